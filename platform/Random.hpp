@@ -1,0 +1,43 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <random>
+
+namespace zeroin::platform {
+
+// The engine's global random source. Seed it for repeatable runs.
+class Random {
+public:
+    static Random& Engine();
+
+    void Seed(std::uint32_t seed);
+
+    // A value in [min, max]; both bounds can be returned.
+    float Range(float min, float max);
+    // A value in [min, max); the upper bound is never returned. An empty range returns min.
+    int Range(int min, int max);
+
+private:
+    std::mt19937 generator{std::random_device{}()};
+};
+
+// The general-purpose generator that each shuffle creates afresh, seeded from the millisecond tick count.
+// Tests and repeatable runs replace the seed source.
+class ShuffleGenerator {
+public:
+    using SeedSource = std::function<std::uint32_t()>;
+
+    ShuffleGenerator();
+
+    // An integer from 0 to bound - 1.
+    int Next(int bound);
+
+    static void SetSeedSource(SeedSource source);
+    static void UseTickCountSeed();
+
+private:
+    std::minstd_rand generator;
+};
+
+} // namespace zeroin::platform
