@@ -1,0 +1,113 @@
+#include "app/SimulatedPlayer.hpp"
+
+#include "modes/GameModeScriptable.hpp"
+#include "modes/Utilities.hpp"
+#include "platform/Engine.hpp"
+#include "platform/Random.hpp"
+
+namespace zeroin {
+
+void SimulatedPlayer::OnEnable() {
+    CustomMonoBehaviour::OnEnable();
+    Game->InputNumbers.OnValueSet.Subscribe(Handler<NumberArray>::Of<&SimulatedPlayer::OnInputNumbersSet>(this));
+    Game->TargetNumber.OnValueSet.Subscribe(Handler<std::int32_t>::Of<&SimulatedPlayer::OnTargetNumberSet>(this));
+    Game->GameState.OnValueSet.Subscribe(Handler<GameStateType>::Of<&SimulatedPlayer::OnGameStateSet>(this));
+}
+
+void SimulatedPlayer::OnDisable() {
+    Game->InputNumbers.OnValueSet.Unsubscribe(Handler<NumberArray>::Of<&SimulatedPlayer::OnInputNumbersSet>(this));
+    Game->TargetNumber.OnValueSet.Unsubscribe(
+        Handler<std::int32_t>::Of<&SimulatedPlayer::OnTargetNumberSet>(this));
+    Game->GameState.OnValueSet.Unsubscribe(Handler<GameStateType>::Of<&SimulatedPlayer::OnGameStateSet>(this));
+}
+
+void SimulatedPlayer::OnInputNumbersSet(NumberArray numbers) {
+    // The play area shuffles the deal once more as it lays out the tiles.
+    Utilities::Shuffle(*numbers);
+    tiles.clear();
+    for (const auto n : *numbers) {
+        tiles.push_back({n, false});
+    }
+}
+
+void SimulatedPlayer::OnTargetNumberSet(std::int32_t target) {
+    if (target == 0 && Game->GameState.Value() == GameStateType::Game) {
+        ++setsCompleted;
+    }
+}
+
+void SimulatedPlayer::OnGameStateSet(GameStateType state) {
+    if (state == GameStateType::Results && awaitingResults) {
+        awaitingResults = false;
+        reports.push_back({Game->GameMode.Value()->Name(), setsCompleted, Game->Score, Game->LifeCount,
+                           Game->TimerValue});
+    }
+}
+
+void SimulatedPlayer::Tap(Tile& tile) {
+    if (Game->GameState.Value() != GameStateType::Game) {
+        setsCompleted = 0;
+        playSeconds = 0.0F;
+        awaitingResults = true;
+        Game->GameState.SetValue(GameStateType::Game);
+    }
+    tile.tapped = true;
+    Game->TargetNumber.SetValue(Game->TargetNumber.Value() - tile.number);
+    platform::Engine::Current().GetAudio().Play("PlayRectangleClick");
+}
+
+SimulatedPlayer::Tile* SimulatedPlayer::ChooseTile() {
+    std::vector<Tile*> open;
+    for (auto& tile : tiles) {
+        if (!tile.tapped) {
+            open.push_back(&tile);
+        }
+    }
+    if (open.empty()) {
+        return nullptr;
+    }
+    auto& random = platform::Random::Engine();
+    if (random.Range(0.0F, 1.0F) < style.decoyChance) {
+        return open[static_cast<std::size_t>(random.Range(0, static_cast<int>(open.size())))];
+    }
+    // The untapped tiles are few: try every subset for one that makes up the rest of the target.
+    const auto target = Game->TargetNumber.Value();
+    const std::uint32_t subsets = 1U << open.size();
+    for (std::uint32_t mask = 1; mask < subsets; ++mask) {
+        std::int32_t sum = 0;
+        Tile* first = nullptr;
+        for (std::size_t i = 0; i < open.size(); ++i) {
+            if ((mask & (1U << i)) != 0) {
+                sum += open[i]->number;
+                first = first == nullptr ? open[i] : first;
+            }
+        }
+        if (sum == target && first != nullptr && first->number != 0) {
+            return first;
+        }
+    }
+    return open.front();
+}
+
+void SimulatedPlayer::Update() {
+    const auto state = Game->GameState.Value();
+    if (state == GameStateType::Game) {
+        playSeconds += platform::Engine::Current().DeltaTime();
+        if (playSeconds > style.maxPlaySeconds) {
+            Game->GameState.SetValue(GameStateType::Results);
+            return;
+        }
+    } else if (state != GameStateType::GameMenu) {
+        return;
+    }
+    thinkLeft -= platform::Engine::Current().DeltaTime();
+    if (thinkLeft > 0.0F) {
+        return;
+    }
+    thinkLeft = platform::Random::Engine().Range(style.minThinkSeconds, style.maxThinkSeconds);
+    if (Tile* tile = ChooseTile()) {
+        Tap(*tile);
+    }
+}
+
+} // namespace zeroin

@@ -1,0 +1,35 @@
+#include "core/GameAssetTypes.hpp"
+
+#include "backend/ABackendScriptable.hpp"
+#include "core/DefaultDebugger.hpp"
+#include "core/GameData.hpp"
+#include "core/SettingsData.hpp"
+#include "core/Singleton.hpp"
+#include "modes/BoosterData.hpp"
+#include "modes/ClassicGameMode.hpp"
+#include "modes/SurvivalGameMode.hpp"
+#include "services/AAdsScriptable.hpp"
+#include "services/ANativeShareScriptable.hpp"
+#include "ui/AUiScriptable.hpp"
+
+namespace zeroin {
+
+void RegisterGameAssetTypes(platform::AssetDatabase& database) {
+    database.RegisterType<SingletonConfig>("SingletonConfig");
+    database.RegisterType<GameData>("GameData");
+    database.RegisterType<SettingsData>("SettingsData");
+    database.RegisterType<DefaultDebugger>("DefaultDebugger");
+    database.RegisterType<BoosterData>("BoosterData");
+    database.RegisterType<ClassicGameMode>("ClassicGameMode");
+    database.RegisterType<SurvivalGameMode>("SurvivalGameMode");
+
+    SingletonConfig::RegisterKeyType<GameData>("GameData");
+    SingletonConfig::RegisterKeyType<SettingsData>("SettingsData");
+    SingletonConfig::RegisterKeyType<ABackendScriptable>("ABackendScriptable");
+    SingletonConfig::RegisterKeyType<AAdsScriptable>("AAdsScriptable");
+    SingletonConfig::RegisterKeyType<ANativeShareScriptable>("ANativeShareScriptable");
+    SingletonConfig::RegisterKeyType<AUiScriptable>("AUiScriptable");
+    SingletonConfig::RegisterKeyType<ADebugger>("ADebugger");
+}
+
+} // namespace zeroin

@@ -1,0 +1,11 @@
+#pragma once
+
+#include "platform/AssetDatabase.hpp"
+
+namespace zeroin {
+
+// Makes every asset type of the game known to the database, and every service type to the registry's
+// configuration, under the names that authored data uses.
+void RegisterGameAssetTypes(platform::AssetDatabase& database);
+
+} // namespace zeroin

@@ -1,0 +1,24 @@
+#pragma once
+
+#include "core/CustomMonoBehaviour.hpp"
+
+namespace zeroin {
+
+class GameModeScriptable;
+
+// Runs the selected game mode: switches its subscriptions over on a change, starts a play for it and
+// forwards the per-frame step.
+class GameController : public CustomMonoBehaviour {
+protected:
+    void OnEnable() override;
+    void OnDisable() override;
+    void Start() override;
+    void Update() override;
+
+private:
+    void OnGameModeSet(GameModeScriptable* gameMode);
+
+    GameModeScriptable* lastGameMode = nullptr;
+};
+
+} // namespace zeroin

@@ -1,0 +1,30 @@
+#include "core/SettingsData.hpp"
+
+#include "modes/GameModeScriptable.hpp"
+#include "skins/GameSkinScriptable.hpp"
+
+namespace zeroin {
+
+void SettingsData::Load(const platform::AuthoredFields& fields) {
+    fields.Read("TargetFramerate", TargetFramerate);
+    fields.Read("LoseCountToEnableAds", LoseCountToEnableAds);
+    fields.Read("AdsCurrencyCountPerEnabled", AdsCurrencyCountPerEnabled);
+    fields.Read("MaxBoostersPerGame", MaxBoostersPerGame);
+    fields.Read("BackgroundSwapInterval", BackgroundSwapInterval);
+    fields.Read("SplashScreenShowLength", SplashScreenShowLength);
+    fields.Read("BackgroundSprites", BackgroundSprites);
+    fields.ReadReferences("GameModes", GameModes);
+    fields.ReadReferences("GameSkins", GameSkins);
+    fields.Read("CreditsNames", CreditsNames);
+    fields.Read("TipsText", TipsText);
+}
+
+void SettingsData::Reset() {
+    RuntimeLoseCountToEnableAds = LoseCountToEnableAds;
+    RuntimeAdsCurrencyCount = AdsCurrencyCountPerEnabled;
+    IsNewPlayer = true;
+    IsSignedInLastTime = false;
+    IsAudioOn.Recreate(true);
+}
+
+} // namespace zeroin

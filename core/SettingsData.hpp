@@ -1,0 +1,42 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "core/CustomScriptableObject.hpp"
+#include "core/MonitoredVariable.hpp"
+
+namespace zeroin {
+
+class GameModeScriptable;
+class GameSkinScriptable;
+
+// The game's configuration, authored in the settings asset, then a few runtime settings the code keeps.
+class SettingsData : public CustomScriptableObject {
+public:
+    std::int32_t TargetFramerate = 60;
+    std::int32_t LoseCountToEnableAds = 5;
+    std::int32_t AdsCurrencyCountPerEnabled = 2;
+    std::int32_t MaxBoostersPerGame = 5;
+    float BackgroundSwapInterval = 2.0F;
+    float SplashScreenShowLength = 2.0F;
+    std::vector<std::string> BackgroundSprites;
+    std::vector<GameModeScriptable*> GameModes;
+    std::vector<GameSkinScriptable*> GameSkins;
+    std::vector<std::string> CreditsNames;
+    std::vector<std::string> TipsText;
+
+    std::int32_t RuntimeLoseCountToEnableAds = 0;
+    std::int32_t RuntimeAdsCurrencyCount = 0;
+    bool IsNewPlayer = true;
+    bool IsSignedInLastTime = false;
+    MonitoredVariable<bool> IsAudioOn{true};
+
+    void Load(const platform::AuthoredFields& fields) override;
+
+protected:
+    void Reset() override;
+};
+
+} // namespace zeroin

@@ -1,0 +1,132 @@
+#include "modes/ClassicGameMode.hpp"
+
+#include <memory>
+
+#include "core/ActionQueue.hpp"
+#include "core/GameData.hpp"
+#include "core/SettingsData.hpp"
+#include "platform/Engine.hpp"
+#include "platform/Random.hpp"
+
+namespace zeroin {
+
+void ClassicGameMode::Load(const platform::AuthoredFields& fields) {
+    GameModeScriptable::Load(fields);
+    fields.Read("TargetNumberRangeMin", TargetNumberRangeMin);
+    fields.Read("TargetNumberRangeMax", TargetNumberRangeMax);
+    fields.Read("InputNumbersDivideCount", InputNumbersDivideCount);
+    fields.Read("InputNumbersMaxNumber", InputNumbersMaxNumber);
+    fields.Read("InputNumbersPercentRangeMin", InputNumbersPercentRangeMin);
+    fields.Read("InputNumbersPercentRangeMax", InputNumbersPercentRangeMax);
+}
+
+void ClassicGameMode::Init() {
+    Game->GameState.OnValueSet.Subscribe(Handler<GameStateType>::Of<&ClassicGameMode::OnGameStateSet>(this));
+    Game->TargetNumber.OnValueSet.Subscribe(Handler<std::int32_t>::Of<&ClassicGameMode::OnTargetNumberSet>(this));
+}
+
+void ClassicGameMode::DeInit() {
+    Game->GameState.OnValueSet.Unsubscribe(Handler<GameStateType>::Of<&ClassicGameMode::OnGameStateSet>(this));
+    Game->TargetNumber.OnValueSet.Unsubscribe(
+        Handler<std::int32_t>::Of<&ClassicGameMode::OnTargetNumberSet>(this));
+}
+
+void ClassicGameMode::Start() { FullReset(); }
+
+void ClassicGameMode::FullReset() {
+    ResetPlayStats();
+    ResetPlay();
+    ApplyBoosters();
+}
+
+void ClassicGameMode::ResetPlayStats() {
+    Game->Score = 0;
+    Game->LifeCount = 1;
+    Game->IsBeatHiScoreInCurrentGame = false;
+    Game->IsRunningOutOfTime = false;
+    Game->TimerValue = PlayTimeLength;
+}
+
+void ClassicGameMode::ResetPlay() {
+    const int target = platform::Random::Engine().Range(TargetNumberRangeMin, TargetNumberRangeMax);
+    GameModeScriptable::ResetPlay(target, InputNumbersDivideCount, InputNumbersMaxNumber,
+                                  InputNumbersPercentRangeMin, InputNumbersPercentRangeMax);
+}
+
+void ClassicGameMode::Play(const char* sound) { platform::Engine::Current().GetAudio().Play(sound); }
+
+void ClassicGameMode::OnGameStateSet(GameStateType state) {
+    switch (state) {
+    case GameStateType::GameMenu:
+        FullReset();
+        break;
+    case GameStateType::Game:
+        Play("PlayButtonClick");
+        break;
+    case GameStateType::Results:
+        Play("GameOver");
+        break;
+    case GameStateType::SplashScreen: {
+        auto queue = std::make_shared<ActionQueue>("ClassicGameMode: SplashScreen", true);
+        queue->AddAction(platform::WaitInstruction{platform::WaitSeconds{Settings->SplashScreenShowLength}});
+        queue->AddAction([game = Game] { game->GameState.SetValue(GameStateType::GameMenu); });
+        queue->Start();
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+void ClassicGameMode::DealNextSet() {
+    ActionTemplates::RunActionNextFrame("ClassicGameMode: ResetPlay", [this] { ResetPlay(); });
+    Play("SetSuccess");
+}
+
+void ClassicGameMode::RaiseHiScore() {
+    if (HiScore < Game->Score) {
+        HiScore = Game->Score;
+        if (!Game->IsBeatHiScoreInCurrentGame) {
+            Play("BeatHiScore");
+            Game->IsBeatHiScoreInCurrentGame = true;
+        }
+    }
+}
+
+void ClassicGameMode::OnTargetNumberSet(std::int32_t target) {
+    if (target > 0) {
+        return;
+    }
+    if (target < 0) {
+        Game->LifeCount -= 1;
+        if (Game->LifeCount <= 0) {
+            Game->GameState.SetValue(GameStateType::Results);
+            Play("GameOver");
+        } else {
+            DealNextSet();
+        }
+        return;
+    }
+    Game->Score += ScoreEachSet;
+    Game->AccumulatedScore += ScoreEachSet;
+    RaiseHiScore();
+    DealNextSet();
+}
+
+void ClassicGameMode::Update() {
+    if (Game->GameState.Value() != GameStateType::Game) {
+        return;
+    }
+    if (Game->TimerValue > 0.0F) {
+        Game->TimerValue -= platform::Engine::Current().DeltaTime();
+    }
+    if (Game->TimerValue <= TimeBombStartTime && !Game->IsRunningOutOfTime) {
+        Game->IsRunningOutOfTime = true;
+    }
+    // A timer that lands exactly on zero ends the play too, rather than leaving it without a clock.
+    if (Game->TimerValue <= 0.0F) {
+        Game->GameState.SetValue(GameStateType::Results);
+    }
+}
+
+} // namespace zeroin

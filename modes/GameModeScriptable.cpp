@@ -1,0 +1,39 @@
+#include "modes/GameModeScriptable.hpp"
+
+#include <memory>
+
+#include "core/GameData.hpp"
+#include "modes/BoosterData.hpp"
+#include "modes/Utilities.hpp"
+
+namespace zeroin {
+
+void GameModeScriptable::Load(const platform::AuthoredFields& fields) {
+    fields.Read("ScoreEachSet", ScoreEachSet);
+    fields.Read("PlayTimeLength", PlayTimeLength);
+    fields.Read("TimeBombStartTime", TimeBombStartTime);
+    fields.Read("LeaderboardCode", LeaderboardCode);
+    fields.Read("LeaderboardEventCode", LeaderboardEventCode);
+    fields.ReadReferences("AvailableBoosters", AvailableBoosters);
+}
+
+void GameModeScriptable::ResetPlay(std::int32_t target, std::int32_t divideCount, std::int32_t maxNumbers,
+                                   float minPercent, float maxPercent) {
+    Game->TargetNumber.SetValue(target);
+    auto numbers = std::make_shared<std::vector<std::int32_t>>(Utilities::GenerateRandomNumbers(
+        Game->TargetNumber.Value(), divideCount, maxNumbers, minPercent, maxPercent));
+    Game->InputNumbers.SetValue(numbers);
+    // After the subscribers have taken the values they show.
+    Utilities::Shuffle(*numbers);
+}
+
+void GameModeScriptable::ApplyBoosters() {
+    for (const auto* booster : boostersInEffect) {
+        Game->TimerValue += booster->Timer;
+        Game->Score += booster->Score;
+        Game->LifeCount += booster->LifeCount;
+    }
+    boostersInEffect.clear();
+}
+
+} // namespace zeroin

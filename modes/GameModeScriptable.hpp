@@ -1,0 +1,45 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "core/CustomScriptableObject.hpp"
+
+namespace zeroin {
+
+class BoosterData;
+
+// The base of the game modes: the settings every mode has, its hi-score, the boosters bought for the
+// next play, dealing a set and applying the boosters.
+class GameModeScriptable : public CustomScriptableObject {
+public:
+    std::int32_t ScoreEachSet = 2;
+    float PlayTimeLength = 60.0F;
+    float TimeBombStartTime = 10.0F;
+    std::string LeaderboardCode = "LEADERBOARD_";
+    std::string LeaderboardEventCode = "SUBMITSCORELEADERBOARD_";
+    std::vector<BoosterData*> AvailableBoosters;
+    std::int32_t HiScore = 0;
+
+    virtual void Init() {}
+    virtual void DeInit() {}
+    virtual void Start() {}
+    virtual void Update() {}
+
+    std::int32_t BoostersInEffectCount() const { return static_cast<std::int32_t>(boostersInEffect.size()); }
+    // The shop enforces price and the per-play limit; the mode takes whatever it is given.
+    void AddBoosters(BoosterData* booster) { boostersInEffect.push_back(booster); }
+
+    void Load(const platform::AuthoredFields& fields) override;
+
+protected:
+    void Reset() override { HiScore = 0; }
+    void ResetPlay(std::int32_t target, std::int32_t divideCount, std::int32_t maxNumbers, float minPercent,
+                   float maxPercent);
+    void ApplyBoosters();
+
+    std::vector<BoosterData*> boostersInEffect;
+};
+
+} // namespace zeroin

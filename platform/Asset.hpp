@@ -1,0 +1,99 @@
+#pragma once
+
+#include <nlohmann/json.hpp>
+#include <stdexcept>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace zeroin::platform {
+
+class AssetDatabase;
+class AuthoredFields;
+
+// A data asset: constructed with its defaults, then given its authored values, then enabled.
+// Its name is its display name and the key by which authored data refers to it.
+class Asset {
+public:
+    Asset() = default;
+    Asset(const Asset&) = delete;
+    Asset& operator=(const Asset&) = delete;
+    virtual ~Asset() = default;
+
+    const std::string& Name() const { return name; }
+    void SetName(std::string value) { name = std::move(value); }
+
+    // Members missing from the authored data keep what the asset holds.
+    virtual void Load(const AuthoredFields& /*fields*/) {}
+    virtual void OnEnable() {}
+    virtual void OnDisable() {}
+
+private:
+    std::string name;
+};
+
+class AssetError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// The authored members of one asset, with references to other assets by name.
+class AuthoredFields {
+public:
+    AuthoredFields(const nlohmann::ordered_json& fields, const AssetDatabase& database, std::string origin)
+        : fields(fields), database(database), origin(std::move(origin)) {}
+
+    template <typename T>
+    void Read(const char* member, T& field) const {
+        if (const auto* value = Find(member)) {
+            try {
+                value->get_to(field);
+            } catch (const nlohmann::json::exception& failure) {
+                Fail(member, failure.what());
+            }
+        }
+    }
+
+    template <typename T>
+    void ReadReference(const char* member, T*& field) const {
+        if (const auto* value = Find(member)) {
+            field = value->is_null() ? nullptr : Resolve<T>(member, *value);
+        }
+    }
+
+    template <typename T>
+    void ReadReferences(const char* member, std::vector<T*>& field) const {
+        if (const auto* value = Find(member)) {
+            if (!value->is_array()) {
+                Fail(member, "expected an array of asset names");
+            }
+            std::vector<T*> resolved;
+            for (const auto& item : *value) {
+                resolved.push_back(Resolve<T>(member, item));
+            }
+            field = std::move(resolved);
+        }
+    }
+
+    const nlohmann::ordered_json& Json() const { return fields; }
+    const AssetDatabase& Database() const { return database; }
+
+private:
+    const nlohmann::ordered_json* Find(const char* member) const {
+        const auto found = fields.find(member);
+        return found == fields.end() ? nullptr : &*found;
+    }
+
+    template <typename T>
+    T* Resolve(const char* member, const nlohmann::ordered_json& value) const;
+
+    [[noreturn]] void Fail(const char* member, const std::string& why) const {
+        throw AssetError(origin + ": " + member + ": " + why);
+    }
+
+    const nlohmann::ordered_json& fields;
+    const AssetDatabase& database;
+    std::string origin;
+};
+
+} // namespace zeroin::platform

@@ -1,0 +1,114 @@
+#include "platform/AssetDatabase.hpp"
+
+#include <algorithm>
+#include <atomic>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+#include "platform/Engine.hpp"
+
+namespace zeroin::platform {
+
+namespace {
+
+AssetDatabase* current = nullptr;
+std::atomic<std::uint64_t> generations{0};
+
+nlohmann::ordered_json ReadJsonFile(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        throw AssetError(path.string() + ": cannot be read");
+    }
+    std::stringstream text;
+    text << in.rdbuf();
+    try {
+        return nlohmann::ordered_json::parse(text.str());
+    } catch (const nlohmann::json::exception& failure) {
+        throw AssetError(path.string() + ": " + failure.what());
+    }
+}
+
+} // namespace
+
+AssetDatabase::AssetDatabase() : generation(++generations), previous(current) { current = this; }
+
+AssetDatabase::~AssetDatabase() { current = previous; }
+
+AssetDatabase& AssetDatabase::Current() {
+    if (current == nullptr) {
+        throw AssetError("no asset database is loaded");
+    }
+    return *current;
+}
+
+std::filesystem::path AssetDatabase::DefaultFolder() {
+    if (const char* folder = std::getenv("ZEROIN_ASSETS_DIR"); folder != nullptr && *folder != '\0') {
+        return folder;
+    }
+    return ZEROIN_DEFAULT_ASSETS_DIR;
+}
+
+void AssetDatabase::RegisterType(const std::string& typeName, Factory factory) {
+    factories[typeName] = std::move(factory);
+}
+
+void AssetDatabase::Insert(std::unique_ptr<Asset> asset, std::string name) {
+    if (Find(name) != nullptr) {
+        throw AssetError("two assets are named \"" + name + "\"");
+    }
+    asset->SetName(std::move(name));
+    assets.push_back(std::move(asset));
+}
+
+void AssetDatabase::LoadFolder(const std::filesystem::path& folder) {
+    std::vector<std::filesystem::path> files;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
+        if (entry.is_regular_file() && entry.path().extension() == ".json") {
+            files.push_back(entry.path());
+        }
+    }
+    std::sort(files.begin(), files.end());
+
+    struct Pending {
+        Asset* asset;
+        nlohmann::ordered_json fields;
+        std::string origin;
+    };
+    std::vector<Pending> pending;
+    for (const auto& path : files) {
+        auto document = ReadJsonFile(path);
+        const std::string origin = path.lexically_relative(folder).string();
+        if (!document.is_object() || !document.contains("type") || !document.contains("name") ||
+            !document["type"].is_string() || !document["name"].is_string()) {
+            throw AssetError(origin + ": an asset file needs a \"type\" and a \"name\"");
+        }
+        const auto& type = document["type"].get_ref<const std::string&>();
+        const auto factory = factories.find(type);
+        if (factory == factories.end()) {
+            throw AssetError(origin + ": unknown asset type \"" + type + "\"");
+        }
+        auto asset = factory->second();
+        Asset* raw = asset.get();
+        Insert(std::move(asset), document["name"].get<std::string>());
+        pending.push_back({raw, document.value("fields", nlohmann::ordered_json::object()), origin});
+    }
+    for (const auto& item : pending) {
+        item.asset->Load(AuthoredFields(item.fields, *this, item.origin));
+    }
+}
+
+void AssetDatabase::EnableAll() {
+    for (std::size_t i = 0; i < assets.size(); ++i) {
+        Asset* asset = assets[i].get();
+        Engine::Guard("asset enable", [asset] { asset->OnEnable(); });
+    }
+}
+
+Asset* AssetDatabase::Find(std::string_view name) const {
+    const auto found =
+        std::find_if(assets.begin(), assets.end(), [name](const auto& asset) { return asset->Name() == name; });
+    return found == assets.end() ? nullptr : found->get();
+}
+
+} // namespace zeroin::platform
