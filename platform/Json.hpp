@@ -92,9 +92,7 @@ template <class T> void ReadRecord(const Json& json, T& record, const Path& path
 template <class T> Json Write(const T& value, const Path& path) {
     if constexpr (std::is_same_v<T, Json>) {
         return value;
-    } else if constexpr (std::is_same_v<T, bool> || std::is_same_v<T, std::string>) {
-        return Json(value);
-    } else if constexpr (std::is_integral_v<T>) {
+    } else if constexpr (std::is_integral_v<T> || std::is_same_v<T, std::string>) {
         return Json(value);
     } else if constexpr (std::is_enum_v<T>) {
         return Json(static_cast<std::underlying_type_t<T>>(value));
