@@ -1,10 +1,11 @@
 #pragma once
 
-#include <nlohmann/json.hpp>
 #include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
+
+#include "platform/Json.hpp"
 
 namespace zeroin::platform {
 
@@ -47,8 +48,8 @@ public:
     void Read(const char* member, T& field) const {
         if (const auto* value = Find(member)) {
             try {
-                value->get_to(field);
-            } catch (const nlohmann::json::exception& failure) {
+                FillFromJson(field, *value);
+            } catch (const JsonError& failure) {
                 Fail(member, failure.what());
             }
         }
@@ -97,3 +98,6 @@ private:
 };
 
 } // namespace zeroin::platform
+
+// Reference resolution needs the database; it is defined there.
+#include "platform/AssetDatabase.hpp"

@@ -1,0 +1,351 @@
+#include "core/CompositeFormat.hpp"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstddef>
+#include <limits>
+#include <optional>
+#include <system_error>
+
+namespace zeroin {
+
+namespace {
+
+// Larger indices and widths are typos, and would otherwise allocate without bound.
+constexpr std::size_t maxIndex = 1'000'000;
+constexpr std::size_t maxWidth = 1'000'000;
+
+bool IsDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+
+struct Spec {
+    char letter = 0;
+    std::optional<int> precision;
+};
+
+// A standard format: one letter and at most two digits. Anything else would be a custom mask, which the
+// log does not support.
+Spec ParseSpec(std::string_view format) {
+    Spec spec;
+    if (format.empty()) {
+        return spec;
+    }
+    spec.letter = format.front();
+    const bool known = std::string_view("DdNnFfXxGgRr").find(spec.letter) != std::string_view::npos;
+    const std::string_view digits = format.substr(1);
+    const bool digitsOnly = digits.size() <= 2 && std::all_of(digits.begin(), digits.end(), IsDigit);
+    if (!known || !digitsOnly) {
+        throw FormatError("Unknown format specifier \"" + std::string(format) + "\"");
+    }
+    if (!digits.empty()) {
+        int precision = 0;
+        std::from_chars(digits.data(), digits.data() + digits.size(), precision);
+        spec.precision = precision;
+    }
+    if ((spec.letter == 'G' || spec.letter == 'g' || spec.letter == 'R' || spec.letter == 'r') &&
+        spec.precision) {
+        throw FormatError("Unsupported format specifier \"" + std::string(format) + "\"");
+    }
+    return spec;
+}
+
+void GroupThousands(std::string& text) {
+    const std::size_t begin = (!text.empty() && text.front() == '-') ? 1 : 0;
+    std::size_t end = text.find('.');
+    if (end == std::string::npos) {
+        end = text.size();
+    }
+    for (std::size_t at = end; at > begin + 3; at -= 3) {
+        text.insert(at - 3, 1, ',');
+    }
+}
+
+std::string Decimals(int count) {
+    return count > 0 ? "." + std::string(static_cast<std::size_t>(count), '0') : std::string();
+}
+
+std::string RenderInteger(bool negative, std::uint64_t magnitude, std::uint64_t bits, Spec spec) {
+    const int precision = spec.precision.value_or(0);
+    switch (spec.letter) {
+    case 'X':
+    case 'x': {
+        char digits[32];
+        const auto written = std::to_chars(digits, digits + sizeof digits, bits, 16);
+        std::string text(digits, written.ptr);
+        if (spec.letter == 'X') {
+            for (char& c : text) {
+                if (c >= 'a' && c <= 'f') {
+                    c = static_cast<char>(c - 'a' + 'A');
+                }
+            }
+        }
+        if (text.size() < static_cast<std::size_t>(precision)) {
+            text.insert(0, static_cast<std::size_t>(precision) - text.size(), '0');
+        }
+        return text;
+    }
+    default:
+        break;
+    }
+    std::string text = std::to_string(magnitude);
+    if ((spec.letter == 'D' || spec.letter == 'd') && text.size() < static_cast<std::size_t>(precision)) {
+        text.insert(0, static_cast<std::size_t>(precision) - text.size(), '0');
+    }
+    if (negative) {
+        text.insert(0, 1, '-');
+    }
+    switch (spec.letter) {
+    case 'N':
+    case 'n':
+        GroupThousands(text);
+        text += Decimals(spec.precision.value_or(2));
+        break;
+    case 'F':
+    case 'f':
+        text += Decimals(spec.precision.value_or(2));
+        break;
+    default:
+        break;
+    }
+    return text;
+}
+
+// The shortest text that reads back as the same value, switching to an exponent as the log's readers
+// expect: from 1E+15 for a double and 1E+07 for a float, and below 0.0001.
+template <class T> std::string RenderShortest(T value) {
+    if (std::isnan(value)) {
+        return "NaN";
+    }
+    if (std::isinf(value)) {
+        return value > 0 ? "Infinity" : "-Infinity";
+    }
+    char buffer[64];
+    const auto written = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific);
+    const std::string_view scientific(buffer, static_cast<std::size_t>(written.ptr - buffer));
+    const std::size_t e = scientific.find('e');
+    std::string sign;
+    std::string digits;
+    for (const char c : scientific.substr(0, e)) {
+        if (c == '-') {
+            sign = "-";
+        } else if (IsDigit(c)) {
+            digits += c;
+        }
+    }
+    int exponent = 0;
+    const std::string_view exponentText = scientific.substr(e + 1);
+    std::from_chars(exponentText.data() + (exponentText.front() == '+' ? 1 : 0),
+                    exponentText.data() + exponentText.size(), exponent);
+
+    const int scientificFrom = std::is_same_v<T, float> ? 7 : 15;
+    if (exponent >= scientificFrom || exponent < -4) {
+        std::string text = sign + digits.substr(0, 1);
+        if (digits.size() > 1) {
+            text += "." + digits.substr(1);
+        }
+        const std::string magnitude = std::to_string(exponent < 0 ? -exponent : exponent);
+        return text + (exponent < 0 ? "E-" : "E+") + (magnitude.size() < 2 ? "0" : "") + magnitude;
+    }
+    if (exponent < 0) {
+        return sign + "0." + std::string(static_cast<std::size_t>(-exponent - 1), '0') + digits;
+    }
+    const auto integerDigits = static_cast<std::size_t>(exponent) + 1;
+    if (digits.size() <= integerDigits) {
+        return sign + digits + std::string(integerDigits - digits.size(), '0');
+    }
+    return sign + digits.substr(0, integerDigits) + "." + digits.substr(integerDigits);
+}
+
+// Fixed-point with the midpoint rounded away from zero, so 2.5 with F0 is "3" and 0.125 with F2 "0.13".
+std::string RenderFixed(double value, int precision) {
+    const double scaledFraction = std::ldexp(value - std::trunc(value), precision + 1);
+    if (scaledFraction == std::trunc(scaledFraction)) {
+        // At most precision + 1 binary fraction digits, so this decimal text is exact.
+        char exact[512];
+        const auto written =
+            std::to_chars(exact, exact + sizeof exact, value, std::chars_format::fixed, precision + 1);
+        if (*(written.ptr - 1) == '5') {
+            value = std::nextafter(value, value > 0 ? std::numeric_limits<double>::infinity()
+                                                    : -std::numeric_limits<double>::infinity());
+        }
+    }
+    char buffer[512];
+    const auto written =
+        std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, precision);
+    return std::string(buffer, written.ptr);
+}
+
+template <class T> std::string RenderFloating(T value, Spec spec) {
+    switch (spec.letter) {
+    case 0:
+    case 'G':
+    case 'g':
+    case 'R':
+    case 'r':
+        return RenderShortest(value);
+    case 'F':
+    case 'f':
+    case 'N':
+    case 'n': {
+        if (!std::isfinite(value)) {
+            return RenderShortest(value);
+        }
+        std::string text = RenderFixed(static_cast<double>(value), spec.precision.value_or(2));
+        if (spec.letter == 'N' || spec.letter == 'n') {
+            GroupThousands(text);
+        }
+        return text;
+    }
+    default:
+        throw FormatError(std::string("Format specifier \"") + spec.letter + "\" is for integers only");
+    }
+}
+
+std::size_t CodePoints(std::string_view text) {
+    std::size_t count = 0;
+    for (const char c : text) {
+        if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) {
+            ++count;
+        }
+    }
+    return count;
+}
+
+class Parser {
+public:
+    Parser(std::string_view format, std::span<const LogArgument> args) : format(format), args(args) {}
+
+    std::string Run() {
+        std::string out;
+        while (at < format.size()) {
+            const char c = format[at];
+            if (c == '{' && Peek(1) == '{') {
+                out += '{';
+                at += 2;
+            } else if (c == '}' && Peek(1) == '}') {
+                out += '}';
+                at += 2;
+            } else if (c == '{') {
+                AppendPlaceholder(out);
+            } else if (c == '}') {
+                Fail(at, "a '}' that closes no placeholder (write \"}}\" for a brace)");
+            } else {
+                out += c;
+                ++at;
+            }
+        }
+        return out;
+    }
+
+private:
+    char Peek(std::size_t ahead) const { return at + ahead < format.size() ? format[at + ahead] : '\0'; }
+
+    [[noreturn]] void Fail(std::size_t position, std::string_view problem) const {
+        throw FormatError("Bad format string \"" + std::string(format) + "\" at position " +
+                          std::to_string(position) + ": " + std::string(problem));
+    }
+
+    void SkipSpaces() {
+        while (Peek(0) == ' ') {
+            ++at;
+        }
+    }
+
+    std::size_t Number(std::size_t limit, std::string_view what) {
+        if (!IsDigit(Peek(0))) {
+            Fail(at, "expected " + std::string(what));
+        }
+        const std::size_t start = at;
+        std::size_t value = 0;
+        while (IsDigit(Peek(0))) {
+            value = value * 10 + static_cast<std::size_t>(format[at] - '0');
+            if (value >= limit) {
+                Fail(start, std::string(what) + " too large");
+            }
+            ++at;
+        }
+        return value;
+    }
+
+    void AppendPlaceholder(std::string& out) {
+        const std::size_t open = at++;
+        const std::size_t index = Number(maxIndex, "an argument index");
+        SkipSpaces();
+        std::size_t width = 0;
+        bool leftAlign = false;
+        if (Peek(0) == ',') {
+            ++at;
+            SkipSpaces();
+            if (Peek(0) == '-') {
+                leftAlign = true;
+                ++at;
+            }
+            width = Number(maxWidth, "an alignment");
+            SkipSpaces();
+        }
+        std::string_view spec;
+        if (Peek(0) == ':') {
+            const std::size_t start = ++at;
+            while (at < format.size() && format[at] != '}') {
+                if (format[at] == '{') {
+                    Fail(at, "a '{' inside a format");
+                }
+                ++at;
+            }
+            spec = format.substr(start, at - start);
+        }
+        if (Peek(0) != '}') {
+            Fail(at, at < format.size() ? "unexpected character in placeholder" : "placeholder not closed");
+        }
+        ++at;
+        if (index >= args.size()) {
+            Fail(open, "placeholder " + std::to_string(index) + " has no argument (" +
+                           std::to_string(args.size()) + " given)");
+        }
+
+        std::string text = args[index].Render(spec);
+        const std::size_t length = CodePoints(text);
+        if (length < width) {
+            text.insert(leftAlign ? text.size() : 0, width - length, ' ');
+        }
+        out += text;
+    }
+
+    std::string_view format;
+    std::span<const LogArgument> args;
+    std::size_t at = 0;
+};
+
+} // namespace
+
+std::string LogArgument::Render(std::string_view format) const {
+    return std::visit(
+        [&](const auto& v) -> std::string {
+            using T = std::decay_t<decltype(v)>;
+            if constexpr (std::is_same_v<T, bool>) {
+                return v ? "True" : "False";
+            } else if constexpr (std::is_same_v<T, std::string>) {
+                return v;
+            } else if constexpr (std::is_same_v<T, std::int64_t>) {
+                const bool negative = v < 0;
+                const auto bits = static_cast<std::uint64_t>(v);
+                const std::uint64_t magnitude = negative ? 0 - bits : bits;
+                const std::uint64_t mask =
+                    bytes >= 8 ? ~std::uint64_t{0} : (std::uint64_t{1} << (8 * bytes)) - 1;
+                return RenderInteger(negative, magnitude, bits & mask, ParseSpec(format));
+            } else if constexpr (std::is_same_v<T, std::uint64_t>) {
+                return RenderInteger(false, v, v, ParseSpec(format));
+            } else {
+                return RenderFloating(v, ParseSpec(format));
+            }
+        },
+        value);
+}
+
+std::string FormatComposite(std::string_view format, std::span<const LogArgument> args) {
+    return Parser(format, args).Run();
+}
+
+} // namespace zeroin
