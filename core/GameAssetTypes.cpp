@@ -10,7 +10,10 @@
 #include "modes/SurvivalGameMode.hpp"
 #include "services/AAdsScriptable.hpp"
 #include "services/ANativeShareScriptable.hpp"
+#include "skins/DefaultGameSkin.hpp"
 #include "ui/AUiScriptable.hpp"
+#include "ui/DefaultUi.hpp"
+#include "ui/ObjectSetData.hpp"
 
 namespace zeroin {
 
@@ -22,6 +25,9 @@ void RegisterGameAssetTypes(platform::AssetDatabase& database) {
     database.RegisterType<BoosterData>("BoosterData");
     database.RegisterType<ClassicGameMode>("ClassicGameMode");
     database.RegisterType<SurvivalGameMode>("SurvivalGameMode");
+    database.RegisterType<DefaultGameSkin>("DefaultGameSkin");
+    database.RegisterType<DefaultUi>("DefaultUi");
+    database.RegisterType<ObjectSetData>("ObjectSetData");
 
     SingletonConfig::RegisterKeyType<GameData>("GameData");
     SingletonConfig::RegisterKeyType<SettingsData>("SettingsData");

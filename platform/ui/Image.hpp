@@ -1,0 +1,39 @@
+#pragma once
+
+#include "platform/Component.hpp"
+#include "platform/ui/UiTypes.hpp"
+
+#include <string>
+
+namespace zeroin::platform {
+
+// Draws a sprite (a path under the assets folder) tinted by a colour over its rectangle; without a sprite
+// it fills the rectangle with the colour. The radial fill shows a clockwise sector from the top.
+class Image : public Component {
+public:
+    enum class FillMethod { Simple, Radial };
+
+    const std::string& Sprite() const { return sprite; }
+    void SetSprite(std::string value) { sprite = std::move(value); }
+    const Color& GetColor() const { return color; }
+    void SetColor(Color value) { color = value; }
+    float FillAmount() const { return fillAmount; }
+    void SetFillAmount(float value);
+    FillMethod Fill() const { return fill; }
+    void SetFill(FillMethod value) { fill = value; }
+    bool PreserveAspect() const { return preserveAspect; }
+    void SetPreserveAspect(bool value) { preserveAspect = value; }
+    // Taps on it stop here instead of reaching what lies below.
+    bool BlocksInput() const { return blocksInput; }
+    void SetBlocksInput(bool value) { blocksInput = value; }
+
+private:
+    std::string sprite;
+    Color color;
+    float fillAmount = 1.0F;
+    FillMethod fill = FillMethod::Simple;
+    bool preserveAspect = false;
+    bool blocksInput = false;
+};
+
+} // namespace zeroin::platform
