@@ -1,16 +1,15 @@
 #pragma once
 
+#include "core/Handler.hpp"
+
 #include <atomic>
 #include <vector>
-
-#include "core/Handler.hpp"
 
 namespace zeroin {
 
 // An ordered list of handlers. Subscribing and unsubscribing replace the list whole with compare-and-swap;
 // a dispatch calls the list it read, so changes made during it apply from the next raise on.
-template <typename... Args>
-class Event {
+template <typename... Args> class Event {
 public:
     using HandlerType = Handler<Args...>;
 
@@ -94,8 +93,7 @@ private:
         Event& event;
     };
 
-    template <typename Build>
-    void Replace(Build build) {
+    template <typename Build> void Replace(Build build) {
         const List* old = head.load(std::memory_order_acquire);
         List* fresh = nullptr;
         do {
@@ -104,7 +102,8 @@ private:
             if (fresh == nullptr) {
                 return;
             }
-        } while (!head.compare_exchange_weak(old, fresh, std::memory_order_acq_rel, std::memory_order_acquire));
+        } while (
+            !head.compare_exchange_weak(old, fresh, std::memory_order_acq_rel, std::memory_order_acquire));
         Retire(old);
     }
 

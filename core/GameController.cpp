@@ -20,7 +20,9 @@ void GameController::OnDisable() {
     Game->GameMode.OnValueSet.Unsubscribe(ModeHandler::Of<&GameController::OnGameModeSet>(this));
 }
 
-void GameController::Start() { OnGameModeSet(Game->GameMode.Value()); }
+void GameController::Start() {
+    OnGameModeSet(Game->GameMode.Value());
+}
 
 void GameController::Update() {
     if (auto* mode = Game->GameMode.Value()) {

@@ -24,7 +24,9 @@ Random& Random::Engine() {
     return instance;
 }
 
-void Random::Seed(std::uint32_t seed) { generator.seed(seed); }
+void Random::Seed(std::uint32_t seed) {
+    generator.seed(seed);
+}
 
 float Random::Range(float min, float max) {
     // 2^24 + 1 evenly spaced steps, so that both ends of the range are reachable.
@@ -50,8 +52,12 @@ int ShuffleGenerator::Next(int bound) {
     return std::uniform_int_distribution<int>(0, bound - 1)(generator);
 }
 
-void ShuffleGenerator::SetSeedSource(SeedSource source) { CurrentSeedSource() = std::move(source); }
+void ShuffleGenerator::SetSeedSource(SeedSource source) {
+    CurrentSeedSource() = std::move(source);
+}
 
-void ShuffleGenerator::UseTickCountSeed() { CurrentSeedSource() = TickCountMilliseconds; }
+void ShuffleGenerator::UseTickCountSeed() {
+    CurrentSeedSource() = TickCountMilliseconds;
+}
 
 } // namespace zeroin::platform
