@@ -31,13 +31,13 @@ void GameController::Update() {
 }
 
 void GameController::OnGameModeSet(GameModeScriptable* gameMode) {
-    if (gameMode == nullptr) {
-        throw std::logic_error("GameController: no game mode is selected");
-    }
     if (lastGameMode != nullptr) {
         lastGameMode->DeInit();
     }
     lastGameMode = gameMode;
+    if (gameMode == nullptr) {
+        throw std::logic_error("GameController: no game mode is selected");
+    }
     gameMode->Init();
     gameMode->Start();
 }

@@ -17,6 +17,14 @@ ShuffleGenerator::SeedSource& CurrentSeedSource() {
     return source;
 }
 
+// Seeds a millisecond apart must still give unrelated sequences.
+std::uint32_t Scramble(std::uint32_t seed) {
+    std::uint64_t z = seed + 0x9E3779B97F4A7C15ULL;
+    z = (z ^ (z >> 30U)) * 0xBF58476D1CE4E5B9ULL;
+    z = (z ^ (z >> 27U)) * 0x94D049BB133111EBULL;
+    return static_cast<std::uint32_t>(z ^ (z >> 31U));
+}
+
 } // namespace
 
 Random& Random::Engine() {
@@ -43,7 +51,7 @@ int Random::Range(int min, int max) {
     return std::uniform_int_distribution<int>(min, max - 1)(generator);
 }
 
-ShuffleGenerator::ShuffleGenerator() : generator(CurrentSeedSource()()) {}
+ShuffleGenerator::ShuffleGenerator() : generator(Scramble(CurrentSeedSource()())) {}
 
 int ShuffleGenerator::Next(int bound) {
     if (bound <= 1) {
