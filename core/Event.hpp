@@ -9,6 +9,8 @@ namespace zeroin {
 
 // An ordered list of handlers. Subscribing and unsubscribing replace the list whole with compare-and-swap;
 // a dispatch calls the list it read, so changes made during it apply from the next raise on.
+// Every event holds one do-nothing handler that nobody can remove; it stays implicit, as calling it would
+// change nothing.
 template <typename... Args> class Event {
 public:
     using HandlerType = Handler<Args...>;
@@ -68,17 +70,15 @@ public:
         Retire(old);
     }
 
-    std::size_t Count() const { return head.load()->size(); }
+    // The handlers held, the do-nothing one included.
+    std::size_t Count() const { return head.load()->size() + 1; }
 
 private:
     using List = std::vector<HandlerType>;
 
-    // Every event starts with one do-nothing handler, shared by all events of the same signature.
-    static const List& Initial() {
-        static const List list{HandlerType::template Of<&DoNothing>()};
-        return list;
-    }
-    static void DoNothing(const Args&... /*unused*/) {}
+    // The list of a new event, shared by all events of the same signature.
+    static const List& Initial() { return initialList; }
+    static inline const List initialList{};
 
     struct DispatchScope {
         explicit DispatchScope(Event& e) : event(e) { ++event.dispatching; }
