@@ -1,11 +1,11 @@
 #pragma once
 
+#include "core/CustomMonoBehaviour.hpp"
+#include "core/GameData.hpp"
+
 #include <cstdint>
 #include <string>
 #include <vector>
-
-#include "core/CustomMonoBehaviour.hpp"
-#include "core/GameData.hpp"
 
 namespace zeroin {
 

@@ -1,15 +1,5 @@
 // Plays whole plays of the game headless, frame by frame, through the same records and handlers as the
 // screens, and prints a line per play.
-#include <charconv>
-#include <cstdio>
-#include <cstdlib>
-#include <exception>
-#include <memory>
-#include <optional>
-#include <string>
-#include <string_view>
-#include <vector>
-
 #include "app/SimulatedPlayer.hpp"
 #include "core/GameAssetTypes.hpp"
 #include "core/GameController.hpp"
@@ -20,6 +10,16 @@
 #include "platform/AssetDatabase.hpp"
 #include "platform/Engine.hpp"
 #include "platform/Random.hpp"
+
+#include <charconv>
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
 
 namespace {
 
@@ -46,8 +46,7 @@ constexpr double MaxSecondsPerPlay = 3600.0;
     std::exit(2);
 }
 
-template <typename Number>
-Number ParseNumber(std::string_view text, const char* flag) {
+template <typename Number> Number ParseNumber(std::string_view text, const char* flag) {
     Number value{};
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
     if (error != std::errc{} || end != text.data() + text.size()) {
@@ -113,7 +112,8 @@ int Run(const Options& options) {
     }
 
     engine.CreateObject("GameController").AddComponent<GameController>();
-    auto& player = engine.CreateObject("SimulatedPlayer").AddComponent<SimulatedPlayer>(SimulatedPlayer::Style{});
+    auto& player =
+        engine.CreateObject("SimulatedPlayer").AddComponent<SimulatedPlayer>(SimulatedPlayer::Style{});
     engine.Step(FrameSeconds);
 
     std::size_t reported = 0;
@@ -129,9 +129,10 @@ int Run(const Options& options) {
                 return 1;
             }
             const auto& r = player.Reports()[reported++];
-            std::printf("mode=%s play=%d sets=%d score=%d lives=%d time_left=%.2f hiscore=%d accumulated=%d\n",
-                        r.mode.c_str(), play + 1, r.setsCompleted, r.score, r.lives, r.timeLeft, mode->HiScore,
-                        game->AccumulatedScore);
+            std::printf(
+                "mode=%s play=%d sets=%d score=%d lives=%d time_left=%.2f hiscore=%d accumulated=%d\n",
+                r.mode.c_str(), play + 1, r.setsCompleted, r.score, r.lives, r.timeLeft, mode->HiScore,
+                game->AccumulatedScore);
             // The results screen's way back: the splash, then the game menu deals the next play.
             game->GameState.SetValue(GameStateType::SplashScreen);
             while (game->GameState.Value() != GameStateType::GameMenu) {

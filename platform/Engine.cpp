@@ -1,10 +1,10 @@
 #include "platform/Engine.hpp"
 
+#include "platform/Log.hpp"
+
 #include <algorithm>
 #include <stdexcept>
 #include <string>
-
-#include "platform/Log.hpp"
 
 namespace zeroin::platform {
 
@@ -19,8 +19,7 @@ void LogFailure(std::string_view where, std::string_view what) {
 }
 
 // The boundary of every hook: a failure is logged and the frame goes on.
-template <typename Call>
-void Guarded(std::string_view where, Call&& call) {
+template <typename Call> void Guarded(std::string_view where, Call&& call) {
     try {
         call();
     } catch (const std::exception& failure) {
@@ -30,14 +29,15 @@ void Guarded(std::string_view where, Call&& call) {
     }
 }
 
-template <typename Wait>
-constexpr bool isWait(const auto& wait) {
+template <typename Wait> constexpr bool isWait(const auto& wait) {
     return std::holds_alternative<Wait>(wait);
 }
 
 } // namespace
 
-Engine::Engine() : audio(std::make_unique<SilentAudio>()), previous(current) { current = this; }
+Engine::Engine() : audio(std::make_unique<SilentAudio>()), previous(current) {
+    current = this;
+}
 
 Engine::~Engine() {
     for (auto& object : objects) {
@@ -56,11 +56,17 @@ Engine& Engine::Current() {
     return *current;
 }
 
-bool Engine::HasCurrent() { return current != nullptr; }
+bool Engine::HasCurrent() {
+    return current != nullptr;
+}
 
-void Engine::Guard(std::string_view where, const std::function<void()>& call) { Guarded(where, call); }
+void Engine::Guard(std::string_view where, const std::function<void()>& call) {
+    Guarded(where, call);
+}
 
-void Engine::SetAudio(std::unique_ptr<Audio> value) { audio = value ? std::move(value) : std::make_unique<SilentAudio>(); }
+void Engine::SetAudio(std::unique_ptr<Audio> value) {
+    audio = value ? std::move(value) : std::make_unique<SilentAudio>();
+}
 
 void Engine::Step(float frameDuration) {
     deltaTime = std::clamp(frameDuration, 0.0F, MaxFrameDuration);

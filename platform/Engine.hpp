@@ -1,15 +1,15 @@
 #pragma once
 
+#include "platform/Audio.hpp"
+#include "platform/Routine.hpp"
+#include "platform/SceneObject.hpp"
+
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include "platform/Audio.hpp"
-#include "platform/Routine.hpp"
-#include "platform/SceneObject.hpp"
 
 namespace zeroin::platform {
 
