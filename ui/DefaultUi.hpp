@@ -10,6 +10,7 @@ namespace zeroin {
 // Screen navigation on the screen framework's registry of elements.
 class DefaultUi : public AUiScriptable {
 public:
+    using AUiScriptable::GetUi;
     std::vector<platform::UiElement*> GetUi(const std::string& uiName,
                                             const std::string& uiCategory) override;
     void SetUi(const std::string& uiName, const std::string& uiCategory, bool instantAction) override;
