@@ -1,5 +1,7 @@
 #include "platform/HouseAd.hpp"
 
+#include <algorithm>
+
 namespace zeroin::platform {
 
 bool HouseAd::IsReady(std::string_view /*placement*/) const {
@@ -29,18 +31,14 @@ void HouseAd::Close() {
 
 void HouseAd::Update(float deltaTime) {
     if (running) {
-        if (closeRequested) {
-            running = false;
-            outcomes.push_back({std::move(current), ShowResult::Skipped});
-        } else {
-            secondsLeft -= deltaTime;
-            if (secondsLeft <= 0.0F) {
-                secondsLeft = 0.0F;
-                running = false;
-                outcomes.push_back({std::move(current), ShowResult::Finished});
-            }
+        if (!closeRequested) {
+            secondsLeft = std::max(secondsLeft - deltaTime, 0.0F);
         }
-        current = {};
+        if (closeRequested || secondsLeft <= 0.0F) {
+            running = false;
+            outcomes.push_back({std::exchange(current, nullptr),
+                                closeRequested ? ShowResult::Skipped : ShowResult::Finished});
+        }
     }
     // After the state is settled, so that a callback may show the next ad at once.
     auto due = std::move(outcomes);
