@@ -9,19 +9,23 @@ namespace zeroin {
 
 void SimulatedPlayer::OnEnable() {
     CustomMonoBehaviour::OnEnable();
-    Game->InputNumbers.OnValueSet.Subscribe(Handler<NumberArray>::Of<&SimulatedPlayer::OnInputNumbersSet>(this));
-    Game->TargetNumber.OnValueSet.Subscribe(Handler<std::int32_t>::Of<&SimulatedPlayer::OnTargetNumberSet>(this));
+    Game->InputNumbers.OnValueSet.Subscribe(
+        Handler<NumberArray>::Of<&SimulatedPlayer::OnInputNumbersSet>(this));
+    Game->TargetNumber.OnValueSet.Subscribe(
+        Handler<std::int32_t>::Of<&SimulatedPlayer::OnTargetNumberSet>(this));
     Game->GameState.OnValueSet.Subscribe(Handler<GameStateType>::Of<&SimulatedPlayer::OnGameStateSet>(this));
 }
 
 void SimulatedPlayer::OnDisable() {
-    Game->InputNumbers.OnValueSet.Unsubscribe(Handler<NumberArray>::Of<&SimulatedPlayer::OnInputNumbersSet>(this));
+    Game->InputNumbers.OnValueSet.Unsubscribe(
+        Handler<NumberArray>::Of<&SimulatedPlayer::OnInputNumbersSet>(this));
     Game->TargetNumber.OnValueSet.Unsubscribe(
         Handler<std::int32_t>::Of<&SimulatedPlayer::OnTargetNumberSet>(this));
-    Game->GameState.OnValueSet.Unsubscribe(Handler<GameStateType>::Of<&SimulatedPlayer::OnGameStateSet>(this));
+    Game->GameState.OnValueSet.Unsubscribe(
+        Handler<GameStateType>::Of<&SimulatedPlayer::OnGameStateSet>(this));
 }
 
-void SimulatedPlayer::OnInputNumbersSet(NumberArray numbers) {
+void SimulatedPlayer::OnInputNumbersSet(const NumberArray& numbers) {
     // The play area shuffles the deal once more as it lays out the tiles.
     Utilities::Shuffle(*numbers);
     tiles.clear();
@@ -39,8 +43,8 @@ void SimulatedPlayer::OnTargetNumberSet(std::int32_t target) {
 void SimulatedPlayer::OnGameStateSet(GameStateType state) {
     if (state == GameStateType::Results && awaitingResults) {
         awaitingResults = false;
-        reports.push_back({Game->GameMode.Value()->Name(), setsCompleted, Game->Score, Game->LifeCount,
-                           Game->TimerValue});
+        reports.push_back(
+            {Game->GameMode.Value()->Name(), setsCompleted, Game->Score, Game->LifeCount, Game->TimerValue});
     }
 }
 

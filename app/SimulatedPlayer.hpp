@@ -1,11 +1,11 @@
 #pragma once
 
+#include "core/CustomMonoBehaviour.hpp"
+#include "core/GameData.hpp"
+
 #include <cstdint>
 #include <string>
 #include <vector>
-
-#include "core/CustomMonoBehaviour.hpp"
-#include "core/GameData.hpp"
 
 namespace zeroin {
 
@@ -45,7 +45,7 @@ private:
         bool tapped;
     };
 
-    void OnInputNumbersSet(NumberArray numbers);
+    void OnInputNumbersSet(const NumberArray& numbers);
     void OnTargetNumberSet(std::int32_t target);
     void OnGameStateSet(GameStateType state);
     void Tap(Tile& tile);

@@ -1,15 +1,5 @@
 // Plays whole plays of the game headless, frame by frame, through the same records and handlers as the
 // screens, and prints a line per play.
-#include <charconv>
-#include <cstdio>
-#include <cstdlib>
-#include <exception>
-#include <memory>
-#include <optional>
-#include <string>
-#include <string_view>
-#include <vector>
-
 #include "app/SimulatedPlayer.hpp"
 #include "core/GameAssetTypes.hpp"
 #include "core/GameController.hpp"
@@ -21,6 +11,16 @@
 #include "platform/AssetDatabase.hpp"
 #include "platform/Engine.hpp"
 #include "platform/Random.hpp"
+
+#include <charconv>
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
 
 namespace {
 
@@ -47,8 +47,7 @@ constexpr double MaxSecondsPerPlay = 3600.0;
     std::exit(2);
 }
 
-template <typename Number>
-Number ParseNumber(std::string_view text, const char* flag) {
+template <typename Number> Number ParseNumber(std::string_view text, const char* flag) {
     Number value{};
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
     if (error != std::errc{} || end != text.data() + text.size()) {
@@ -116,7 +115,8 @@ int Run(const Options& options) {
     auto& application = engine.GetApplication();
     engine.CreateObject("GameController").AddComponent<GameController>();
     engine.CreateObject("GameSerializationController").AddComponent<GameSerializationController>();
-    auto& player = engine.CreateObject("SimulatedPlayer").AddComponent<SimulatedPlayer>(SimulatedPlayer::Style{});
+    auto& player =
+        engine.CreateObject("SimulatedPlayer").AddComponent<SimulatedPlayer>(SimulatedPlayer::Style{});
     // The first frame restores the saved progress.
     engine.Step(FrameSeconds);
     std::printf("data=%s accumulated=%d", application.PersistentDataPath().c_str(), game->AccumulatedScore);
@@ -138,9 +138,10 @@ int Run(const Options& options) {
                 return 1;
             }
             const auto& r = player.Reports()[reported++];
-            std::printf("mode=%s play=%d sets=%d score=%d lives=%d time_left=%.2f hiscore=%d accumulated=%d\n",
-                        r.mode.c_str(), play + 1, r.setsCompleted, r.score, r.lives, r.timeLeft, mode->HiScore,
-                        game->AccumulatedScore);
+            std::printf(
+                "mode=%s play=%d sets=%d score=%d lives=%d time_left=%.2f hiscore=%d accumulated=%d\n",
+                r.mode.c_str(), play + 1, r.setsCompleted, r.score, r.lives, r.timeLeft, mode->HiScore,
+                game->AccumulatedScore);
             // As a phone sent to the background and back: the pause saves the progress.
             application.NotifyPause(true);
             application.NotifyPause(false);

@@ -1,10 +1,10 @@
 #pragma once
 
-#include <cstdint>
-#include <string_view>
-
 #include "core/CompositeFormat.hpp"
 #include "core/CustomScriptableObject.hpp"
+
+#include <cstdint>
+#include <string_view>
 
 namespace zeroin {
 

@@ -9,7 +9,8 @@ using platform::Engine;
 ActionQueue::Action::Action(std::function<void()> action)
     : actionDelegate(std::move(action)), actionType("Delegate") {}
 
-ActionQueue::Action::Action(platform::Routine routine) : actionRoutine(std::move(routine)), actionType("Routine") {}
+ActionQueue::Action::Action(platform::Routine routine)
+    : actionRoutine(std::move(routine)), actionType("Routine") {}
 
 ActionQueue::Action::Action(platform::WaitInstruction instruction)
     : actionWaitInstruction(instruction), actionType("WaitInstruction") {}
@@ -25,7 +26,9 @@ std::function<void()> ActionQueue::AddAction(std::function<void()> action) {
     return action;
 }
 
-void ActionQueue::AddAction(platform::Routine routine) { actions.emplace_back(std::move(routine)); }
+void ActionQueue::AddAction(platform::Routine routine) {
+    actions.emplace_back(std::move(routine));
+}
 
 platform::WaitInstruction ActionQueue::AddAction(platform::WaitInstruction instruction) {
     actions.emplace_back(instruction);
@@ -37,7 +40,9 @@ platform::RoutineHandle ActionQueue::AddAction(platform::RoutineHandle running) 
     return running;
 }
 
-bool ActionQueue::HostExists() const { return runner != nullptr && Engine::Current().FindById(hostId) != nullptr; }
+bool ActionQueue::HostExists() const {
+    return runner != nullptr && Engine::Current().FindById(hostId) != nullptr;
+}
 
 void ActionQueue::DestroyHost() {
     if (auto* host = Engine::Current().FindById(hostId)) {
@@ -110,7 +115,8 @@ void ActionTemplates::RunActionNextFrame(const std::string& name, std::function<
     queue->Start();
 }
 
-void ActionTemplates::RunActionAfterSeconds(const std::string& name, float seconds, std::function<void()> action) {
+void ActionTemplates::RunActionAfterSeconds(const std::string& name, float seconds,
+                                            std::function<void()> action) {
     auto queue = std::make_shared<ActionQueue>(name, true);
     queue->AddAction(platform::WaitInstruction{platform::WaitSeconds{seconds}});
     queue->AddAction(std::move(action));

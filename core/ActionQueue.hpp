@@ -1,14 +1,14 @@
 #pragma once
 
+#include "core/ActionRunner.hpp"
+#include "platform/Routine.hpp"
+
 #include <cstdint>
 #include <deque>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
-
-#include "core/ActionRunner.hpp"
-#include "platform/Routine.hpp"
 
 namespace zeroin {
 

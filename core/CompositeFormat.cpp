@@ -63,7 +63,12 @@ void GroupThousands(std::string& text) {
 }
 
 std::string Decimals(int count) {
-    return count > 0 ? "." + std::string(static_cast<std::size_t>(count), '0') : std::string();
+    if (count <= 0) {
+        return {};
+    }
+    std::string decimals(static_cast<std::size_t>(count) + 1, '0');
+    decimals.front() = '.';
+    return decimals;
 }
 
 std::string RenderInteger(bool negative, std::uint64_t magnitude, std::uint64_t bits, Spec spec) {
@@ -125,37 +130,41 @@ template <class T> std::string RenderShortest(T value) {
     const auto written = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific);
     const std::string_view scientific(buffer, static_cast<std::size_t>(written.ptr - buffer));
     const std::size_t e = scientific.find('e');
-    std::string sign;
     std::string digits;
     for (const char c : scientific.substr(0, e)) {
-        if (c == '-') {
-            sign = "-";
-        } else if (IsDigit(c)) {
+        if (IsDigit(c)) {
             digits += c;
         }
     }
+    const std::string sign(scientific.front() == '-' ? 1 : 0, '-');
     int exponent = 0;
     const std::string_view exponentText = scientific.substr(e + 1);
     std::from_chars(exponentText.data() + (exponentText.front() == '+' ? 1 : 0),
                     exponentText.data() + exponentText.size(), exponent);
 
     const int scientificFrom = std::is_same_v<T, float> ? 7 : 15;
+    // Built by appending: g++ 12 warns falsely about overlapping copies in chains of string +.
+    std::string text = sign;
     if (exponent >= scientificFrom || exponent < -4) {
-        std::string text = sign + digits.substr(0, 1);
+        text.append(digits, 0, 1);
         if (digits.size() > 1) {
-            text += "." + digits.substr(1);
+            text.append(1, '.').append(digits, 1);
         }
         const std::string magnitude = std::to_string(exponent < 0 ? -exponent : exponent);
-        return text + (exponent < 0 ? "E-" : "E+") + (magnitude.size() < 2 ? "0" : "") + magnitude;
+        text.append(exponent < 0 ? "E-" : "E+");
+        if (magnitude.size() < 2) {
+            text.append(1, '0');
+        }
+        return text.append(magnitude);
     }
     if (exponent < 0) {
-        return sign + "0." + std::string(static_cast<std::size_t>(-exponent - 1), '0') + digits;
+        return text.append("0.").append(static_cast<std::size_t>(-exponent - 1), '0').append(digits);
     }
     const auto integerDigits = static_cast<std::size_t>(exponent) + 1;
     if (digits.size() <= integerDigits) {
-        return sign + digits + std::string(integerDigits - digits.size(), '0');
+        return text.append(digits).append(integerDigits - digits.size(), '0');
     }
-    return sign + digits.substr(0, integerDigits) + "." + digits.substr(integerDigits);
+    return text.append(digits, 0, integerDigits).append(1, '.').append(digits, integerDigits);
 }
 
 // Fixed-point with the midpoint rounded away from zero, so 2.5 with F0 is "3" and 0.125 with F2 "0.13".

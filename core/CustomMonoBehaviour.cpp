@@ -11,7 +11,9 @@
 
 namespace zeroin {
 
-void CustomMonoBehaviour::OnEnable() { ResolveReferences(); }
+void CustomMonoBehaviour::OnEnable() {
+    ResolveReferences();
+}
 
 void CustomMonoBehaviour::ResolveReferences() {
     Game = Singleton::Get<GameData>();

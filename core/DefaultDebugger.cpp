@@ -4,7 +4,9 @@
 
 namespace zeroin {
 
-void DefaultDebugger::Load(const platform::AuthoredFields& fields) { fields.Read("isEnabled", isEnabled); }
+void DefaultDebugger::Load(const platform::AuthoredFields& fields) {
+    fields.Read("isEnabled", isEnabled);
+}
 
 void DefaultDebugger::Log(DebuggerType type, std::string_view message, const LogArguments& args) {
     if (!isEnabled) {

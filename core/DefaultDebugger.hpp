@@ -1,8 +1,8 @@
 #pragma once
 
-#include <string>
-
 #include "core/ADebugger.hpp"
+
+#include <string>
 
 namespace zeroin {
 

@@ -1,16 +1,17 @@
 #pragma once
 
+#include "core/Handler.hpp"
+
 #include <atomic>
 #include <vector>
-
-#include "core/Handler.hpp"
 
 namespace zeroin {
 
 // An ordered list of handlers. Subscribing and unsubscribing replace the list whole with compare-and-swap;
 // a dispatch calls the list it read, so changes made during it apply from the next raise on.
-template <typename... Args>
-class Event {
+// Every event holds one do-nothing handler that nobody can remove; it stays implicit, as calling it would
+// change nothing.
+template <typename... Args> class Event {
 public:
     using HandlerType = Handler<Args...>;
 
@@ -69,17 +70,15 @@ public:
         Retire(old);
     }
 
-    std::size_t Count() const { return head.load()->size(); }
+    // The handlers held, the do-nothing one included.
+    std::size_t Count() const { return head.load()->size() + 1; }
 
 private:
     using List = std::vector<HandlerType>;
 
-    // Every event starts with one do-nothing handler, shared by all events of the same signature.
-    static const List& Initial() {
-        static const List list{HandlerType::template Of<&DoNothing>()};
-        return list;
-    }
-    static void DoNothing(const Args&... /*unused*/) {}
+    // The list of a new event, shared by all events of the same signature.
+    static const List& Initial() { return initialList; }
+    static inline const List initialList{};
 
     struct DispatchScope {
         explicit DispatchScope(Event& e) : event(e) { ++event.dispatching; }
@@ -94,8 +93,7 @@ private:
         Event& event;
     };
 
-    template <typename Build>
-    void Replace(Build build) {
+    template <typename Build> void Replace(Build build) {
         const List* old = head.load(std::memory_order_acquire);
         List* fresh = nullptr;
         do {
@@ -104,7 +102,8 @@ private:
             if (fresh == nullptr) {
                 return;
             }
-        } while (!head.compare_exchange_weak(old, fresh, std::memory_order_acq_rel, std::memory_order_acquire));
+        } while (
+            !head.compare_exchange_weak(old, fresh, std::memory_order_acq_rel, std::memory_order_acquire));
         Retire(old);
     }
 

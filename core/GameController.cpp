@@ -20,7 +20,9 @@ void GameController::OnDisable() {
     Game->GameMode.OnValueSet.Unsubscribe(ModeHandler::Of<&GameController::OnGameModeSet>(this));
 }
 
-void GameController::Start() { OnGameModeSet(Game->GameMode.Value()); }
+void GameController::Start() {
+    OnGameModeSet(Game->GameMode.Value());
+}
 
 void GameController::Update() {
     if (auto* mode = Game->GameMode.Value()) {
@@ -29,13 +31,13 @@ void GameController::Update() {
 }
 
 void GameController::OnGameModeSet(GameModeScriptable* gameMode) {
-    if (gameMode == nullptr) {
-        throw std::logic_error("GameController: no game mode is selected");
-    }
     if (lastGameMode != nullptr) {
         lastGameMode->DeInit();
     }
     lastGameMode = gameMode;
+    if (gameMode == nullptr) {
+        throw std::logic_error("GameController: no game mode is selected");
+    }
     gameMode->Init();
     gameMode->Start();
 }

@@ -1,12 +1,12 @@
 #pragma once
 
-#include <cstdint>
-#include <memory>
-#include <vector>
-
 #include "core/CustomScriptableObject.hpp"
 #include "core/GameStateType.hpp"
 #include "core/MonitoredVariable.hpp"
+
+#include <cstdint>
+#include <memory>
+#include <vector>
 
 namespace zeroin {
 

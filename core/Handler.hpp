@@ -8,21 +8,18 @@ namespace zeroin {
 // A callable bound to an object and one of its operations, or to a free function. Two handlers are equal
 // when they call the same operation on the same object, so a subscriber removes its handler by building
 // it again.
-template <typename... Args>
-class Handler {
+template <typename... Args> class Handler {
 public:
     Handler() = default;
 
-    template <auto Method, typename Object>
-    static Handler Of(Object* object) {
+    template <auto Method, typename Object> static Handler Of(Object* object) {
         Handler h;
         h.target = object;
         h.call = [](void* t, const Args&... args) { (static_cast<Object*>(t)->*Method)(args...); };
         return h;
     }
 
-    template <auto Function>
-    static Handler Of() {
+    template <auto Function> static Handler Of() {
         Handler h;
         h.call = [](void* /*unused*/, const Args&... args) { Function(args...); };
         return h;
@@ -33,7 +30,9 @@ public:
         Handler h;
         auto owned = std::make_shared<std::function<void(Args...)>>(std::move(function));
         h.target = owned.get();
-        h.call = [](void* t, const Args&... args) { (*static_cast<std::function<void(Args...)>*>(t))(args...); };
+        h.call = [](void* t, const Args&... args) {
+            (*static_cast<std::function<void(Args...)>*>(t))(args...);
+        };
         h.keepAlive = std::move(owned);
         return h;
     }

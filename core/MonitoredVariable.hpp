@@ -6,8 +6,7 @@ namespace zeroin {
 
 // A value holder that tells its subscribers of every assignment. Numbers, bools and enumerations compare
 // by value; pointers and shared arrays by identity.
-template <typename T>
-class MonitoredVariable {
+template <typename T> class MonitoredVariable {
 public:
     using Handler = zeroin::Handler<T>;
     using ChangeHandler = zeroin::Handler<T, T>;

@@ -1,11 +1,11 @@
 #pragma once
 
+#include "core/CustomScriptableObject.hpp"
+#include "core/MonitoredVariable.hpp"
+
 #include <cstdint>
 #include <string>
 #include <vector>
-
-#include "core/CustomScriptableObject.hpp"
-#include "core/MonitoredVariable.hpp"
 
 namespace zeroin {
 

@@ -1,14 +1,14 @@
 #pragma once
 
+#include "platform/Asset.hpp"
+#include "platform/AssetDatabase.hpp"
+
 #include <cstdint>
 #include <map>
 #include <stdexcept>
 #include <string>
 #include <typeindex>
 #include <typeinfo>
-
-#include "platform/Asset.hpp"
-#include "platform/AssetDatabase.hpp"
 
 namespace zeroin {
 
@@ -21,8 +21,7 @@ public:
     void Load(const platform::AuthoredFields& fields) override;
 
     // Key types are named in authored data; each must be made known once.
-    template <typename T>
-    static void RegisterKeyType(const std::string& name) {
+    template <typename T> static void RegisterKeyType(const std::string& name) {
         KeyTypes().insert_or_assign(name, std::type_index(typeid(T)));
     }
 
@@ -33,8 +32,7 @@ private:
 // The process-wide service registry, filled from the configuration at the first lookup.
 class Singleton {
 public:
-    template <typename T>
-    static T* Get() {
+    template <typename T> static T* Get() {
         auto& registry = Registry();
         if (registry.empty()) {
             return Init<T>();
@@ -43,14 +41,12 @@ public:
     }
 
 private:
-    template <typename T>
-    static T* Init() {
+    template <typename T> static T* Init() {
         Fill();
         return Lookup<T>(Registry());
     }
 
-    template <typename T>
-    static T* Lookup(const std::map<std::type_index, platform::Asset*>& registry) {
+    template <typename T> static T* Lookup(const std::map<std::type_index, platform::Asset*>& registry) {
         const auto found = registry.find(std::type_index(typeid(T)));
         if (found == registry.end()) {
             throw std::out_of_range(std::string("no service is registered for the type ") + typeid(T).name());

@@ -1,8 +1,8 @@
 #pragma once
 
-#include <cstdint>
-
 #include "platform/Asset.hpp"
+
+#include <cstdint>
 
 namespace zeroin {
 

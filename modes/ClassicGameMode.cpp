@@ -1,12 +1,12 @@
 #include "modes/ClassicGameMode.hpp"
 
-#include <memory>
-
 #include "core/ActionQueue.hpp"
 #include "core/GameData.hpp"
 #include "core/SettingsData.hpp"
 #include "platform/Engine.hpp"
 #include "platform/Random.hpp"
+
+#include <memory>
 
 namespace zeroin {
 
@@ -22,16 +22,20 @@ void ClassicGameMode::Load(const platform::AuthoredFields& fields) {
 
 void ClassicGameMode::Init() {
     Game->GameState.OnValueSet.Subscribe(Handler<GameStateType>::Of<&ClassicGameMode::OnGameStateSet>(this));
-    Game->TargetNumber.OnValueSet.Subscribe(Handler<std::int32_t>::Of<&ClassicGameMode::OnTargetNumberSet>(this));
+    Game->TargetNumber.OnValueSet.Subscribe(
+        Handler<std::int32_t>::Of<&ClassicGameMode::OnTargetNumberSet>(this));
 }
 
 void ClassicGameMode::DeInit() {
-    Game->GameState.OnValueSet.Unsubscribe(Handler<GameStateType>::Of<&ClassicGameMode::OnGameStateSet>(this));
+    Game->GameState.OnValueSet.Unsubscribe(
+        Handler<GameStateType>::Of<&ClassicGameMode::OnGameStateSet>(this));
     Game->TargetNumber.OnValueSet.Unsubscribe(
         Handler<std::int32_t>::Of<&ClassicGameMode::OnTargetNumberSet>(this));
 }
 
-void ClassicGameMode::Start() { FullReset(); }
+void ClassicGameMode::Start() {
+    FullReset();
+}
 
 void ClassicGameMode::FullReset() {
     ResetPlayStats();
@@ -53,7 +57,9 @@ void ClassicGameMode::ResetPlay() {
                                   InputNumbersPercentRangeMin, InputNumbersPercentRangeMax);
 }
 
-void ClassicGameMode::Play(const char* sound) { platform::Engine::Current().GetAudio().Play(sound); }
+void ClassicGameMode::Play(const char* sound) {
+    platform::Engine::Current().GetAudio().Play(sound);
+}
 
 void ClassicGameMode::OnGameStateSet(GameStateType state) {
     switch (state) {

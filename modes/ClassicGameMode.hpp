@@ -1,9 +1,9 @@
 #pragma once
 
-#include <cstdint>
-
 #include "core/GameStateType.hpp"
 #include "modes/GameModeScriptable.hpp"
+
+#include <cstdint>
 
 namespace zeroin {
 

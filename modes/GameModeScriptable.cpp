@@ -1,10 +1,10 @@
 #include "modes/GameModeScriptable.hpp"
 
-#include <memory>
-
 #include "core/GameData.hpp"
 #include "modes/BoosterData.hpp"
 #include "modes/Utilities.hpp"
+
+#include <memory>
 
 namespace zeroin {
 

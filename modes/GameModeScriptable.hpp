@@ -1,10 +1,10 @@
 #pragma once
 
+#include "core/CustomScriptableObject.hpp"
+
 #include <cstdint>
 #include <string>
 #include <vector>
-
-#include "core/CustomScriptableObject.hpp"
 
 namespace zeroin {
 

@@ -1,8 +1,8 @@
 #include "modes/Utilities.hpp"
 
-#include <cmath>
-
 #include "platform/Regex.hpp"
+
+#include <cmath>
 
 namespace zeroin {
 

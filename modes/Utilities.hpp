@@ -1,10 +1,10 @@
 #pragma once
 
+#include "platform/Random.hpp"
+
 #include <string_view>
 #include <utility>
 #include <vector>
-
-#include "platform/Random.hpp"
 
 namespace zeroin {
 
@@ -16,8 +16,7 @@ public:
                                                   float minPercent, float maxPercent);
 
     // Swaps each position from the end with a random earlier-or-same position.
-    template <typename List>
-    static void Shuffle(List& list) {
+    template <typename List> static void Shuffle(List& list) {
         platform::ShuffleGenerator generator;
         auto n = static_cast<int>(list.size());
         while (n > 1) {

@@ -1,11 +1,11 @@
 #pragma once
 
+#include "platform/Json.hpp"
+
 #include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
-
-#include "platform/Json.hpp"
 
 namespace zeroin::platform {
 
@@ -44,8 +44,7 @@ public:
     AuthoredFields(const nlohmann::ordered_json& fields, const AssetDatabase& database, std::string origin)
         : fields(fields), database(database), origin(std::move(origin)) {}
 
-    template <typename T>
-    void Read(const char* member, T& field) const {
+    template <typename T> void Read(const char* member, T& field) const {
         if (const auto* value = Find(member)) {
             try {
                 FillFromJson(field, *value);
@@ -55,15 +54,13 @@ public:
         }
     }
 
-    template <typename T>
-    void ReadReference(const char* member, T*& field) const {
+    template <typename T> void ReadReference(const char* member, T*& field) const {
         if (const auto* value = Find(member)) {
             field = value->is_null() ? nullptr : Resolve<T>(member, *value);
         }
     }
 
-    template <typename T>
-    void ReadReferences(const char* member, std::vector<T*>& field) const {
+    template <typename T> void ReadReferences(const char* member, std::vector<T*>& field) const {
         if (const auto* value = Find(member)) {
             if (!value->is_array()) {
                 Fail(member, "expected an array of asset names");
@@ -85,8 +82,7 @@ private:
         return found == fields.end() ? nullptr : &*found;
     }
 
-    template <typename T>
-    T* Resolve(const char* member, const nlohmann::ordered_json& value) const;
+    template <typename T> T* Resolve(const char* member, const nlohmann::ordered_json& value) const;
 
     [[noreturn]] void Fail(const char* member, const std::string& why) const {
         throw AssetError(origin + ": " + member + ": " + why);

@@ -1,12 +1,12 @@
 #include "platform/AssetDatabase.hpp"
 
+#include "platform/Engine.hpp"
+
 #include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
-
-#include "platform/Engine.hpp"
 
 namespace zeroin::platform {
 
@@ -31,9 +31,13 @@ nlohmann::ordered_json ReadJsonFile(const std::filesystem::path& path) {
 
 } // namespace
 
-AssetDatabase::AssetDatabase() : generation(++generations), previous(current) { current = this; }
+AssetDatabase::AssetDatabase() : generation(++generations), previous(current) {
+    current = this;
+}
 
-AssetDatabase::~AssetDatabase() { current = previous; }
+AssetDatabase::~AssetDatabase() {
+    current = previous;
+}
 
 AssetDatabase& AssetDatabase::Current() {
     if (current == nullptr) {
@@ -106,8 +110,8 @@ void AssetDatabase::EnableAll() {
 }
 
 Asset* AssetDatabase::Find(std::string_view name) const {
-    const auto found =
-        std::find_if(assets.begin(), assets.end(), [name](const auto& asset) { return asset->Name() == name; });
+    const auto found = std::find_if(assets.begin(), assets.end(),
+                                    [name](const auto& asset) { return asset->Name() == name; });
     return found == assets.end() ? nullptr : found->get();
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/Asset.hpp"
+
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -8,8 +10,6 @@
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include "platform/Asset.hpp"
 
 namespace zeroin::platform {
 
@@ -32,8 +32,7 @@ public:
     static std::filesystem::path DefaultFolder();
 
     void RegisterType(const std::string& typeName, Factory factory);
-    template <typename T>
-    void RegisterType(const std::string& typeName) {
+    template <typename T> void RegisterType(const std::string& typeName) {
         RegisterType(typeName, [] { return std::make_unique<T>(); });
     }
 
@@ -42,8 +41,7 @@ public:
     void LoadFolder(const std::filesystem::path& folder);
 
     // An asset made in code, with its construction defaults.
-    template <typename T>
-    T& Add(std::string name) {
+    template <typename T> T& Add(std::string name) {
         auto asset = std::make_unique<T>();
         T& ref = *asset;
         Insert(std::move(asset), std::move(name));
@@ -54,14 +52,10 @@ public:
     void EnableAll();
 
     Asset* Find(std::string_view name) const;
-    template <typename T>
-    T* Find(std::string_view name) const {
-        return dynamic_cast<T*>(Find(name));
-    }
+    template <typename T> T* Find(std::string_view name) const { return dynamic_cast<T*>(Find(name)); }
 
     // Every asset of the type (or derived from it), in load order.
-    template <typename T>
-    std::vector<T*> LoadAll() const {
+    template <typename T> std::vector<T*> LoadAll() const {
         std::vector<T*> result;
         for (const auto& asset : assets) {
             if (auto* match = dynamic_cast<T*>(asset.get())) {

@@ -10,10 +10,13 @@ void Component::SetEnabled(bool value) {
     RefreshActivation();
 }
 
-bool Component::IsActiveAndEnabled() const { return live; }
+bool Component::IsActiveAndEnabled() const {
+    return live;
+}
 
 void Component::RefreshActivation() {
-    const bool shouldLive = enabled && owner != nullptr && !owner->IsDestroyed() && owner->IsActiveInHierarchy();
+    const bool shouldLive =
+        enabled && owner != nullptr && !owner->IsDestroyed() && owner->IsActiveInHierarchy();
     if (shouldLive && !live) {
         live = true;
         Engine::Guard("OnEnable", [this] { OnEnable(); });
@@ -26,7 +29,9 @@ void Component::RefreshActivation() {
     }
 }
 
-RoutineHandle Component::StartRoutine(Routine routine) { return owner->GetEngine().Start(*this, std::move(routine)); }
+RoutineHandle Component::StartRoutine(Routine routine) {
+    return owner->GetEngine().Start(*this, std::move(routine));
+}
 
 void Component::StopRoutine(const RoutineHandle& routine) {
     if (auto state = routine.Lock()) {

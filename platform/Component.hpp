@@ -1,9 +1,9 @@
 #pragma once
 
+#include "platform/Routine.hpp"
+
 #include <memory>
 #include <vector>
-
-#include "platform/Routine.hpp"
 
 namespace zeroin::platform {
 

@@ -1,12 +1,12 @@
 #include "platform/Engine.hpp"
 
-#include <algorithm>
-#include <stdexcept>
-#include <string>
-
 #include "platform/DesktopShare.hpp"
 #include "platform/HouseAd.hpp"
 #include "platform/Log.hpp"
+
+#include <algorithm>
+#include <stdexcept>
+#include <string>
 
 namespace zeroin::platform {
 
@@ -21,8 +21,7 @@ void LogFailure(std::string_view where, std::string_view what) {
 }
 
 // The boundary of every hook: a failure is logged and the frame goes on.
-template <typename Call>
-void Guarded(std::string_view where, Call&& call) {
+template <typename Call> void Guarded(std::string_view where, Call&& call) {
     try {
         call();
     } catch (const std::exception& failure) {
@@ -32,16 +31,17 @@ void Guarded(std::string_view where, Call&& call) {
     }
 }
 
-template <typename Wait>
-constexpr bool isWait(const auto& wait) {
+template <typename Wait> constexpr bool isWait(const auto& wait) {
     return std::holds_alternative<Wait>(wait);
 }
 
 } // namespace
 
 Engine::Engine()
-    : audio(std::make_unique<SilentAudio>()), ads(std::make_unique<HouseAd>()),
-      share(std::make_unique<DesktopShare>(application)), previous(current) {
+    : audio(std::make_unique<SilentAudio>()),
+      ads(std::make_unique<HouseAd>()),
+      share(std::make_unique<DesktopShare>(application)),
+      previous(current) {
     current = this;
 }
 
@@ -62,13 +62,21 @@ Engine& Engine::Current() {
     return *current;
 }
 
-bool Engine::HasCurrent() { return current != nullptr; }
+bool Engine::HasCurrent() {
+    return current != nullptr;
+}
 
-void Engine::Guard(std::string_view where, const std::function<void()>& call) { Guarded(where, call); }
+void Engine::Guard(std::string_view where, const std::function<void()>& call) {
+    Guarded(where, call);
+}
 
-void Engine::SetAudio(std::unique_ptr<Audio> value) { audio = value ? std::move(value) : std::make_unique<SilentAudio>(); }
+void Engine::SetAudio(std::unique_ptr<Audio> value) {
+    audio = value ? std::move(value) : std::make_unique<SilentAudio>();
+}
 
-void Engine::SetAds(std::unique_ptr<RewardedAds> value) { ads = value ? std::move(value) : std::make_unique<HouseAd>(); }
+void Engine::SetAds(std::unique_ptr<RewardedAds> value) {
+    ads = value ? std::move(value) : std::make_unique<HouseAd>();
+}
 
 void Engine::SetShare(std::unique_ptr<SharePlugin> value) {
     share = value ? std::move(value) : std::make_unique<DesktopShare>(application);

@@ -8,7 +8,9 @@ namespace zeroin::platform {
 namespace {
 
 void WriteToStandardError(Log::Level level, std::string_view text) {
-    const char* tag = level == Log::Level::Error ? "error" : level == Log::Level::Warning ? "warning" : "info";
+    const char* tag = level == Log::Level::Error     ? "error"
+                      : level == Log::Level::Warning ? "warning"
+                                                     : "info";
     std::fprintf(stderr, "[%s] %.*s\n", tag, static_cast<int>(text.size()), text.data());
 }
 
@@ -19,7 +21,9 @@ Log::Sink& CurrentSink() {
 
 } // namespace
 
-void Log::Write(Level level, std::string_view text) { CurrentSink()(level, text); }
+void Log::Write(Level level, std::string_view text) {
+    CurrentSink()(level, text);
+}
 
 Log::Sink Log::SetSink(Sink sink) {
     if (!sink) {

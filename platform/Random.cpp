@@ -17,6 +17,14 @@ ShuffleGenerator::SeedSource& CurrentSeedSource() {
     return source;
 }
 
+// Seeds a millisecond apart must still give unrelated sequences.
+std::uint32_t Scramble(std::uint32_t seed) {
+    std::uint64_t z = seed + 0x9E3779B97F4A7C15ULL;
+    z = (z ^ (z >> 30U)) * 0xBF58476D1CE4E5B9ULL;
+    z = (z ^ (z >> 27U)) * 0x94D049BB133111EBULL;
+    return static_cast<std::uint32_t>(z ^ (z >> 31U));
+}
+
 } // namespace
 
 Random& Random::Engine() {
@@ -24,7 +32,9 @@ Random& Random::Engine() {
     return instance;
 }
 
-void Random::Seed(std::uint32_t seed) { generator.seed(seed); }
+void Random::Seed(std::uint32_t seed) {
+    generator.seed(seed);
+}
 
 float Random::Range(float min, float max) {
     // 2^24 + 1 evenly spaced steps, so that both ends of the range are reachable.
@@ -41,7 +51,7 @@ int Random::Range(int min, int max) {
     return std::uniform_int_distribution<int>(min, max - 1)(generator);
 }
 
-ShuffleGenerator::ShuffleGenerator() : generator(CurrentSeedSource()()) {}
+ShuffleGenerator::ShuffleGenerator() : generator(Scramble(CurrentSeedSource()())) {}
 
 int ShuffleGenerator::Next(int bound) {
     if (bound <= 1) {
@@ -50,8 +60,12 @@ int ShuffleGenerator::Next(int bound) {
     return std::uniform_int_distribution<int>(0, bound - 1)(generator);
 }
 
-void ShuffleGenerator::SetSeedSource(SeedSource source) { CurrentSeedSource() = std::move(source); }
+void ShuffleGenerator::SetSeedSource(SeedSource source) {
+    CurrentSeedSource() = std::move(source);
+}
 
-void ShuffleGenerator::UseTickCountSeed() { CurrentSeedSource() = TickCountMilliseconds; }
+void ShuffleGenerator::UseTickCountSeed() {
+    CurrentSeedSource() = TickCountMilliseconds;
+}
 
 } // namespace zeroin::platform

@@ -37,7 +37,7 @@ public:
     static void UseTickCountSeed();
 
 private:
-    std::minstd_rand generator;
+    std::mt19937 generator;
 };
 
 } // namespace zeroin::platform

@@ -45,8 +45,8 @@ Regex& Regex::operator=(Regex&&) noexcept = default;
 
 Regex::Outcome Regex::Search(std::string_view subject) const {
     pcre2_match_data* data = pcre2_match_data_create_from_pattern(compiled->code, nullptr);
-    const int rc = pcre2_match(compiled->code, reinterpret_cast<PCRE2_SPTR>(subject.data()), subject.size(), 0,
-                               0, data, compiled->context);
+    const int rc = pcre2_match(compiled->code, reinterpret_cast<PCRE2_SPTR>(subject.data()), subject.size(),
+                               0, 0, data, compiled->context);
     pcre2_match_data_free(data);
     if (rc >= 0) {
         return Outcome::Match;

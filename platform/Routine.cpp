@@ -27,7 +27,8 @@ bool RoutineHandle::IsFinished() const {
 
 namespace detail {
 
-void Suspend(RoutineState& state, const std::variant<WaitNextFrame, WaitEndOfFrame, WaitSeconds, WaitUntil>& wait) {
+void Suspend(RoutineState& state,
+             const std::variant<WaitNextFrame, WaitEndOfFrame, WaitSeconds, WaitUntil>& wait) {
     state.wait = wait;
     Engine::Current().Suspend(state);
 }

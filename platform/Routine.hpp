@@ -22,7 +22,9 @@ public:
         RoutineState* state = nullptr;
         std::exception_ptr failure;
 
-        Routine get_return_object() { return Routine(std::coroutine_handle<promise_type>::from_promise(*this)); }
+        Routine get_return_object() {
+            return Routine(std::coroutine_handle<promise_type>::from_promise(*this));
+        }
         std::suspend_always initial_suspend() noexcept { return {}; }
         std::suspend_always final_suspend() noexcept { return {}; }
         void return_void() noexcept {}
@@ -85,11 +87,11 @@ private:
 
 namespace detail {
 
-void Suspend(RoutineState& state, const std::variant<WaitNextFrame, WaitEndOfFrame, WaitSeconds, WaitUntil>& wait);
+void Suspend(RoutineState& state,
+             const std::variant<WaitNextFrame, WaitEndOfFrame, WaitSeconds, WaitUntil>& wait);
 void SuspendOn(RoutineState& state, const std::shared_ptr<RoutineState>& awaited);
 
-template <typename Wait>
-struct WaitAwaiter {
+template <typename Wait> struct WaitAwaiter {
     Wait wait;
     bool await_ready() const noexcept { return false; }
     void await_suspend(Routine::Handle h) { Suspend(*h.promise().state, wait); }
@@ -105,11 +107,21 @@ struct RoutineAwaiter {
 
 } // namespace detail
 
-inline detail::WaitAwaiter<WaitNextFrame> operator co_await(WaitNextFrame w) { return {w}; }
-inline detail::WaitAwaiter<WaitEndOfFrame> operator co_await(WaitEndOfFrame w) { return {w}; }
-inline detail::WaitAwaiter<WaitSeconds> operator co_await(WaitSeconds w) { return {w}; }
-inline detail::WaitAwaiter<WaitUntil> operator co_await(WaitUntil w) { return {std::move(w)}; }
-inline detail::RoutineAwaiter operator co_await(const RoutineHandle& h) { return {h.Lock()}; }
+inline detail::WaitAwaiter<WaitNextFrame> operator co_await(WaitNextFrame w) {
+    return {w};
+}
+inline detail::WaitAwaiter<WaitEndOfFrame> operator co_await(WaitEndOfFrame w) {
+    return {w};
+}
+inline detail::WaitAwaiter<WaitSeconds> operator co_await(WaitSeconds w) {
+    return {w};
+}
+inline detail::WaitAwaiter<WaitUntil> operator co_await(WaitUntil w) {
+    return {std::move(w)};
+}
+inline detail::RoutineAwaiter operator co_await(const RoutineHandle& h) {
+    return {h.Lock()};
+}
 
 // Waits on any of the three plain instructions.
 struct WaitInstructionAwaiter {
@@ -118,6 +130,8 @@ struct WaitInstructionAwaiter {
     void await_suspend(Routine::Handle h);
     void await_resume() const noexcept {}
 };
-inline WaitInstructionAwaiter operator co_await(WaitInstruction w) { return {w}; }
+inline WaitInstructionAwaiter operator co_await(WaitInstruction w) {
+    return {w};
+}
 
 } // namespace zeroin::platform

@@ -1,8 +1,8 @@
 #include "platform/SceneObject.hpp"
 
-#include <algorithm>
-
 #include "platform/Engine.hpp"
+
+#include <algorithm>
 
 namespace zeroin::platform {
 

@@ -1,12 +1,12 @@
 #pragma once
 
+#include "platform/Component.hpp"
+
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <utility>
 #include <vector>
-
-#include "platform/Component.hpp"
 
 namespace zeroin::platform {
 
@@ -39,16 +39,14 @@ public:
     bool IsDestroyed() const { return destroyed; }
     bool KeepsAcrossLoads() const { return keepAcrossLoads; }
 
-    template <typename T, typename... Args>
-    T& AddComponent(Args&&... args) {
+    template <typename T, typename... Args> T& AddComponent(Args&&... args) {
         auto component = std::make_unique<T>(std::forward<Args>(args)...);
         T& ref = *component;
         Attach(std::move(component));
         return ref;
     }
 
-    template <typename T>
-    T* GetComponent() const {
+    template <typename T> T* GetComponent() const {
         for (const auto& c : components) {
             if (auto* match = dynamic_cast<T*>(c.get())) {
                 return match;

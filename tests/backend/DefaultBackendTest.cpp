@@ -42,7 +42,7 @@ TEST_F(LocalBackend, SignInStoresTheAccountWithTheGuestPasswordAndSurvivesAResta
   "DisplayName": "Ann",
   "IsSignedInLastTime": true
 })");
-    for (const auto& line : log.Lines()) {
+    for (const auto& line : Texts(log)) {
         EXPECT_EQ(line.find("GuestLanterns"), std::string::npos) << line;
         EXPECT_EQ(line.find("typed-secret"), std::string::npos) << line;
     }
@@ -136,7 +136,7 @@ TEST_F(LocalBackend, AWriteThatFailsReachesTheFailureCallback) {
         "Probe", RecordData::Of(UserInfo{}), BackendDataType::Local, [&] { ++succeeded; }, [&] { ++failed; });
     EXPECT_EQ(succeeded, 0);
     EXPECT_EQ(failed, 1);
-    EXPECT_EQ(log.CountStartingWith("File saved: "), 0);
+    EXPECT_EQ(CountStartingWith(log, "File saved: "), 0);
     EXPECT_EQ(folder.Names(), std::vector<std::string>{"Probe.json"}) << "no temporary file is left behind";
 }
 

@@ -1,7 +1,7 @@
+#include "modes/Utilities.hpp"
+
 #include <gtest/gtest.h>
 #include <string>
-
-#include "modes/Utilities.hpp"
 
 using zeroin::Utilities;
 

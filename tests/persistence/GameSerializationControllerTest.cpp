@@ -31,7 +31,7 @@ TEST_F(SaveFiles, FirstLaunchKeepsTheResetDefaultsAndTheFirstPauseWritesBothFile
     EXPECT_TRUE(session->settings->IsNewPlayer);
     EXPECT_TRUE(session->settings->IsAudioOn.Value());
     EXPECT_EQ(session->settings->RuntimeLoseCountToEnableAds, session->settings->LoseCountToEnableAds);
-    EXPECT_EQ(log.CountStartingWith("GameSerializationController: No "), 0) << "no load callback may run";
+    EXPECT_EQ(CountStartingWith(log, "GameSerializationController: No "), 0) << "no load callback may run";
     EXPECT_TRUE(folder.Names().empty());
 
     Pause();
@@ -182,13 +182,13 @@ TEST_F(SaveFiles, ResumingSavesNothingAndPausingSaves) {
     session.emplace(folder.Path());
     session->Launch();
     session->engine.GetApplication().NotifyPause(false);
-    EXPECT_EQ(log.Count("Pause: False"), 1);
+    EXPECT_EQ(Count(log, "Pause: False"), 1);
     EXPECT_TRUE(folder.Names().empty());
 
     Pause();
-    EXPECT_EQ(log.Count("Pause: True"), 1);
-    EXPECT_EQ(log.Count("GameSerializationController: Local game data saved successfully."), 1);
-    EXPECT_EQ(log.Count("GameSerializationController: Settings saved successfully."), 1);
+    EXPECT_EQ(Count(log, "Pause: True"), 1);
+    EXPECT_EQ(Count(log, "GameSerializationController: Local game data saved successfully."), 1);
+    EXPECT_EQ(Count(log, "GameSerializationController: Settings saved successfully."), 1);
 }
 
 TEST_F(SaveFiles, TheFirstQuitIsRefusedSavesOnceAndThenQuits) {
@@ -200,14 +200,14 @@ TEST_F(SaveFiles, TheFirstQuitIsRefusedSavesOnceAndThenQuits) {
     EXPECT_FALSE(application.Quit());
     session->Step(3);
     EXPECT_TRUE(application.IsQuitting());
-    EXPECT_EQ(log.Count("Trying to save while quitting"), 1);
+    EXPECT_EQ(Count(log, "Trying to save while quitting"), 1);
     const auto saved = "File saved: " + (folder.Path() / "GameData.json").string();
-    EXPECT_EQ(log.Count(saved), 1);
+    EXPECT_EQ(Count(log, saved), 1);
     EXPECT_NE(folder.Read("GameData.json").find("\"AccumulatedScore\": 21,"), std::string::npos);
 
     EXPECT_TRUE(application.Quit());
     session->Step();
-    EXPECT_EQ(log.Count(saved), 1);
+    EXPECT_EQ(Count(log, saved), 1);
 }
 
 TEST_F(SaveFiles, SigningInAndOutSavesTheProgress) {

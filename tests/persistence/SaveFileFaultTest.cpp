@@ -42,8 +42,9 @@ TEST_P(BadSaveFiles, StartWithDefaultsAndAreKeptAside) {
     EXPECT_TRUE(session->settings->IsAudioOn.Value());
     EXPECT_EQ(session->settings->RuntimeLoseCountToEnableAds, session->settings->LoseCountToEnableAds);
     EXPECT_EQ(session->backend->UserInfo().UserName, "LocalUser");
-    EXPECT_EQ(log.CountStartingWith("GameSerializationController: No "), 0) << "a bad file counts as missing";
-    EXPECT_EQ(log.CountStartingWith("Save file "), 3);
+    EXPECT_EQ(CountStartingWith(log, "GameSerializationController: No "), 0)
+        << "a bad file counts as missing";
+    EXPECT_EQ(CountStartingWith(log, "Save file "), 3);
 
     const auto names = folder.Names();
     ASSERT_EQ(names.size(), 3U);

@@ -49,7 +49,7 @@ TEST_P(AdOutcomes, ReachTheCallerFirstThenOnlyTheMatchingEvent) {
     ads->Show(
         [this](AdResult result) { heard.push_back("callback " + std::to_string(static_cast<int>(result))); });
     EXPECT_EQ(library->Shown(), std::vector<std::string>{"rewardedVideo"});
-    EXPECT_EQ(log.Lines(), (std::vector<std::string>{"Trying to show ad", "Ad shown"}));
+    EXPECT_EQ(Texts(log), (std::vector<std::string>{"Trying to show ad", "Ad shown"}));
     EXPECT_TRUE(heard.empty()) << "the result arrives from the frame loop";
 
     session.Step();
@@ -76,7 +76,7 @@ TEST_F(RewardedAds, AnAdThatIsNotReadyShowsNothingAndCallsNothing) {
     bool called = false;
     ads->Show([&](AdResult) { called = true; });
     session.Step(2);
-    EXPECT_EQ(log.Lines(), std::vector<std::string>{"Trying to show ad"});
+    EXPECT_EQ(Texts(log), std::vector<std::string>{"Trying to show ad"});
     EXPECT_TRUE(library->Shown().empty());
     EXPECT_FALSE(called);
     EXPECT_TRUE(heard.empty());
@@ -86,7 +86,7 @@ TEST_F(RewardedAds, ShowWithoutArgumentsNeverShowsAnything) {
     ads->Show();
     session.Step();
     EXPECT_TRUE(library->Shown().empty());
-    EXPECT_TRUE(log.Lines().empty());
+    EXPECT_TRUE(Texts(log).empty());
 }
 
 } // namespace

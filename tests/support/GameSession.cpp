@@ -48,21 +48,22 @@ std::vector<std::string> TempFolder::Names() const {
     return names;
 }
 
-LogCapture::LogCapture()
-    : previous(platform::Log::SetSink(
-          [this](platform::Log::Level, std::string_view text) { lines.emplace_back(text); })) {}
-
-LogCapture::~LogCapture() {
-    platform::Log::SetSink(previous);
+std::vector<std::string> Texts(const LogCapture& log) {
+    std::vector<std::string> texts;
+    for (const auto& entry : log.entries) {
+        texts.push_back(entry.text);
+    }
+    return texts;
 }
 
-int LogCapture::Count(const std::string& line) const {
-    return static_cast<int>(std::count(lines.begin(), lines.end(), line));
+int Count(const LogCapture& log, const std::string& line) {
+    return static_cast<int>(
+        std::count_if(log.entries.begin(), log.entries.end(), [&](const auto& e) { return e.text == line; }));
 }
 
-int LogCapture::CountStartingWith(const std::string& prefix) const {
-    return static_cast<int>(std::count_if(lines.begin(), lines.end(),
-                                          [&](const std::string& l) { return l.starts_with(prefix); }));
+int CountStartingWith(const LogCapture& log, const std::string& prefix) {
+    return static_cast<int>(std::count_if(log.entries.begin(), log.entries.end(),
+                                          [&](const auto& e) { return e.text.starts_with(prefix); }));
 }
 
 FixedClock::FixedClock() : previous(platform::Clock::SetSource(&FixedClock::When)) {}

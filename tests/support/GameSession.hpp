@@ -9,6 +9,7 @@
 #include "platform/Clock.hpp"
 #include "platform/Engine.hpp"
 #include "platform/Log.hpp"
+#include "tests/support/GameFixture.hpp"
 
 #include <chrono>
 #include <filesystem>
@@ -36,23 +37,10 @@ private:
     std::filesystem::path path;
 };
 
-// Every log line of a run, in order.
-class LogCapture {
-public:
-    LogCapture();
-    LogCapture(const LogCapture&) = delete;
-    LogCapture& operator=(const LogCapture&) = delete;
-    ~LogCapture();
-
-    const std::vector<std::string>& Lines() const { return lines; }
-    int Count(const std::string& line) const;
-    int CountStartingWith(const std::string& prefix) const;
-    void Clear() { lines.clear(); }
-
-private:
-    std::vector<std::string> lines;
-    platform::Log::Sink previous;
-};
+// The texts of the captured log lines, in order, and how many are exactly or start with a text.
+std::vector<std::string> Texts(const LogCapture& log);
+int Count(const LogCapture& log, const std::string& line);
+int CountStartingWith(const LogCapture& log, const std::string& prefix);
 
 // The wall clock held still, so that the timestamps in save files are known.
 class FixedClock {

@@ -1,0 +1,193 @@
+#include "ModeFixture.hpp"
+
+#include <gtest/gtest.h>
+#include <numeric>
+#include <string>
+#include <vector>
+
+namespace zeroin {
+namespace {
+
+class ClassicMode : public testing::ModeFixture {};
+
+TEST_F(ClassicMode, PlayStartsFreshWithBoughtBoostersApplied) {
+    EXPECT_EQ(game->GameMode.Value(), classic);
+    EXPECT_EQ(game->Score, 0);
+    EXPECT_EQ(game->LifeCount, 1);
+    EXPECT_FLOAT_EQ(game->TimerValue, 60.0F);
+    EXPECT_FALSE(game->IsBeatHiScoreInCurrentGame);
+    EXPECT_FALSE(game->IsRunningOutOfTime);
+    EXPECT_GE(game->TargetNumber.Value(), 5);
+    EXPECT_LE(game->TargetNumber.Value(), 19);
+    ASSERT_EQ(game->InputNumbers.Value()->size(), 8U);
+
+    auto& both = AddBooster("Both", 10.0F, 0, 1);
+    auto& twice = AddBooster("Twice", 15.0F, 3, 1);
+    classic->AddBoosters(&both);
+    game->GameState.SetValue(GameStateType::GameMenu);
+    EXPECT_FLOAT_EQ(game->TimerValue, 70.0F);
+    EXPECT_EQ(game->LifeCount, 2);
+    EXPECT_EQ(classic->BoostersInEffectCount(), 0);
+
+    classic->AddBoosters(&twice);
+    classic->AddBoosters(&twice);
+    game->GameState.SetValue(GameStateType::GameMenu);
+    EXPECT_FLOAT_EQ(game->TimerValue, 90.0F);
+    EXPECT_EQ(game->LifeCount, 3);
+    EXPECT_EQ(game->Score, 6);
+    EXPECT_EQ(game->AccumulatedScore, 0) << "booster points are not earned points";
+
+    game->GameState.SetValue(GameStateType::GameMenu);
+    EXPECT_FLOAT_EQ(game->TimerValue, 60.0F) << "an empty booster list changes nothing";
+}
+
+TEST_F(ClassicMode, TimerStandsOutsideAPlay) {
+    StepFor(5.0F);
+    EXPECT_FLOAT_EQ(game->TimerValue, 60.0F);
+}
+
+TEST_F(ClassicMode, CompletedSetScoresAndDealsAtTheEndOfTheFrame) {
+    game->TargetNumber.SetValue(12);
+    const auto dealt = game->InputNumbers.Value();
+    Tap(3);
+    EXPECT_EQ(audio->Played(), std::vector<std::string>{"PlayButtonClick"});
+    Tap(4);
+    EXPECT_EQ(game->TargetNumber.Value(), 5);
+    Tap(5);
+    EXPECT_EQ(game->Score, 2);
+    EXPECT_EQ(game->AccumulatedScore, 2);
+    EXPECT_EQ(CountPlayed("SetSuccess"), 1U);
+    EXPECT_EQ(game->InputNumbers.Value(), dealt) << "the next set waits for the end of the frame";
+
+    Step();
+    EXPECT_NE(game->InputNumbers.Value(), dealt);
+    const auto& numbers = *game->InputNumbers.Value();
+    EXPECT_GE(game->TargetNumber.Value(), 5);
+    EXPECT_EQ(game->GameState.Value(), GameStateType::Game);
+    EXPECT_EQ(numbers.size(), 8U);
+}
+
+TEST_F(ClassicMode, OvershootCostsALifeAndTheLastOneEndsThePlay) {
+    game->LifeCount = 2;
+    game->TargetNumber.SetValue(4);
+    Tap(6);
+    EXPECT_EQ(game->LifeCount, 1);
+    EXPECT_EQ(game->GameState.Value(), GameStateType::Game);
+    EXPECT_EQ(game->Score, 0);
+    EXPECT_EQ(CountPlayed("SetSuccess"), 1U);
+    Step();
+    EXPECT_GT(game->TargetNumber.Value(), 0) << "a new set is dealt";
+
+    audio->Clear();
+    game->TargetNumber.SetValue(3);
+    Tap(5);
+    EXPECT_EQ(game->LifeCount, 0);
+    EXPECT_EQ(game->GameState.Value(), GameStateType::Results);
+    EXPECT_EQ(CountPlayed("GameOver"), 2U);
+}
+
+TEST_F(ClassicMode, HiScoreFollowsTheScoreButItsSoundPlaysOncePerPlay) {
+    classic->HiScore = 4;
+    for (int set = 0; set < 4; ++set) {
+        game->TargetNumber.SetValue(6);
+        Tap(6);
+        Step();
+    }
+    EXPECT_EQ(classic->HiScore, 8);
+    EXPECT_EQ(CountPlayed("BeatHiScore"), 1U);
+    EXPECT_TRUE(game->IsBeatHiScoreInCurrentGame);
+}
+
+TEST_F(ClassicMode, TimerWarnsThenEndsThePlay) {
+    Tap(0);
+    game->TimerValue = 10.2F;
+    Step(0.3F);
+    EXPECT_TRUE(game->IsRunningOutOfTime);
+    EXPECT_EQ(game->GameState.Value(), GameStateType::Game);
+
+    game->TimerValue = 0.01F;
+    Step(0.02F);
+    EXPECT_NEAR(game->TimerValue, -0.01F, 1e-6);
+    EXPECT_EQ(game->GameState.Value(), GameStateType::Results);
+    const float left = game->TimerValue;
+    Step(0.1F);
+    EXPECT_EQ(game->TimerValue, left) << "the timer stands after the play";
+}
+
+TEST_F(ClassicMode, TimerLandingExactlyOnZeroEndsThePlayToo) {
+    Tap(0);
+    game->TimerValue = 0.25F;
+    Step(0.25F);
+    EXPECT_EQ(game->GameState.Value(), GameStateType::Results);
+}
+
+TEST_F(ClassicMode, SplashLeadsBackToTheMenuAfterItsDelay) {
+    Tap(0);
+    game->GameState.SetValue(GameStateType::Results);
+    game->GameState.SetValue(GameStateType::SplashScreen);
+    StepFor(1.9F);
+    EXPECT_EQ(game->GameState.Value(), GameStateType::SplashScreen);
+    StepFor(0.2F);
+    EXPECT_EQ(game->GameState.Value(), GameStateType::GameMenu);
+    EXPECT_FLOAT_EQ(game->TimerValue, 60.0F) << "entering the menu prepares the next play";
+}
+
+TEST_F(ClassicMode, DeInitStopsTheReactions) {
+    Select(survival);
+    game->TargetNumber.SetValue(2);
+    classic->HiScore = 0;
+    Tap(2);
+    EXPECT_EQ(classic->HiScore, 0);
+    EXPECT_EQ(survival->HiScore, 2);
+}
+
+class SurvivalMode : public testing::ModeFixture {
+protected:
+    void SetUp() override {
+        ModeFixture::SetUp();
+        Select(survival);
+    }
+};
+
+TEST_F(SurvivalMode, CompletedSetRefillsTheTimerBeforeTheHiScoreSound) {
+    float timerWhenBeaten = 0.0F;
+    struct Spy : platform::Audio {
+        GameData* game;
+        float* timer;
+        Spy(GameData* g, float* t) : game(g), timer(t) {}
+        void Play(std::string_view sound) override {
+            if (sound == "BeatHiScore") {
+                *timer = game->TimerValue;
+            }
+        }
+        void SetMuted(bool) override {}
+        bool IsMuted() const override { return false; }
+    };
+    engine.SetAudio(std::make_unique<Spy>(game, &timerWhenBeaten));
+    Tap(0);
+    game->TimerValue = 10.0F;
+    game->TargetNumber.SetValue(3);
+    Tap(3);
+    EXPECT_FLOAT_EQ(game->TimerValue, 60.0F);
+    EXPECT_FLOAT_EQ(timerWhenBeaten, 60.0F);
+}
+
+TEST_F(SurvivalMode, BoosterTimeCountsForTheFirstSetOnlyAndOvershootsDoNotRefill) {
+    auto& extra = AddBooster("Extra", 10.0F, 0, 1);
+    survival->AddBoosters(&extra);
+    game->GameState.SetValue(GameStateType::GameMenu);
+    EXPECT_FLOAT_EQ(game->TimerValue, 70.0F);
+    Tap(0);
+    game->TimerValue = 30.0F;
+    game->TargetNumber.SetValue(2);
+    Tap(5);
+    EXPECT_FLOAT_EQ(game->TimerValue, 30.0F);
+    EXPECT_EQ(game->LifeCount, 1);
+    Step();
+    game->TargetNumber.SetValue(2);
+    Tap(2);
+    EXPECT_FLOAT_EQ(game->TimerValue, 60.0F);
+}
+
+} // namespace
+} // namespace zeroin
