@@ -25,7 +25,7 @@ void SimulatedPlayer::OnDisable() {
         Handler<GameStateType>::Of<&SimulatedPlayer::OnGameStateSet>(this));
 }
 
-void SimulatedPlayer::OnInputNumbersSet(NumberArray numbers) {
+void SimulatedPlayer::OnInputNumbersSet(const NumberArray& numbers) {
     // The play area shuffles the deal once more as it lays out the tiles.
     Utilities::Shuffle(*numbers);
     tiles.clear();

@@ -45,7 +45,7 @@ private:
         bool tapped;
     };
 
-    void OnInputNumbersSet(NumberArray numbers);
+    void OnInputNumbersSet(const NumberArray& numbers);
     void OnTargetNumberSet(std::int32_t target);
     void OnGameStateSet(GameStateType state);
     void Tap(Tile& tile);

@@ -7,6 +7,7 @@
 #include "core/SettingsData.hpp"
 #include "core/Singleton.hpp"
 #include "modes/GameModeScriptable.hpp"
+#include "persistence/GameSerializationController.hpp"
 #include "platform/AssetDatabase.hpp"
 #include "platform/Engine.hpp"
 #include "platform/Random.hpp"
@@ -111,10 +112,18 @@ int Run(const Options& options) {
         return 2;
     }
 
+    auto& application = engine.GetApplication();
     engine.CreateObject("GameController").AddComponent<GameController>();
+    engine.CreateObject("GameSerializationController").AddComponent<GameSerializationController>();
     auto& player =
         engine.CreateObject("SimulatedPlayer").AddComponent<SimulatedPlayer>(SimulatedPlayer::Style{});
+    // The first frame restores the saved progress.
     engine.Step(FrameSeconds);
+    std::printf("data=%s accumulated=%d", application.PersistentDataPath().c_str(), game->AccumulatedScore);
+    for (auto* mode : settings->GameModes) {
+        std::printf(" %s.hiscore=%d", mode->Name().c_str(), mode->HiScore);
+    }
+    std::printf("\n");
 
     std::size_t reported = 0;
     for (auto* mode : modes) {
@@ -133,12 +142,24 @@ int Run(const Options& options) {
                 "mode=%s play=%d sets=%d score=%d lives=%d time_left=%.2f hiscore=%d accumulated=%d\n",
                 r.mode.c_str(), play + 1, r.setsCompleted, r.score, r.lives, r.timeLeft, mode->HiScore,
                 game->AccumulatedScore);
+            // As a phone sent to the background and back: the pause saves the progress.
+            application.NotifyPause(true);
+            application.NotifyPause(false);
             // The results screen's way back: the splash, then the game menu deals the next play.
             game->GameState.SetValue(GameStateType::SplashScreen);
             while (game->GameState.Value() != GameStateType::GameMenu) {
                 engine.Step(FrameSeconds);
             }
         }
+    }
+    // The first request is refused while the game saves; the game then asks again by itself.
+    application.Quit();
+    for (int frame = 0; frame < 10 && !application.IsQuitting(); ++frame) {
+        engine.Step(FrameSeconds);
+    }
+    if (!application.IsQuitting()) {
+        std::fprintf(stderr, "zeroin-sim: the game did not quit after saving\n");
+        return 1;
     }
     return 0;
 }

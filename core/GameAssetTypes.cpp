@@ -1,6 +1,6 @@
 #include "core/GameAssetTypes.hpp"
 
-#include "backend/ABackendScriptable.hpp"
+#include "backend/DefaultBackend.hpp"
 #include "core/DefaultDebugger.hpp"
 #include "core/GameData.hpp"
 #include "core/SettingsData.hpp"
@@ -8,8 +8,8 @@
 #include "modes/BoosterData.hpp"
 #include "modes/ClassicGameMode.hpp"
 #include "modes/SurvivalGameMode.hpp"
-#include "services/AAdsScriptable.hpp"
-#include "services/ANativeShareScriptable.hpp"
+#include "services/DefaultAds.hpp"
+#include "services/DefaultNativeShare.hpp"
 #include "skins/DefaultGameSkin.hpp"
 #include "ui/AUiScriptable.hpp"
 #include "ui/DefaultUi.hpp"
@@ -25,6 +25,9 @@ void RegisterGameAssetTypes(platform::AssetDatabase& database) {
     database.RegisterType<BoosterData>("BoosterData");
     database.RegisterType<ClassicGameMode>("ClassicGameMode");
     database.RegisterType<SurvivalGameMode>("SurvivalGameMode");
+    database.RegisterType<DefaultBackend>("DefaultBackend");
+    database.RegisterType<DefaultAds>("DefaultAds");
+    database.RegisterType<DefaultNativeShare>("DefaultNativeShare");
     database.RegisterType<DefaultGameSkin>("DefaultGameSkin");
     database.RegisterType<DefaultUi>("DefaultUi");
     database.RegisterType<ObjectSetData>("ObjectSetData");

@@ -1,8 +1,11 @@
 #pragma once
 
+#include "platform/Application.hpp"
 #include "platform/Audio.hpp"
+#include "platform/RewardedAds.hpp"
 #include "platform/Routine.hpp"
 #include "platform/SceneObject.hpp"
+#include "platform/Share.hpp"
 
 #include <cstdint>
 #include <functional>
@@ -51,6 +54,14 @@ public:
     Audio& GetAudio() { return *audio; }
     void SetAudio(std::unique_ptr<Audio> value);
 
+    Application& GetApplication() { return application; }
+    // The house ad unless another ads library is installed.
+    RewardedAds& GetAds() { return *ads; }
+    void SetAds(std::unique_ptr<RewardedAds> value);
+    // The desktop share unless another plug-in is installed.
+    SharePlugin& GetShare() { return *share; }
+    void SetShare(std::unique_ptr<SharePlugin> value);
+
     // Runs a call at the engine's boundary: a failure is written to the log as an error.
     static void Guard(std::string_view where, const std::function<void()>& call);
 
@@ -81,6 +92,10 @@ private:
     std::vector<std::shared_ptr<RoutineState>> running;
     std::vector<std::function<void()>> renderers;
     std::unique_ptr<Audio> audio;
+    // Before the services that use it, so that it outlives them.
+    Application application;
+    std::unique_ptr<RewardedAds> ads;
+    std::unique_ptr<SharePlugin> share;
     Engine* previous = nullptr;
     bool purgePending = false;
 };

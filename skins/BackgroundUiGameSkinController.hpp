@@ -3,7 +3,7 @@
 #include "core/CustomMonoBehaviour.hpp"
 
 namespace zeroin::platform {
-class Image;
+class UiImage;
 }
 
 namespace zeroin {
@@ -13,8 +13,8 @@ class GameSkinScriptable;
 // Hands the two full-screen background images to the active skin, which cycles them.
 class BackgroundUiGameSkinController : public CustomMonoBehaviour {
 public:
-    platform::Image* background1 = nullptr;
-    platform::Image* background2 = nullptr;
+    platform::UiImage* background1 = nullptr;
+    platform::UiImage* background2 = nullptr;
 
 protected:
     void OnEnable() override;

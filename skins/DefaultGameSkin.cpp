@@ -3,7 +3,7 @@
 #include "core/SettingsData.hpp"
 #include "platform/Engine.hpp"
 #include "platform/Random.hpp"
-#include "platform/ui/Image.hpp"
+#include "platform/ui/UiImage.hpp"
 
 #include <algorithm>
 
@@ -31,7 +31,7 @@ void DefaultGameSkin::DeInit() {
     }
 }
 
-void DefaultGameSkin::DoBackgroundsBehaviour(platform::Image* first, platform::Image* second) {
+void DefaultGameSkin::DoBackgroundsBehaviour(platform::UiImage* first, platform::UiImage* second) {
     background1 = first;
     background2 = second;
     background1->SetColor(Opaque);
@@ -44,7 +44,7 @@ void DefaultGameSkin::DoBackgroundsBehaviour(platform::Image* first, platform::I
 
 platform::Routine DefaultGameSkin::SwapBackground() {
     while (true) {
-        platform::Image* outgoing = currentBackground;
+        platform::UiImage* outgoing = currentBackground;
         co_await platform::WaitNextFrame{};
         currentBackground = currentBackground == background1 ? background2 : background1;
         // Without background sprites the images keep what they show and only the fade runs.

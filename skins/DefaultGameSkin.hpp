@@ -17,18 +17,18 @@ public:
     void DeInit() override;
     void Start() override {}
     void Update() override {}
-    void DoBackgroundsBehaviour(platform::Image* background1, platform::Image* background2) override;
+    void DoBackgroundsBehaviour(platform::UiImage* background1, platform::UiImage* background2) override;
 
     void Load(const platform::AuthoredFields& fields) override;
 
-    platform::Image* CurrentBackground() const { return currentBackground; }
+    platform::UiImage* CurrentBackground() const { return currentBackground; }
 
 private:
     platform::Routine SwapBackground();
 
-    platform::Image* background1 = nullptr;
-    platform::Image* background2 = nullptr;
-    platform::Image* currentBackground = nullptr;
+    platform::UiImage* background1 = nullptr;
+    platform::UiImage* background2 = nullptr;
+    platform::UiImage* currentBackground = nullptr;
     std::shared_ptr<ActionQueue> swapBackgroundAction;
 };
 

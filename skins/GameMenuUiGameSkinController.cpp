@@ -1,7 +1,7 @@
 #include "skins/GameMenuUiGameSkinController.hpp"
 
 #include "core/GameData.hpp"
-#include "platform/ui/Image.hpp"
+#include "platform/ui/UiImage.hpp"
 #include "skins/GameSkinScriptable.hpp"
 
 namespace zeroin {

@@ -5,7 +5,7 @@
 #include <vector>
 
 namespace zeroin::platform {
-class Image;
+class UiImage;
 }
 
 namespace zeroin {
@@ -15,12 +15,12 @@ class GameSkinScriptable;
 // Puts the active skin's button backgrounds and icons on the game menu.
 class GameMenuUiGameSkinController : public CustomMonoBehaviour {
 public:
-    std::vector<platform::Image*> buttonBackgrounds;
-    platform::Image* howToPlayIcon = nullptr;
-    platform::Image* skinsIcon = nullptr;
-    platform::Image* settingsIcon = nullptr;
-    platform::Image* leaderboardsIcon = nullptr;
-    platform::Image* shareIcon = nullptr;
+    std::vector<platform::UiImage*> buttonBackgrounds;
+    platform::UiImage* howToPlayIcon = nullptr;
+    platform::UiImage* skinsIcon = nullptr;
+    platform::UiImage* settingsIcon = nullptr;
+    platform::UiImage* leaderboardsIcon = nullptr;
+    platform::UiImage* shareIcon = nullptr;
 
 protected:
     void OnEnable() override;

@@ -5,7 +5,7 @@
 #include <string>
 
 namespace zeroin::platform {
-class Image;
+class UiImage;
 }
 
 namespace zeroin {
@@ -30,7 +30,7 @@ public:
     virtual void DeInit() {}
     virtual void Start() {}
     virtual void Update() {}
-    virtual void DoBackgroundsBehaviour(platform::Image* /*background1*/, platform::Image* /*background2*/) {}
+    virtual void DoBackgroundsBehaviour(platform::UiImage* /*background1*/, platform::UiImage* /*background2*/) {}
 
     void Load(const platform::AuthoredFields& fields) override;
 };

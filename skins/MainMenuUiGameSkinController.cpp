@@ -2,7 +2,7 @@
 
 #include "core/GameData.hpp"
 #include "core/SettingsData.hpp"
-#include "platform/ui/Image.hpp"
+#include "platform/ui/UiImage.hpp"
 #include "skins/GameSkinScriptable.hpp"
 
 namespace zeroin {

@@ -5,7 +5,7 @@
 #include <vector>
 
 namespace zeroin::platform {
-class Image;
+class UiImage;
 }
 
 namespace zeroin {
@@ -16,9 +16,9 @@ class GameSkinScriptable;
 // the audio flag.
 class MainMenuUiGameSkinController : public CustomMonoBehaviour {
 public:
-    std::vector<platform::Image*> buttonBackgrounds;
-    platform::Image* backToGameIcon = nullptr;
-    platform::Image* audioIcon = nullptr;
+    std::vector<platform::UiImage*> buttonBackgrounds;
+    platform::UiImage* backToGameIcon = nullptr;
+    platform::UiImage* audioIcon = nullptr;
 
 protected:
     void OnEnable() override;

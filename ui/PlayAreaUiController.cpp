@@ -5,7 +5,7 @@
 #include "modes/Utilities.hpp"
 #include "platform/Engine.hpp"
 #include "platform/ui/Button.hpp"
-#include "platform/ui/Image.hpp"
+#include "platform/ui/UiImage.hpp"
 #include "platform/ui/Text.hpp"
 #include "platform/ui/UiElement.hpp"
 

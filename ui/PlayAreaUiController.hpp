@@ -9,7 +9,7 @@
 
 namespace zeroin::platform {
 class Button;
-class Image;
+class UiImage;
 class Text;
 class UiElement;
 } // namespace zeroin::platform
@@ -39,7 +39,7 @@ public:
 
     std::vector<PlayAreaUiRectangle> inputRectangles;
     PlayAreaUiRectangle aimRectangle;
-    platform::Image* radialTimerImage = nullptr;
+    platform::UiImage* radialTimerImage = nullptr;
     ModeChangerButton modeChangerButton;
     PlayAreaTexts playAreaTexts;
 

@@ -4,7 +4,7 @@
 #include "platform/AssetDatabase.hpp"
 #include "platform/ui/Button.hpp"
 #include "platform/ui/CanvasGroup.hpp"
-#include "platform/ui/Image.hpp"
+#include "platform/ui/UiImage.hpp"
 #include "platform/ui/RectTransform.hpp"
 #include "platform/ui/SceneFile.hpp"
 #include "platform/ui/Text.hpp"
@@ -34,7 +34,7 @@ namespace zeroin {
 namespace {
 
 using platform::Button;
-using platform::Image;
+using platform::UiImage;
 using platform::Json;
 using platform::SceneFile;
 using platform::SceneObject;
@@ -98,7 +98,7 @@ void AddPlayArea(SceneObject& owner, const Refs& refs) {
         c.inputRectangles.push_back(Tile(refs, tile));
     }
     c.aimRectangle = Tile(refs, Record(refs, "aimRectangle"));
-    c.radialTimerImage = refs.Field<Image>("radialTimerImage");
+    c.radialTimerImage = refs.Field<UiImage>("radialTimerImage");
     const auto& changer = Record(refs, "modeChangerButton");
     c.modeChangerButton = {In<Button>(refs, changer, "Button"), In<Text>(refs, changer, "Text")};
     const auto& texts = Record(refs, "playAreaTexts");
@@ -181,25 +181,25 @@ void AddSkinsMenu(SceneObject& owner, const Refs& refs) {
 
 void AddGameMenuSkin(SceneObject& owner, const Refs& refs) {
     auto& c = owner.AddComponent<GameMenuUiGameSkinController>();
-    c.buttonBackgrounds = List<Image>(refs, "buttonBackgrounds");
-    c.howToPlayIcon = refs.Field<Image>("howToPlayIcon");
-    c.skinsIcon = refs.Field<Image>("skinsIcon");
-    c.settingsIcon = refs.Field<Image>("settingsIcon");
-    c.leaderboardsIcon = refs.Field<Image>("leaderboardsIcon");
-    c.shareIcon = refs.Field<Image>("shareIcon");
+    c.buttonBackgrounds = List<UiImage>(refs, "buttonBackgrounds");
+    c.howToPlayIcon = refs.Field<UiImage>("howToPlayIcon");
+    c.skinsIcon = refs.Field<UiImage>("skinsIcon");
+    c.settingsIcon = refs.Field<UiImage>("settingsIcon");
+    c.leaderboardsIcon = refs.Field<UiImage>("leaderboardsIcon");
+    c.shareIcon = refs.Field<UiImage>("shareIcon");
 }
 
 void AddMainMenuSkin(SceneObject& owner, const Refs& refs) {
     auto& c = owner.AddComponent<MainMenuUiGameSkinController>();
-    c.buttonBackgrounds = List<Image>(refs, "buttonBackgrounds");
-    c.backToGameIcon = refs.Field<Image>("backToGameIcon");
-    c.audioIcon = refs.Field<Image>("audioIcon");
+    c.buttonBackgrounds = List<UiImage>(refs, "buttonBackgrounds");
+    c.backToGameIcon = refs.Field<UiImage>("backToGameIcon");
+    c.audioIcon = refs.Field<UiImage>("audioIcon");
 }
 
 void AddBackgrounds(SceneObject& owner, const Refs& refs) {
     auto& c = owner.AddComponent<BackgroundUiGameSkinController>();
-    c.background1 = refs.Field<Image>("background1");
-    c.background2 = refs.Field<Image>("background2");
+    c.background1 = refs.Field<UiImage>("background1");
+    c.background2 = refs.Field<UiImage>("background2");
 }
 
 } // namespace

@@ -2,7 +2,7 @@
 
 #include "platform/Engine.hpp"
 #include "platform/Log.hpp"
-#include "platform/ui/Image.hpp"
+#include "platform/ui/UiImage.hpp"
 #include "platform/ui/InputField.hpp"
 #include "platform/ui/Text.hpp"
 #include "platform/ui/UiInput.hpp"
@@ -99,7 +99,7 @@ void SdlRenderer::RequestCapture(std::filesystem::path file, std::function<void(
 
 void SdlRenderer::DrawNode(const platform::UiTree::Node& node) {
     const auto& object = *node.object;
-    if (object.GetComponent<platform::Image>() != nullptr) {
+    if (object.GetComponent<platform::UiImage>() != nullptr) {
         DrawImage(node);
     }
     const auto* text = object.GetComponent<platform::Text>();
@@ -130,7 +130,7 @@ void SdlRenderer::DrawNode(const platform::UiTree::Node& node) {
 }
 
 void SdlRenderer::DrawImage(const platform::UiTree::Node& node) {
-    const auto& image = *node.object->GetComponent<platform::Image>();
+    const auto& image = *node.object->GetComponent<platform::UiImage>();
     platform::Color color = image.GetColor();
     color.a *= node.alpha;
     if (color.a <= 0.0F) {
@@ -151,7 +151,7 @@ void SdlRenderer::DrawImage(const platform::UiTree::Node& node) {
     const platform::Rect fitted{pixels.x + (pixels.w - static_cast<float>(sprite->width)) / 2.0F,
                                 pixels.y + (pixels.h - static_cast<float>(sprite->height)) / 2.0F,
                                 static_cast<float>(sprite->width), static_cast<float>(sprite->height)};
-    if (image.Fill() == platform::Image::FillMethod::Radial) {
+    if (image.Fill() == platform::UiImage::FillMethod::Radial) {
         DrawRadial(sprite->texture, fitted, image.FillAmount(), color);
         return;
     }

@@ -3,7 +3,7 @@
 #include "platform/Engine.hpp"
 #include "platform/ui/Button.hpp"
 #include "platform/ui/CanvasGroup.hpp"
-#include "platform/ui/Image.hpp"
+#include "platform/ui/UiImage.hpp"
 #include "platform/ui/InputField.hpp"
 #include "platform/ui/RectTransform.hpp"
 #include "platform/ui/Text.hpp"
@@ -93,13 +93,13 @@ void AddParts(SceneObject& object, const Json& node, Rect parentSize, const std:
         group.SetAlpha(g->value("alpha", 1.0F));
     }
     if (const auto i = node.find("image"); i != node.end()) {
-        auto& image = object.AddComponent<Image>();
+        auto& image = object.AddComponent<UiImage>();
         image.SetSprite(i->value("sprite", std::string()));
         if (const auto c = i->find("color"); c != i->end()) {
             image.SetColor(ParseColor(*c, origin));
         }
-        image.SetFill(i->value("fill", std::string("simple")) == "radial" ? Image::FillMethod::Radial
-                                                                          : Image::FillMethod::Simple);
+        image.SetFill(i->value("fill", std::string("simple")) == "radial" ? UiImage::FillMethod::Radial
+                                                                          : UiImage::FillMethod::Simple);
         image.SetFillAmount(i->value("fillAmount", 1.0F));
         image.SetPreserveAspect(i->value("preserveAspect", false));
         image.SetBlocksInput(i->value("blocksInput", false));

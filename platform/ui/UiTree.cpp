@@ -3,7 +3,7 @@
 #include "platform/Engine.hpp"
 #include "platform/ui/Button.hpp"
 #include "platform/ui/CanvasGroup.hpp"
-#include "platform/ui/Image.hpp"
+#include "platform/ui/UiImage.hpp"
 #include "platform/ui/InputField.hpp"
 #include "platform/ui/PointerClickHandler.hpp"
 #include "platform/ui/RectTransform.hpp"
@@ -67,7 +67,7 @@ bool TakesTaps(const SceneObject& object) {
             dynamic_cast<const PointerClickHandler*>(c) != nullptr) {
             return true;
         }
-        if (const auto* image = dynamic_cast<const Image*>(c); image != nullptr && image->BlocksInput()) {
+        if (const auto* image = dynamic_cast<const UiImage*>(c); image != nullptr && image->BlocksInput()) {
             return true;
         }
     }

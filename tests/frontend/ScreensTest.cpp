@@ -1,6 +1,6 @@
 #include "modes/BoosterData.hpp"
 #include "modes/GameModeScriptable.hpp"
-#include "platform/ui/Image.hpp"
+#include "platform/ui/UiImage.hpp"
 #include "platform/ui/Text.hpp"
 #include "tests/frontend/FrontEndFixture.hpp"
 
@@ -165,7 +165,7 @@ TEST_F(ScreensTest, SkinsStepBothWaysAndWrapAround) {
     EXPECT_EQ(game->GameSkin.Value(), skins[1]);
     const auto png = Screenshot("skins-menu");
     EXPECT_GT(ColoursIn(png, "Game/SkinsMenu/SkinName"), 2);
-    EXPECT_EQ(Get<platform::Image>("Game/GameMenu/Share/Icon").Sprite(), skins[1]->ShareSprite);
+    EXPECT_EQ(Get<platform::UiImage>("Game/GameMenu/Share/Icon").Sprite(), skins[1]->ShareSprite);
 
     platform::UiInput::Back();
     Frames(20);

@@ -1,6 +1,6 @@
 #include "skins/DefaultGameSkin.hpp"
 
-#include "platform/ui/Image.hpp"
+#include "platform/ui/UiImage.hpp"
 #include "tests/support/GameFixture.hpp"
 
 namespace zeroin::testing {
@@ -10,14 +10,14 @@ class DefaultGameSkinTest : public GameFixture {
 protected:
     DefaultGameSkinTest() {
         auto& object = engine.CreateObject("Backgrounds");
-        first = &object.AddComponent<platform::Image>();
-        second = &object.AddComponent<platform::Image>();
+        first = &object.AddComponent<platform::UiImage>();
+        second = &object.AddComponent<platform::UiImage>();
         skin = &assets.Add<DefaultGameSkin>("Daybreak");
         assets.EnableAll();
     }
 
-    platform::Image* first = nullptr;
-    platform::Image* second = nullptr;
+    platform::UiImage* first = nullptr;
+    platform::UiImage* second = nullptr;
     DefaultGameSkin* skin = nullptr;
 };
 

@@ -82,7 +82,8 @@ protected:
 
     void Step(float seconds = 1.0F / 60.0F) { engine.Step(seconds); }
     void StepFor(float seconds, float frame = 0.1F) {
-        for (float t = 0.0F; t < seconds - frame / 2; t += frame) {
+        const auto frames = static_cast<int>(seconds / frame + 0.5F);
+        for (int i = 0; i < frames; ++i) {
             engine.Step(frame);
         }
     }

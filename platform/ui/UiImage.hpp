@@ -9,7 +9,7 @@ namespace zeroin::platform {
 
 // Draws a sprite (a path under the assets folder) tinted by a colour over its rectangle; without a sprite
 // it fills the rectangle with the colour. The radial fill shows a clockwise sector from the top.
-class Image : public Component {
+class UiImage : public Component {
 public:
     enum class FillMethod { Simple, Radial };
 

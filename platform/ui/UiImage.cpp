@@ -1,10 +1,10 @@
-#include "platform/ui/Image.hpp"
+#include "platform/ui/UiImage.hpp"
 
 #include <algorithm>
 
 namespace zeroin::platform {
 
-void Image::SetFillAmount(float value) {
+void UiImage::SetFillAmount(float value) {
     fillAmount = std::clamp(value, 0.0F, 1.0F);
 }
 
