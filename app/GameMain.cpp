@@ -2,8 +2,6 @@
 #include "app/GameScene.hpp"
 #include "app/sdl/SdlAudio.hpp"
 #include "app/sdl/SdlFrontEnd.hpp"
-#include "core/SettingsData.hpp"
-#include "core/Singleton.hpp"
 #include "platform/AssetDatabase.hpp"
 #include "platform/Engine.hpp"
 
@@ -24,7 +22,6 @@ int main() {
         LoadGameAssets(assets, folder);
         assets.EnableAll();
         LoadGameScreens(engine, folder);
-        frontEnd.SetTargetFrameRate(Singleton::Get<SettingsData>()->TargetFramerate);
         frontEnd.Run();
         return 0;
     } catch (const sdl::NoDisplayError& failure) {

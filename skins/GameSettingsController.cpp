@@ -20,6 +20,7 @@ void GameSettingsController::OnDisable() {
 }
 
 void GameSettingsController::Start() {
+    platform::Engine::Current().GetApplication().SetTargetFrameRate(Settings->TargetFramerate);
     if (Settings->IsNewPlayer) {
         Game->GameState.SetValue(GameStateType::Tutorial);
         Settings->IsNewPlayer = false;

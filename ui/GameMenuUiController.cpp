@@ -3,6 +3,7 @@
 #include "core/GameData.hpp"
 #include "modes/GameModeScriptable.hpp"
 #include "platform/ui/Button.hpp"
+#include "services/ANativeShareScriptable.hpp"
 
 namespace zeroin {
 
@@ -33,8 +34,7 @@ void GameMenuUiController::OnEnable() {
 
 void GameMenuUiController::ShareScore() {
     const auto* mode = Game->GameMode.Value();
-    const std::string text = ShareText(mode->HiScore, mode->Name(), playStoreLink, appStoreLink);
-    (void)text;
+    NativeShare->ShareScreenshotWithText(ShareText(mode->HiScore, mode->Name(), playStoreLink, appStoreLink));
 }
 
 } // namespace zeroin

@@ -5,9 +5,9 @@
 #include "modes/Utilities.hpp"
 #include "platform/Engine.hpp"
 #include "platform/ui/Button.hpp"
-#include "platform/ui/UiImage.hpp"
 #include "platform/ui/Text.hpp"
 #include "platform/ui/UiElement.hpp"
+#include "platform/ui/UiImage.hpp"
 
 #include <algorithm>
 #include <cmath>

@@ -7,6 +7,7 @@
 #include "platform/Engine.hpp"
 #include "platform/ui/Button.hpp"
 #include "platform/ui/Text.hpp"
+#include "services/AAdsScriptable.hpp"
 
 namespace zeroin {
 
@@ -71,7 +72,22 @@ void ResultsUiController::Buy(BoosterData* booster) {
     }
 }
 
-void ResultsUiController::Watch(BoosterData* /*booster*/) {}
+void ResultsUiController::Watch(BoosterData* booster) {
+    Ads->Show([this, booster](AdResult result) {
+        if (result != AdResult::Finished) {
+            return;
+        }
+        Game->GameMode.Value()->AddBoosters(booster);
+        if (Settings->RuntimeLoseCountToEnableAds <= 0) {
+            --Settings->RuntimeAdsCurrencyCount;
+            if (Settings->RuntimeAdsCurrencyCount <= 0) {
+                Settings->RuntimeAdsCurrencyCount = Settings->AdsCurrencyCountPerEnabled;
+                Settings->RuntimeLoseCountToEnableAds = Settings->LoseCountToEnableAds;
+            }
+        }
+        Play("BuySuccess");
+    });
+}
 
 void ResultsUiController::OnGameStateSet(GameStateType gameState) {
     if (gameState == GameStateType::Results && Settings->RuntimeLoseCountToEnableAds > 0) {

@@ -1,14 +1,16 @@
 #include "ui/SceneComponents.hpp"
 
 #include "core/GameController.hpp"
+#include "persistence/GameSerializationController.hpp"
 #include "platform/AssetDatabase.hpp"
 #include "platform/ui/Button.hpp"
 #include "platform/ui/CanvasGroup.hpp"
-#include "platform/ui/UiImage.hpp"
+#include "platform/ui/InputField.hpp"
 #include "platform/ui/RectTransform.hpp"
 #include "platform/ui/SceneFile.hpp"
 #include "platform/ui/Text.hpp"
 #include "platform/ui/UiElement.hpp"
+#include "platform/ui/UiImage.hpp"
 #include "skins/BackgroundUiGameSkinController.hpp"
 #include "skins/GameMenuUiGameSkinController.hpp"
 #include "skins/GameSettingsController.hpp"
@@ -18,7 +20,10 @@
 #include "ui/ChildObjectSpawner.hpp"
 #include "ui/GameMenuUiController.hpp"
 #include "ui/GameUiController.hpp"
+#include "ui/LeaderboardsUiController.hpp"
+#include "ui/MainMenuUiController.hpp"
 #include "ui/ObjectSetData.hpp"
+#include "ui/OpenHyperlinks.hpp"
 #include "ui/PlayAreaUiController.hpp"
 #include "ui/ResultsUiController.hpp"
 #include "ui/SplashScreenUiController.hpp"
@@ -34,12 +39,12 @@ namespace zeroin {
 namespace {
 
 using platform::Button;
-using platform::UiImage;
 using platform::Json;
 using platform::SceneFile;
 using platform::SceneObject;
 using platform::Text;
 using platform::UiElement;
+using platform::UiImage;
 using Refs = SceneFile::Refs;
 
 template <typename Enum, std::size_t N>
@@ -202,9 +207,67 @@ void AddBackgrounds(SceneObject& owner, const Refs& refs) {
     c.background2 = refs.Field<UiImage>("background2");
 }
 
+void AddMainMenu(SceneObject& owner, const Refs& refs) {
+    auto& c = owner.AddComponent<MainMenuUiController>();
+    c.backToGameButton = refs.Field<Button>("backToGameButton");
+    c.audioButton = refs.Field<Button>("audioButton");
+    c.manageAccountButton = refs.Field<Button>("manageAccountButton");
+    c.manageAccountButtonText = refs.Field<Text>("manageAccountButtonText");
+    c.prevCreditsButton = refs.Field<Button>("prevCreditsButton");
+    c.nextCreditsButton = refs.Field<Button>("nextCreditsButton");
+    c.nameTexts = List<Text>(refs, "nameTexts");
+    if (c.nameTexts.empty()) {
+        refs.Fail("the credits need at least one name slot");
+    }
+    c.signInUi = refs.Field<UiElement>("signInUi");
+    c.signInBackButton = refs.Field<Button>("signInBackButton");
+    c.displayNameInputField = refs.Field<platform::InputField>("displayNameInputField");
+    c.emailInputField = refs.Field<platform::InputField>("emailInputField");
+    c.passwordInputField = refs.Field<platform::InputField>("passwordInputField");
+    c.signInButton = refs.Field<Button>("signInButton");
+    c.signInStatusText = refs.Field<Text>("signInStatusText");
+    c.signOutUi = refs.Field<UiElement>("signOutUi");
+    c.signOutBackButton = refs.Field<Button>("signOutBackButton");
+    c.signOutButton = refs.Field<Button>("signOutButton");
+    c.signOutNameText = refs.Field<Text>("signOutNameText");
+    c.signOutStatusText = refs.Field<Text>("signOutStatusText");
+}
+
+LeaderboardsUiController::LeaderboardEntryText EntryRow(const Refs& refs, const std::string& path) {
+    return {&refs.Object(path), &refs.Get<Text>(path + "/Rank"), &refs.Get<Text>(path + "/Name"),
+            &refs.Get<Text>(path + "/Score")};
+}
+
+void AddLeaderboards(SceneObject& owner, const Refs& refs) {
+    auto& c = owner.AddComponent<LeaderboardsUiController>();
+    c.backToGameButton = refs.Field<Button>("backToGameButton");
+    c.leaderboardsModeText = refs.Field<Text>("leaderboardsModeText");
+    c.entriesPanel = &refs.Object(refs.PathOf(refs.Fields(), "entriesPanel"));
+    c.requiresSignInPanel = &refs.Object(refs.PathOf(refs.Fields(), "requiresSignInPanel"));
+    c.requiresInternetPanel = &refs.Object(refs.PathOf(refs.Fields(), "requiresInternetPanel"));
+    c.loadingPanel = &refs.Object(refs.PathOf(refs.Fields(), "loadingPanel"));
+    // Each row is an object with the texts Rank, Name and Score.
+    for (const auto& row : refs.Fields().at("topLeaderboardEntryTexts")) {
+        c.topLeaderboardEntryTexts.push_back(EntryRow(refs, row.get<std::string>()));
+    }
+    c.playerLeaderboardEntryText = EntryRow(refs, refs.PathOf(refs.Fields(), "playerLeaderboardEntryText"));
+}
+
 } // namespace
 
 void RegisterSceneComponents() {
+    SceneFile::RegisterComponent("GameSerializationController", [](SceneObject& o, const Refs&) {
+        o.AddComponent<GameSerializationController>();
+    });
+    SceneFile::RegisterComponent("MainMenuUiController", AddMainMenu);
+    SceneFile::RegisterComponent("LeaderboardsUiController", AddLeaderboards);
+    SceneFile::RegisterComponent("OpenHyperlinks", [](SceneObject& o, const Refs&) {
+        auto* text = o.GetComponent<Text>();
+        if (text == nullptr) {
+            throw platform::AssetError(o.Name() + ": links need a text on the same object");
+        }
+        o.AddComponent<OpenHyperlinks>(text);
+    });
     SceneFile::RegisterComponent("GameController",
                                  [](SceneObject& o, const Refs&) { o.AddComponent<GameController>(); });
     SceneFile::RegisterComponent("PlayAreaUiController", AddPlayArea);

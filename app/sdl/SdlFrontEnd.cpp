@@ -1,5 +1,6 @@
 #include "app/sdl/SdlFrontEnd.hpp"
 
+#include "platform/Application.hpp"
 #include "platform/Engine.hpp"
 #include "platform/ui/UiInput.hpp"
 
@@ -11,6 +12,48 @@
 namespace zeroin::sdl {
 
 namespace {
+
+// The frame as drawn, read back from the renderer before it is shown.
+class SdlScreen : public platform::Screen {
+public:
+    explicit SdlScreen(SDL_Renderer* renderer) : renderer(renderer) {}
+
+    int Width() const override { return Size().first; }
+    int Height() const override { return Size().second; }
+
+    platform::Image ReadPixels() const override {
+        const auto [w, h] = Size();
+        auto image = platform::Image::Blank(w, h);
+        // ABGR8888 words are red, green, blue, alpha bytes in memory on a little-endian machine; RGBA32
+        // names that order on any machine.
+        if (SDL_RenderReadPixels(renderer, nullptr, SDL_PIXELFORMAT_RGBA32, image.rgba.data(), w * 4) != 0) {
+            throw std::runtime_error(std::string("the screen cannot be read: ") + SDL_GetError());
+        }
+        return image;
+    }
+
+private:
+    std::pair<int, int> Size() const {
+        int w = 0;
+        int h = 0;
+        SDL_GetRendererOutputSize(renderer, &w, &h);
+        return {w, h};
+    }
+
+    SDL_Renderer* renderer;
+};
+
+class SdlClipboard : public platform::Clipboard {
+public:
+    void SetText(std::string_view text) override { SDL_SetClipboardText(std::string(text).c_str()); }
+    std::string Text() const override {
+        char* text = SDL_GetClipboardText();
+        std::string copy = text != nullptr ? text : "";
+        SDL_free(text);
+        return copy;
+    }
+};
+
 [[noreturn]] void NoDisplay(const std::string& what) {
     throw NoDisplayError(what + ": " + SDL_GetError());
 }
@@ -42,6 +85,9 @@ SdlFrontEnd::SdlFrontEnd(platform::Engine& engine, const Options& options) : eng
         NoDisplay("no renderer is available");
     }
     drawing = std::make_unique<SdlRenderer>(renderer, options.assets, options.fonts);
+    auto& application = engine.GetApplication();
+    application.SetScreen(std::make_unique<SdlScreen>(renderer));
+    application.SetClipboard(std::make_unique<SdlClipboard>());
     // The engine keeps its renderers for its whole life; this one may end first.
     auto target = std::make_shared<SdlRenderer*>(drawing.get());
     drawn = target;
@@ -53,6 +99,11 @@ SdlFrontEnd::SdlFrontEnd(platform::Engine& engine, const Options& options) : eng
 }
 
 SdlFrontEnd::~SdlFrontEnd() {
+    // The engine may outlive the window: its screen and clipboard go back to the headless ones.
+    auto& application = engine.GetApplication();
+    application.SetScreen(std::make_unique<platform::HeadlessScreen>(platform::Application::HeadlessWidth,
+                                                                     platform::Application::HeadlessHeight));
+    application.SetClipboard(std::make_unique<platform::HeadlessClipboard>());
     if (auto target = drawn.lock()) {
         *target = nullptr;
     }
@@ -158,7 +209,7 @@ void SdlFrontEnd::Frame(float seconds) {
 void SdlFrontEnd::Run() {
     const double frequency = static_cast<double>(SDL_GetPerformanceFrequency());
     Uint64 last = SDL_GetPerformanceCounter();
-    while (!quit) {
+    while (!quit && !engine.GetApplication().IsQuitting()) {
         if (minimised) {
             // Nothing is drawn and no game time passes until the window comes back.
             SDL_Event event;
@@ -171,9 +222,10 @@ void SdlFrontEnd::Run() {
         const Uint64 start = SDL_GetPerformanceCounter();
         Frame(static_cast<float>(static_cast<double>(start - last) / frequency));
         last = start;
-        if (targetFrameRate > 0) {
+        // The game's frame rate caps the loop; vsync alone paces it when there is none.
+        if (const int fps = engine.GetApplication().TargetFrameRate(); fps > 0) {
             const double spent = static_cast<double>(SDL_GetPerformanceCounter() - start) / frequency;
-            const double budget = 1.0 / targetFrameRate;
+            const double budget = 1.0 / fps;
             if (spent < budget) {
                 SDL_Delay(static_cast<Uint32>((budget - spent) * 1000.0));
             }

@@ -40,13 +40,12 @@ public:
     SdlFrontEnd& operator=(const SdlFrontEnd&) = delete;
     ~SdlFrontEnd();
 
-    // Runs frames until the window is closed.
+    // Runs frames until the game quits: the window's close button asks it to.
     void Run();
     // Handles the waiting events, then one frame of the given duration, drawn and shown.
     void Frame(float seconds);
     bool QuitRequested() const { return quit; }
 
-    void SetTargetFrameRate(int fps) { targetFrameRate = fps; }
     SdlRenderer& Renderer() { return *drawing; }
     SDL_Window* Window() const { return window; }
 
@@ -60,7 +59,6 @@ private:
     SDL_Renderer* renderer = nullptr;
     std::unique_ptr<SdlRenderer> drawing;
     std::weak_ptr<SdlRenderer*> drawn;
-    int targetFrameRate = 60;
     bool quit = false;
     bool minimised = false;
 };

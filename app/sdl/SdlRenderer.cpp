@@ -2,9 +2,9 @@
 
 #include "platform/Engine.hpp"
 #include "platform/Log.hpp"
-#include "platform/ui/UiImage.hpp"
 #include "platform/ui/InputField.hpp"
 #include "platform/ui/Text.hpp"
+#include "platform/ui/UiImage.hpp"
 #include "platform/ui/UiInput.hpp"
 
 #include <SDL.h>
@@ -82,19 +82,6 @@ void SdlRenderer::Draw() {
     if (frame % EvictAfterFrames == 0) {
         Evict();
     }
-    // Read before the frame is shown: after that the back buffer's content is undefined.
-    auto pending = std::move(captures);
-    captures.clear();
-    for (auto& [file, done] : pending) {
-        const bool written = SavePng(file);
-        if (done) {
-            done(written);
-        }
-    }
-}
-
-void SdlRenderer::RequestCapture(std::filesystem::path file, std::function<void(bool)> done) {
-    captures.emplace_back(std::move(file), std::move(done));
 }
 
 void SdlRenderer::DrawNode(const platform::UiTree::Node& node) {
@@ -358,21 +345,6 @@ void SdlRenderer::Evict() {
             ++it;
         }
     }
-}
-
-bool SdlRenderer::SavePng(const std::filesystem::path& file) const {
-    int w = 0;
-    int h = 0;
-    SDL_GetRendererOutputSize(renderer, &w, &h);
-    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ABGR8888);
-    if (surface == nullptr) {
-        return false;
-    }
-    bool written = SDL_RenderReadPixels(renderer, nullptr, SDL_PIXELFORMAT_ABGR8888, surface->pixels,
-                                        surface->pitch) == 0;
-    written = written && IMG_SavePNG(surface, file.string().c_str()) == 0;
-    SDL_FreeSurface(surface);
-    return written;
 }
 
 } // namespace zeroin::sdl

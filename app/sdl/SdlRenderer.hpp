@@ -42,9 +42,6 @@ public:
     void DrawText(const std::string& markup, const platform::Rect& rect, float fontSize, bool bold,
                   const platform::Color& color);
 
-    // The next frame, once drawn, is written as a PNG; the callback learns whether that worked.
-    void RequestCapture(std::filesystem::path file, std::function<void(bool)> done);
-
 private:
     struct Cached {
         SDL_Texture* texture = nullptr;
@@ -64,7 +61,6 @@ private:
     TTF_Font* Font(int pixelSize, bool bold);
     float Measure(std::string_view text, float fontSize, bool bold);
     void Evict();
-    bool SavePng(const std::filesystem::path& file) const;
 
     SDL_Renderer* renderer;
     std::filesystem::path assets;
@@ -76,7 +72,6 @@ private:
     std::map<std::pair<int, bool>, TTF_Font*> fontCache;
     std::map<std::string, bool> reportedMissing;
     std::vector<std::function<void(SdlRenderer&)>> overlays;
-    std::vector<std::pair<std::filesystem::path, std::function<void(bool)>>> captures;
 };
 
 } // namespace zeroin::sdl

@@ -31,6 +31,12 @@ protected:
     FrontEndFixture() {
         setenv("SDL_VIDEODRIVER", "offscreen", 1);
         setenv("SDL_AUDIODRIVER", "dummy", 1);
+        // Every test starts as a first launch, with a data folder of its own.
+        const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
+        dataFolder = std::filesystem::path(ZEROIN_SCREENSHOT_DIR) / "data" /
+                     (std::string(test->test_suite_name()) + "." + test->name());
+        std::filesystem::remove_all(dataFolder);
+        engine.GetApplication().SetPersistentDataPath(dataFolder);
         const auto folder = platform::AssetDatabase::DefaultFolder();
         sdl::SdlFrontEnd::Options options;
         options.assets = folder;
@@ -99,10 +105,10 @@ protected:
         const auto folder = std::filesystem::path(ZEROIN_SCREENSHOT_DIR);
         std::filesystem::create_directories(folder);
         const auto file = folder / (name + ".png");
-        bool written = false;
-        frontEnd->Renderer().RequestCapture(file, [&written](bool ok) { written = ok; });
+        std::filesystem::remove(file);
+        engine.GetApplication().CaptureScreenshot(file);
         frontEnd->Frame(Frame);
-        EXPECT_TRUE(written) << file;
+        EXPECT_TRUE(std::filesystem::exists(file)) << file;
         return file;
     }
 
@@ -138,6 +144,7 @@ protected:
     }
 
     platform::Engine engine;
+    std::filesystem::path dataFolder;
     std::unique_ptr<sdl::SdlFrontEnd> frontEnd;
     platform::AssetDatabase assets;
     SettingsData* settings = nullptr;

@@ -1,7 +1,11 @@
+#include "app/ShareNoticeView.hpp"
 #include "modes/BoosterData.hpp"
 #include "modes/GameModeScriptable.hpp"
-#include "platform/ui/UiImage.hpp"
+#include "platform/Process.hpp"
+#include "platform/ui/Button.hpp"
+#include "platform/ui/InputField.hpp"
 #include "platform/ui/Text.hpp"
+#include "platform/ui/UiImage.hpp"
 #include "tests/frontend/FrontEndFixture.hpp"
 
 #include <algorithm>
@@ -45,16 +49,24 @@ protected:
         return {};
     }
 
-    // Taps the biggest tiles until the target is overshot.
+    // Taps tiles until the target is overshot: one bigger than what is left if there is one, else the
+    // biggest that does not land exactly on zero.
     void Overshoot() {
-        std::vector<int> order(game->InputNumbers.Value()->size());
-        std::iota(order.begin(), order.end(), 0);
-        std::sort(order.begin(), order.end(), [&](int a, int b) { return TileNumber(a) > TileNumber(b); });
-        for (int i : order) {
-            if (game->TargetNumber.Value() < 0) {
-                break;
+        for (int taps = 0; taps < 64 && game->TargetNumber.Value() >= 0; ++taps) {
+            const int left = game->TargetNumber.Value();
+            int pick = -1;
+            for (int i = 0; i < static_cast<int>(game->InputNumbers.Value()->size()); ++i) {
+                if (!Get<platform::Button>(Tile(i)).AcceptsInput() ||
+                    Get<platform::Button>(Tile(i)).OnClick.Count() == 0) {
+                    continue;
+                }
+                const auto score = [&](int n) { return n > left ? 1000 + n : (n == left ? -1 : n); };
+                if (pick == -1 || score(TileNumber(i)) > score(TileNumber(pick))) {
+                    pick = i;
+                }
             }
-            Tap(Tile(i));
+            ASSERT_NE(pick, -1);
+            Tap(Tile(pick));
         }
     }
 };
@@ -170,6 +182,162 @@ TEST_F(ScreensTest, SkinsStepBothWaysAndWrapAround) {
     platform::UiInput::Back();
     Frames(20);
     EXPECT_EQ(game->GameState.Value(), GameStateType::GameMenu) << "the back key leaves the skins menu";
+}
+
+} // namespace
+} // namespace zeroin::testing
+
+namespace zeroin::testing {
+namespace {
+
+// Keeps the programs the game would start, so that no viewer opens during the tests.
+class NoPrograms : public platform::ProcessLauncher {
+public:
+    explicit NoPrograms(std::vector<std::vector<std::string>>& started) : started(started) {}
+    std::optional<std::filesystem::path> FindProgram(std::string_view name) const override {
+        return std::filesystem::path("/usr/bin") / name;
+    }
+    bool Start(const std::filesystem::path& /*program*/, const std::vector<std::string>& arguments) override {
+        started.push_back(arguments);
+        return true;
+    }
+
+private:
+    std::vector<std::vector<std::string>>& started;
+};
+
+class MenusTest : public FrontEndFixture {
+protected:
+    MenusTest() {
+        engine.GetApplication().SetLauncher(std::make_unique<NoPrograms>(started));
+        Frames(2);
+        Tap("Game/Tutorial/Back");
+        Frames(20);
+    }
+
+    const std::string& TextOf(const std::string& path) { return Get<platform::Text>(path).GetText(); }
+
+    void OpenMainMenu() {
+        Tap("Game/GameMenu/Settings");
+        Frames(20);
+        ASSERT_EQ(game->GameState.Value(), GameStateType::MainMenu);
+    }
+
+    std::vector<std::vector<std::string>> started;
+};
+
+TEST_F(MenusTest, TheAudioButtonMutesAndUnmutes) {
+    OpenMainMenu();
+    const auto png = Screenshot("main-menu");
+    for (const char* path : {"Game/MainMenu/Audio", "Game/MainMenu/Account", "Game/MainMenu/Name1"}) {
+        EXPECT_TRUE(Shown(path)) << path;
+        EXPECT_GT(ColoursIn(png, path), 2) << path;
+    }
+    auto* skin = game->GameSkin.Value();
+    Tap("Game/MainMenu/Audio");
+    EXPECT_FALSE(settings->IsAudioOn.Value());
+    EXPECT_TRUE(engine.GetAudio().IsMuted());
+    EXPECT_EQ(Get<platform::UiImage>("Game/MainMenu/Audio/Icon").Sprite(), skin->AudioOffSprite);
+    Tap("Game/MainMenu/Audio");
+    EXPECT_FALSE(engine.GetAudio().IsMuted());
+    EXPECT_EQ(Get<platform::UiImage>("Game/MainMenu/Audio/Icon").Sprite(), skin->AudioOnSprite);
+}
+
+TEST_F(MenusTest, TheCreditsPageThroughBothWays) {
+    OpenMainMenu();
+    const auto& names = settings->CreditsNames;
+    ASSERT_GT(names.size(), 5U) << "the shipped credits fill more than one page";
+    EXPECT_EQ(TextOf("Game/MainMenu/Name1"), names[0]);
+    Tap("Game/MainMenu/NextCredits");
+    EXPECT_EQ(TextOf("Game/MainMenu/Name1"), names[5]);
+    Tap("Game/MainMenu/PrevCredits");
+    Tap("Game/MainMenu/PrevCredits");
+    const std::size_t lastPage = names.size() / 5;
+    EXPECT_EQ(TextOf("Game/MainMenu/Name1"), lastPage * 5 < names.size() ? names[lastPage * 5] : "");
+}
+
+TEST_F(MenusTest, ASignInWithABadAddressSaysSoAndKeepsThePanelOpen) {
+    OpenMainMenu();
+    EXPECT_EQ(TextOf("Game/MainMenu/Account/Label"), "SIGN IN");
+    Tap("Game/MainMenu/Account");
+    Frames(20);
+    ASSERT_TRUE(Shown("Game/MainMenu/SignIn/Submit"));
+    Tap("Game/MainMenu/SignIn/DisplayName");
+    platform::UiInput::Type("Ann");
+    Tap("Game/MainMenu/SignIn/Email");
+    platform::UiInput::Type("ann.example.org");
+    Tap("Game/MainMenu/SignIn/Password");
+    platform::UiInput::Type("secret");
+    EXPECT_EQ(Get<platform::InputField>("Game/MainMenu/SignIn/Password").DisplayText(),
+              "\u2022\u2022\u2022\u2022\u2022\u2022");
+    Tap("Game/MainMenu/SignIn/Submit");
+    Frames(2);
+    EXPECT_EQ(TextOf("Game/MainMenu/SignIn/Status"), "EMAIL ADDRESS NOT VALID!");
+    const auto png = Screenshot("sign-in");
+    EXPECT_TRUE(Shown("Game/MainMenu/SignIn/Status"));
+    EXPECT_GT(ColoursIn(png, "Game/MainMenu/SignIn/Status"), 2);
+    EXPECT_GT(ColoursIn(png, "Game/MainMenu/SignIn/Password"), 2);
+
+    platform::UiInput::Back();
+    Frames(20);
+    EXPECT_FALSE(Shown("Game/MainMenu/SignIn"));
+    EXPECT_EQ(game->GameState.Value(), GameStateType::MainMenu) << "the back key closed the panel first";
+}
+
+TEST_F(MenusTest, TheLeaderboardsAskAPlayerWhoIsNotSignedInToSignIn) {
+    Tap("Game/GameMenu/Leaderboards");
+    Frames(20);
+    ASSERT_EQ(game->GameState.Value(), GameStateType::Leaderboards);
+    EXPECT_EQ(TextOf("Game/Leaderboards/Mode"), "Global: " + game->GameMode.Value()->Name());
+    const auto png = Screenshot("leaderboards");
+    EXPECT_TRUE(Shown("Game/Leaderboards/RequiresSignIn/Message"));
+    EXPECT_GT(ColoursIn(png, "Game/Leaderboards/RequiresSignIn/Message"), 2);
+    Tap("Game/Leaderboards/Back");
+    EXPECT_EQ(game->GameState.Value(), GameStateType::GameMenu);
+}
+
+TEST_F(MenusTest, AHouseAdWatchedToTheEndGrantsABoosterAndOneClosedEarlyDoesNot) {
+    Tap("Game/PlayArea/Tile1");
+    Tap("Game/InGame/Restart");
+    settings->RuntimeLoseCountToEnableAds = 0;
+    Frames(20);
+    ASSERT_EQ(game->GameState.Value(), GameStateType::Results);
+    auto* mode = game->GameMode.Value();
+    ASSERT_TRUE(Shown("Game/Results/Booster1/Watch"));
+    const int points = game->AccumulatedScore;
+
+    Tap("Game/Results/Booster1/Watch");
+    Run(2.0F);
+    EXPECT_TRUE(Shown("Game/HouseAd/Countdown"));
+    EXPECT_TRUE(Shown("Game/HouseAd/Close"));
+    const auto png = Screenshot("house-ad");
+    EXPECT_GT(ColoursIn(png, "Game/HouseAd/Title"), 2);
+    Tap("Game/HouseAd/Close");
+    Frames(20);
+    EXPECT_FALSE(Shown("Game/HouseAd"));
+    EXPECT_EQ(mode->BoostersInEffectCount(), 0) << "skipped";
+
+    Tap("Game/Results/Booster1/Watch");
+    Run(8.0F);
+    EXPECT_FALSE(Shown("Game/HouseAd"));
+    EXPECT_EQ(mode->BoostersInEffectCount(), 1);
+    EXPECT_EQ(settings->RuntimeAdsCurrencyCount, settings->AdsCurrencyCountPerEnabled - 1);
+    EXPECT_EQ(game->AccumulatedScore, points) << "a video costs no points";
+}
+
+TEST_F(MenusTest, SharingCapturesTheScreenAndSaysWhereItWent) {
+    Tap("Game/GameMenu/Share");
+    Run(1.0F);
+    const auto capture = engine.GetApplication().PersistentDataPath() / "screenshot.png";
+    EXPECT_TRUE(std::filesystem::exists(capture));
+    ASSERT_EQ(started.size(), 1U);
+    EXPECT_EQ(started[0].back(), std::filesystem::absolute(capture).string());
+    EXPECT_TRUE(Shown("Game/ShareNotice/Text"));
+    EXPECT_NE(TextOf("Game/ShareNotice/Text").find("clipboard"), std::string::npos);
+    const auto png = Screenshot("share-notice");
+    EXPECT_GT(ColoursIn(png, "Game/ShareNotice/Text"), 2);
+    Run(static_cast<float>(ShareNoticeView::ShowSeconds) + 0.5F);
+    EXPECT_FALSE(Shown("Game/ShareNotice"));
 }
 
 } // namespace
