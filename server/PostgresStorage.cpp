@@ -168,7 +168,10 @@ std::vector<Profile> PostgresStorage::Profiles(const std::vector<std::int64_t>& 
     }
     std::string array = "{";
     for (std::size_t i = 0; i < ids.size(); ++i) {
-        array += (i ? "," : "") + S(ids[i]);
+        if (i > 0) {
+            array.push_back(',');
+        }
+        array.append(S(ids[i]));
     }
     array += "}";
     return WithConnection(pool, [&](PostgresConnection& c) {

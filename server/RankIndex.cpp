@@ -1,6 +1,6 @@
 #include "server/RankIndex.hpp"
 
-#include <stdexcept>
+#include <algorithm>
 
 namespace zeroin::server {
 
@@ -14,182 +14,149 @@ bool RanksBefore(const RankKey& a, const RankKey& b) {
     return a.playerId < b.playerId;
 }
 
-RankIndex::RankIndex() = default;
-
 void RankIndex::Clear() {
-    nodes.clear();
-    freeList.clear();
-    root = Nil;
+    blocks.clear();
+    heads.clear();
+    sums.clear();
     count = 0;
 }
 
-std::uint32_t RankIndex::NextPriority() {
-    // xorshift64*: cheap, and the treap only needs priorities that are independent of the keys.
-    seed ^= seed >> 12;
-    seed ^= seed << 25;
-    seed ^= seed >> 27;
-    return static_cast<std::uint32_t>((seed * 0x2545F4914F6CDD1Dull) >> 32);
+std::size_t RankIndex::Locate(const RankKey& key) const {
+    // The last block whose head does not rank after key; the first block for keys before every head.
+    const auto after = std::upper_bound(heads.begin(), heads.end(), key, RanksBefore);
+    return after == heads.begin() ? 0 : static_cast<std::size_t>(after - heads.begin() - 1);
 }
 
-RankIndex::Index RankIndex::Allocate(const RankKey& key) {
-    Node node;
-    node.key = key;
-    node.priority = NextPriority();
-    if (!freeList.empty()) {
-        const Index t = freeList.back();
-        freeList.pop_back();
-        nodes[static_cast<std::size_t>(t)] = node;
-        return t;
+std::size_t RankIndex::KeysBefore(std::size_t block) const {
+    std::int64_t total = 0;
+    for (std::size_t i = block; i > 0; i &= i - 1) {
+        total += sums[i - 1];
     }
-    if (nodes.size() >= static_cast<std::size_t>(INT32_MAX)) {
-        throw std::length_error("rank index is full");
-    }
-    nodes.push_back(node);
-    return static_cast<Index>(nodes.size() - 1);
+    return static_cast<std::size_t>(total);
 }
 
-void RankIndex::Update(Index t) {
-    Node& n = nodes[static_cast<std::size_t>(t)];
-    n.size = 1 + SizeOf(n.left) + SizeOf(n.right);
-}
-
-void RankIndex::Split(Index t, const RankKey& key, Index& left, Index& right) {
-    if (t == Nil) {
-        left = right = Nil;
-        return;
-    }
-    Node& n = nodes[static_cast<std::size_t>(t)];
-    if (RanksBefore(n.key, key)) {
-        Index l = Nil;
-        Index r = Nil;
-        Split(n.right, key, l, r);
-        nodes[static_cast<std::size_t>(t)].right = l;
-        Update(t);
-        left = t;
-        right = r;
-    } else {
-        Index l = Nil;
-        Index r = Nil;
-        Split(n.left, key, l, r);
-        nodes[static_cast<std::size_t>(t)].left = r;
-        Update(t);
-        left = l;
-        right = t;
+void RankIndex::Add(std::size_t block, std::int64_t delta) {
+    for (std::size_t i = block + 1; i <= sums.size(); i += i & (~i + 1)) {
+        sums[i - 1] += delta;
     }
 }
 
-RankIndex::Index RankIndex::Merge(Index left, Index right) {
-    if (left == Nil) {
-        return right;
+void RankIndex::RebuildSums() {
+    sums.assign(blocks.size(), 0);
+    for (std::size_t i = 0; i < blocks.size(); ++i) {
+        sums[i] += static_cast<std::int64_t>(blocks[i].size());
+        const std::size_t parent = (i + 1) + ((i + 1) & (~(i + 1) + 1));
+        if (parent <= sums.size()) {
+            sums[parent - 1] += sums[i];
+        }
     }
-    if (right == Nil) {
-        return left;
-    }
-    Node& l = nodes[static_cast<std::size_t>(left)];
-    Node& r = nodes[static_cast<std::size_t>(right)];
-    if (l.priority > r.priority) {
-        const Index merged = Merge(l.right, right);
-        nodes[static_cast<std::size_t>(left)].right = merged;
-        Update(left);
-        return left;
-    }
-    const Index merged = Merge(left, r.left);
-    nodes[static_cast<std::size_t>(right)].left = merged;
-    Update(right);
-    return right;
 }
 
 bool RankIndex::Contains(const RankKey& key) const {
-    Index t = root;
-    while (t != Nil) {
-        const Node& n = nodes[static_cast<std::size_t>(t)];
-        if (n.key == key) {
-            return true;
-        }
-        t = RanksBefore(key, n.key) ? n.left : n.right;
+    if (blocks.empty()) {
+        return false;
     }
-    return false;
+    const auto& block = blocks[Locate(key)];
+    return std::binary_search(block.begin(), block.end(), key, RanksBefore);
 }
 
 bool RankIndex::Insert(const RankKey& key) {
-    if (Contains(key)) {
+    if (blocks.empty()) {
+        blocks.push_back({key});
+        heads.push_back(key);
+        RebuildSums();
+        count = 1;
+        return true;
+    }
+    const std::size_t b = Locate(key);
+    auto& block = blocks[b];
+    const auto at = std::lower_bound(block.begin(), block.end(), key, RanksBefore);
+    if (at != block.end() && *at == key) {
         return false;
     }
-    Index l = Nil;
-    Index r = Nil;
-    Split(root, key, l, r);
-    root = Merge(Merge(l, Allocate(key)), r);
+    const bool newHead = at == block.begin();
+    block.insert(at, key);
+    if (newHead) {
+        heads[b] = key;
+    }
     ++count;
+    if (block.size() <= MaxBlock) {
+        Add(b, 1);
+        return true;
+    }
+    // Split a full block in two; the block count changes, so the sums are rebuilt (once per MaxBlock/2
+    // inserts).
+    std::vector<RankKey> upper(block.begin() + static_cast<std::ptrdiff_t>(block.size() / 2), block.end());
+    block.resize(block.size() / 2);
+    heads.insert(heads.begin() + static_cast<std::ptrdiff_t>(b + 1), upper.front());
+    blocks.insert(blocks.begin() + static_cast<std::ptrdiff_t>(b + 1), std::move(upper));
+    RebuildSums();
     return true;
 }
 
 bool RankIndex::Erase(const RankKey& key) {
-    // Walk down once to check presence, then again removing the node and shrinking the counts on the way.
-    if (!Contains(key)) {
+    if (blocks.empty()) {
         return false;
     }
-    Index* link = &root;
-    while (true) {
-        Node& n = nodes[static_cast<std::size_t>(*link)];
-        if (n.key == key) {
-            const Index gone = *link;
-            *link = Merge(n.left, n.right);
-            freeList.push_back(gone);
-            break;
-        }
-        --n.size;
-        link = RanksBefore(key, n.key) ? &n.left : &n.right;
+    const std::size_t b = Locate(key);
+    auto& block = blocks[b];
+    const auto at = std::lower_bound(block.begin(), block.end(), key, RanksBefore);
+    if (at == block.end() || !(*at == key)) {
+        return false;
     }
+    block.erase(at);
     --count;
+    if (block.empty()) {
+        blocks.erase(blocks.begin() + static_cast<std::ptrdiff_t>(b));
+        heads.erase(heads.begin() + static_cast<std::ptrdiff_t>(b));
+        RebuildSums();
+        return true;
+    }
+    heads[b] = block.front();
+    Add(b, -1);
     return true;
 }
 
 std::size_t RankIndex::CountBefore(const RankKey& key) const {
-    std::size_t before = 0;
-    Index t = root;
-    while (t != Nil) {
-        const Node& n = nodes[static_cast<std::size_t>(t)];
-        if (RanksBefore(n.key, key)) {
-            before += SizeOf(n.left) + 1;
-            t = n.right;
-        } else {
-            t = n.left;
-        }
+    if (blocks.empty()) {
+        return 0;
     }
-    return before;
+    const std::size_t b = Locate(key);
+    const auto& block = blocks[b];
+    const auto at = std::lower_bound(block.begin(), block.end(), key, RanksBefore);
+    return KeysBefore(b) + static_cast<std::size_t>(at - block.begin());
 }
 
 std::optional<RankKey> RankIndex::Select(std::size_t k) const {
-    Index t = root;
-    while (t != Nil) {
-        const Node& n = nodes[static_cast<std::size_t>(t)];
-        const std::size_t leftSize = SizeOf(n.left);
-        if (k < leftSize) {
-            t = n.left;
-        } else if (k == leftSize) {
-            return n.key;
-        } else {
-            k -= leftSize + 1;
-            t = n.right;
+    if (k >= count) {
+        return std::nullopt;
+    }
+    // Fenwick descent: the largest prefix of whole blocks holding at most k keys.
+    std::size_t position = 0;
+    std::size_t step = 1;
+    while (step * 2 <= sums.size()) {
+        step *= 2;
+    }
+    auto remaining = static_cast<std::int64_t>(k);
+    for (; step > 0; step /= 2) {
+        if (position + step <= sums.size() && sums[position + step - 1] <= remaining) {
+            position += step;
+            remaining -= sums[position - 1];
         }
     }
-    return std::nullopt;
+    return blocks[position][static_cast<std::size_t>(remaining)];
 }
 
 std::vector<RankKey> RankIndex::Top(std::size_t n) const {
     std::vector<RankKey> out;
-    out.reserve(n < count ? n : count);
-    std::vector<Index> stack;
-    Index t = root;
-    while ((t != Nil || !stack.empty()) && out.size() < n) {
-        while (t != Nil) {
-            stack.push_back(t);
-            t = nodes[static_cast<std::size_t>(t)].left;
+    out.reserve(std::min(n, count));
+    for (const auto& block : blocks) {
+        for (const auto& key : block) {
+            if (out.size() == n) {
+                return out;
+            }
+            out.push_back(key);
         }
-        t = stack.back();
-        stack.pop_back();
-        out.push_back(nodes[static_cast<std::size_t>(t)].key);
-        t = nodes[static_cast<std::size_t>(t)].right;
     }
     return out;
 }

@@ -19,12 +19,11 @@ struct RankKey {
 // True when a ranks above b.
 bool RanksBefore(const RankKey& a, const RankKey& b);
 
-// An order-statistic treap: insert, erase, rank and k-th selection in expected logarithmic time.
-// Nodes live in one vector so that a million rows stay compact and cache-friendly.
+// An order-statistic index: the keys in rank order, cut into sorted blocks of bounded size, with a
+// Fenwick tree over the block sizes. A rank is a search among the block heads, a search in one block and
+// a prefix sum: few cache misses even with a million keys, which a pointer tree cannot offer.
 class RankIndex {
 public:
-    RankIndex();
-
     // False when the key is present already.
     bool Insert(const RankKey& key);
     // False when the key is absent.
@@ -41,31 +40,18 @@ public:
     std::size_t Size() const { return count; }
     void Clear();
 
+    static constexpr std::size_t MaxBlock = 128;
+
 private:
-    using Index = std::int32_t;
-    static constexpr Index Nil = -1;
+    std::size_t Locate(const RankKey& key) const;
+    std::size_t KeysBefore(std::size_t block) const;
+    void Add(std::size_t block, std::int64_t delta);
+    void RebuildSums();
 
-    struct Node {
-        RankKey key;
-        std::uint32_t priority = 0;
-        std::uint32_t size = 1;
-        Index left = Nil;
-        Index right = Nil;
-    };
-
-    std::uint32_t SizeOf(Index t) const { return t == Nil ? 0 : nodes[static_cast<std::size_t>(t)].size; }
-    void Update(Index t);
-    // Splits t into keys ranking before key and the rest.
-    void Split(Index t, const RankKey& key, Index& left, Index& right);
-    Index Merge(Index left, Index right);
-    Index Allocate(const RankKey& key);
-    std::uint32_t NextPriority();
-
-    std::vector<Node> nodes;
-    std::vector<Index> freeList;
-    Index root = Nil;
+    std::vector<std::vector<RankKey>> blocks;
+    std::vector<RankKey> heads;
+    std::vector<std::int64_t> sums;
     std::size_t count = 0;
-    std::uint64_t seed = 0x9E3779B97F4A7C15ull;
 };
 
 } // namespace zeroin::server
