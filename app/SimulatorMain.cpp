@@ -10,6 +10,7 @@
 #include "persistence/GameSerializationController.hpp"
 #include "platform/AssetDatabase.hpp"
 #include "platform/Engine.hpp"
+#include "platform/Log.hpp"
 #include "platform/Random.hpp"
 
 #include <charconv>
@@ -30,6 +31,7 @@ struct Options {
     int plays = 3;
     std::optional<std::string> mode;
     std::optional<std::uint32_t> seed;
+    bool verbose = false;
 };
 
 constexpr float FrameSeconds = 1.0F / 60.0F;
@@ -39,10 +41,11 @@ constexpr double MaxSecondsPerPlay = 3600.0;
 [[noreturn]] void Usage(const char* problem) {
     std::fprintf(stderr,
                  "zeroin-sim: %s\n"
-                 "usage: zeroin-sim [--plays N] [--mode NAME] [--seed S]\n"
+                 "usage: zeroin-sim [--plays N] [--mode NAME] [--seed S] [--verbose]\n"
                  "  --plays N    plays per mode (default 3)\n"
                  "  --mode NAME  play only this mode (default: every mode)\n"
-                 "  --seed S     seed of the random source, for a repeatable run\n",
+                 "  --seed S     seed of the random source, for a repeatable run\n"
+                 "  --verbose    also print the game's information log (saves, loads)\n",
                  problem);
     std::exit(2);
 }
@@ -62,6 +65,10 @@ Options ParseOptions(int argc, char** argv) {
         const std::string_view flag = argv[i];
         if (flag == "--help" || flag == "-h") {
             Usage("plays the game headless");
+        }
+        if (flag == "--verbose") {
+            options.verbose = true;
+            continue;
         }
         if (i + 1 >= argc) {
             Usage(("missing value after " + std::string(flag)).c_str());
@@ -84,6 +91,14 @@ Options ParseOptions(int argc, char** argv) {
 }
 
 int Run(const Options& options) {
+    if (!options.verbose) {
+        // Warnings and errors still reach standard error; the per-save information lines do not.
+        platform::Log::SetSink([](platform::Log::Level level, std::string_view text) {
+            if (level != platform::Log::Level::Information) {
+                std::fprintf(stderr, "%.*s\n", static_cast<int>(text.size()), text.data());
+            }
+        });
+    }
     if (options.seed) {
         platform::Random::Engine().Seed(*options.seed);
         // Each shuffle draws its seed from the engine's source, so the whole run repeats.
