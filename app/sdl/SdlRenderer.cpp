@@ -128,6 +128,10 @@ void SdlRenderer::DrawImage(const platform::UiTree::Node& node) {
         FillRect(node.rect, color);
         return;
     }
+    if (image.SliceInset() > 0.0F && image.Fill() == platform::UiImage::FillMethod::Simple) {
+        DrawSliced(image, pixels, color);
+        return;
+    }
     const int w = std::max(1, static_cast<int>(std::lround(pixels.w)));
     const int h = std::max(1, static_cast<int>(std::lround(pixels.h)));
     const Cached* sprite = Sprite(image.Sprite(), w, h, image.PreserveAspect());
@@ -145,6 +149,49 @@ void SdlRenderer::DrawImage(const platform::UiTree::Node& node) {
     Tint(sprite->texture, color);
     const SDL_FRect dst = ToSdl(fitted);
     SDL_RenderCopyF(renderer, sprite->texture, nullptr, &dst);
+}
+
+void SdlRenderer::DrawSliced(const platform::UiImage& image, const platform::Rect& px,
+                             const platform::Color& color) {
+    // Rasterised so that an inset of the sprite is exactly a border on screen: the corners stay sharp.
+    const float border = std::min({image.SliceBorder() * canvas.Scale(), px.w / 2.0F, px.h / 2.0F});
+    const float factor = border / image.SliceInset();
+    const Cached* sprite = ScaledSprite(image.Sprite(), factor);
+    if (sprite == nullptr) {
+        return;
+    }
+    Tint(sprite->texture, color);
+    const float in = std::min({image.SliceInset() * factor, static_cast<float>(sprite->width) / 2.0F,
+                               static_cast<float>(sprite->height) / 2.0F});
+    const float sw = static_cast<float>(sprite->width);
+    const float sh = static_cast<float>(sprite->height);
+    const float srcX[4] = {0.0F, in, sw - in, sw};
+    const float srcY[4] = {0.0F, in, sh - in, sh};
+    const float dstX[4] = {px.x, px.x + border, px.x + px.w - border, px.x + px.w};
+    const float dstY[4] = {px.y, px.y + border, px.y + px.h - border, px.y + px.h};
+    for (int row = 0; row < 3; ++row) {
+        for (int col = 0; col < 3; ++col) {
+            const SDL_Rect src{static_cast<int>(std::lround(srcX[col])),
+                               static_cast<int>(std::lround(srcY[row])),
+                               static_cast<int>(std::lround(srcX[col + 1] - srcX[col])),
+                               static_cast<int>(std::lround(srcY[row + 1] - srcY[row]))};
+            const SDL_FRect dst{dstX[col], dstY[row], dstX[col + 1] - dstX[col], dstY[row + 1] - dstY[row]};
+            if (src.w > 0 && src.h > 0 && dst.w > 0.0F && dst.h > 0.0F) {
+                SDL_RenderCopyF(renderer, sprite->texture, &src, &dst);
+            }
+        }
+    }
+}
+
+const SdlRenderer::Cached* SdlRenderer::ScaledSprite(const std::string& path, float factor) {
+    // Its natural size comes from a first, unscaled load; both are cached.
+    const Cached* natural = Sprite(path, 0, 0, false);
+    if (natural == nullptr) {
+        return nullptr;
+    }
+    return Sprite(
+        path, std::max(1, static_cast<int>(std::lround(static_cast<float>(natural->width) * factor))),
+        std::max(1, static_cast<int>(std::lround(static_cast<float>(natural->height) * factor))), false);
 }
 
 void SdlRenderer::DrawRadial(SDL_Texture* texture, const platform::Rect& px, float amount,
@@ -275,8 +322,9 @@ const SdlRenderer::Cached* SdlRenderer::Sprite(const std::string& path, int widt
         cached.texture = SDL_CreateTextureFromSurface(renderer, surface);
         SDL_SetTextureBlendMode(cached.texture, SDL_BLENDMODE_BLEND);
         SDL_SetTextureScaleMode(cached.texture, SDL_ScaleModeLinear);
-        cached.width = svg ? surface->w : width;
-        cached.height = svg ? surface->h : height;
+        // A sprite asked for at size 0 keeps its natural size.
+        cached.width = svg || width == 0 ? surface->w : width;
+        cached.height = svg || height == 0 ? surface->h : height;
         SDL_FreeSurface(surface);
     }
     const auto& stored = sprites.emplace(key, cached).first->second;

@@ -15,6 +15,10 @@
 struct SDL_Renderer;
 struct SDL_Texture;
 struct SDL_Surface;
+
+namespace zeroin::platform {
+class UiImage;
+}
 typedef struct _TTF_Font TTF_Font;
 
 namespace zeroin::sdl {
@@ -57,6 +61,10 @@ private:
     void DrawTextPieces(const std::string& markup, const platform::Rect& rect, float fontSize, bool bold,
                         platform::TextAlign align, const platform::Color& color);
     const Cached* Sprite(const std::string& path, int width, int height, bool keepAspect);
+    // The sprite at its own aspect, scaled by a factor of its natural size.
+    const Cached* ScaledSprite(const std::string& path, float factor);
+    void DrawSliced(const platform::UiImage& image, const platform::Rect& pixels,
+                    const platform::Color& color);
     const Cached* TextTexture(const std::string& text, int pixelSize, bool bold);
     TTF_Font* Font(int pixelSize, bool bold);
     float Measure(std::string_view text, float fontSize, bool bold);

@@ -3,11 +3,11 @@
 #include "platform/Engine.hpp"
 #include "platform/ui/Button.hpp"
 #include "platform/ui/CanvasGroup.hpp"
-#include "platform/ui/UiImage.hpp"
 #include "platform/ui/InputField.hpp"
 #include "platform/ui/RectTransform.hpp"
 #include "platform/ui/Text.hpp"
 #include "platform/ui/UiElement.hpp"
+#include "platform/ui/UiImage.hpp"
 
 #include <algorithm>
 #include <fstream>
@@ -103,6 +103,14 @@ void AddParts(SceneObject& object, const Json& node, Rect parentSize, const std:
         image.SetFillAmount(i->value("fillAmount", 1.0F));
         image.SetPreserveAspect(i->value("preserveAspect", false));
         image.SetBlocksInput(i->value("blocksInput", false));
+        if (const auto slice = i->find("slice"); slice != i->end()) {
+            if (!slice->is_array() || slice->size() != 2) {
+                Fail(origin,
+                     object.Name() + ": slice is [inset in sprite pixels, border in reference units]");
+            }
+            image.SetSlice(Number((*slice)[0], origin, "slice inset"),
+                           Number((*slice)[1], origin, "slice border"));
+        }
     }
     if (const auto t = node.find("text"); t != node.end()) {
         auto& text = object.AddComponent<Text>();

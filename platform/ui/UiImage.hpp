@@ -23,6 +23,15 @@ public:
     void SetFill(FillMethod value) { fill = value; }
     bool PreserveAspect() const { return preserveAspect; }
     void SetPreserveAspect(bool value) { preserveAspect = value; }
+    // Nine-slice drawing: the sprite's corners, `inset` of its own pixels square, are drawn `border`
+    // reference units square and its edges and middle stretch between them. An inset of 0 stretches the
+    // whole sprite.
+    float SliceInset() const { return sliceInset; }
+    float SliceBorder() const { return sliceBorder; }
+    void SetSlice(float inset, float border) {
+        sliceInset = inset;
+        sliceBorder = border;
+    }
     // Taps on it stop here instead of reaching what lies below.
     bool BlocksInput() const { return blocksInput; }
     void SetBlocksInput(bool value) { blocksInput = value; }
@@ -34,6 +43,8 @@ private:
     FillMethod fill = FillMethod::Simple;
     bool preserveAspect = false;
     bool blocksInput = false;
+    float sliceInset = 0.0F;
+    float sliceBorder = 0.0F;
 };
 
 } // namespace zeroin::platform

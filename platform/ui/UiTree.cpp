@@ -3,11 +3,11 @@
 #include "platform/Engine.hpp"
 #include "platform/ui/Button.hpp"
 #include "platform/ui/CanvasGroup.hpp"
-#include "platform/ui/UiImage.hpp"
 #include "platform/ui/InputField.hpp"
 #include "platform/ui/PointerClickHandler.hpp"
 #include "platform/ui/RectTransform.hpp"
 #include "platform/ui/UiElement.hpp"
+#include "platform/ui/UiImage.hpp"
 
 namespace zeroin::platform {
 
