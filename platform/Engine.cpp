@@ -1,6 +1,7 @@
 #include "platform/Engine.hpp"
 
 #include "platform/Log.hpp"
+#include "platform/MainThreadQueue.hpp"
 
 #include <algorithm>
 #include <stdexcept>
@@ -35,7 +36,8 @@ template <typename Wait> constexpr bool isWait(const auto& wait) {
 
 } // namespace
 
-Engine::Engine() : audio(std::make_unique<SilentAudio>()), previous(current) {
+Engine::Engine()
+    : audio(std::make_unique<SilentAudio>()), mainThread(std::make_shared<MainThreadQueue>()), previous(current) {
     current = this;
 }
 
@@ -72,6 +74,7 @@ void Engine::Step(float frameDuration) {
     deltaTime = std::clamp(frameDuration, 0.0F, MaxFrameDuration);
     time += deltaTime;
     ++frameCount;
+    mainThread->Drain();
     RunFirstFrameSteps();
     RunPerFrameSteps();
     ResumeFrameWaiters();

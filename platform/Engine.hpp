@@ -13,6 +13,8 @@
 
 namespace zeroin::platform {
 
+class MainThreadQueue;
+
 // The frame loop, the game clock, the scene and the routine scheduler. One engine is current at a time;
 // the game reaches it through Engine::Current().
 class Engine {
@@ -51,6 +53,9 @@ public:
     Audio& GetAudio() { return *audio; }
     void SetAudio(std::unique_ptr<Audio> value);
 
+    // Replies of the worker threads (the backend service's client) wait here for the next frame.
+    std::shared_ptr<MainThreadQueue> MainThread() const { return mainThread; }
+
     // Runs a call at the engine's boundary: a failure is written to the log as an error.
     static void Guard(std::string_view where, const std::function<void()>& call);
 
@@ -81,6 +86,7 @@ private:
     std::vector<std::shared_ptr<RoutineState>> running;
     std::vector<std::function<void()>> renderers;
     std::unique_ptr<Audio> audio;
+    std::shared_ptr<MainThreadQueue> mainThread;
     Engine* previous = nullptr;
     bool purgePending = false;
 };
