@@ -7,8 +7,10 @@
 #include "core/SettingsData.hpp"
 #include "core/Singleton.hpp"
 #include "modes/GameModeScriptable.hpp"
+#include "persistence/GameSerializationController.hpp"
 #include "platform/AssetDatabase.hpp"
 #include "platform/Engine.hpp"
+#include "platform/Log.hpp"
 #include "platform/Random.hpp"
 
 #include <charconv>
@@ -29,6 +31,7 @@ struct Options {
     int plays = 3;
     std::optional<std::string> mode;
     std::optional<std::uint32_t> seed;
+    bool verbose = false;
 };
 
 constexpr float FrameSeconds = 1.0F / 60.0F;
@@ -38,10 +41,11 @@ constexpr double MaxSecondsPerPlay = 3600.0;
 [[noreturn]] void Usage(const char* problem) {
     std::fprintf(stderr,
                  "zeroin-sim: %s\n"
-                 "usage: zeroin-sim [--plays N] [--mode NAME] [--seed S]\n"
+                 "usage: zeroin-sim [--plays N] [--mode NAME] [--seed S] [--verbose]\n"
                  "  --plays N    plays per mode (default 3)\n"
                  "  --mode NAME  play only this mode (default: every mode)\n"
-                 "  --seed S     seed of the random source, for a repeatable run\n",
+                 "  --seed S     seed of the random source, for a repeatable run\n"
+                 "  --verbose    also print the game's information log (saves, loads)\n",
                  problem);
     std::exit(2);
 }
@@ -61,6 +65,10 @@ Options ParseOptions(int argc, char** argv) {
         const std::string_view flag = argv[i];
         if (flag == "--help" || flag == "-h") {
             Usage("plays the game headless");
+        }
+        if (flag == "--verbose") {
+            options.verbose = true;
+            continue;
         }
         if (i + 1 >= argc) {
             Usage(("missing value after " + std::string(flag)).c_str());
@@ -83,6 +91,14 @@ Options ParseOptions(int argc, char** argv) {
 }
 
 int Run(const Options& options) {
+    if (!options.verbose) {
+        // Warnings and errors still reach standard error; the per-save information lines do not.
+        platform::Log::SetSink([](platform::Log::Level level, std::string_view text) {
+            if (level != platform::Log::Level::Information) {
+                std::fprintf(stderr, "%.*s\n", static_cast<int>(text.size()), text.data());
+            }
+        });
+    }
     if (options.seed) {
         platform::Random::Engine().Seed(*options.seed);
         // Each shuffle draws its seed from the engine's source, so the whole run repeats.
@@ -111,10 +127,18 @@ int Run(const Options& options) {
         return 2;
     }
 
+    auto& application = engine.GetApplication();
     engine.CreateObject("GameController").AddComponent<GameController>();
+    engine.CreateObject("GameSerializationController").AddComponent<GameSerializationController>();
     auto& player =
         engine.CreateObject("SimulatedPlayer").AddComponent<SimulatedPlayer>(SimulatedPlayer::Style{});
+    // The first frame restores the saved progress.
     engine.Step(FrameSeconds);
+    std::printf("data=%s accumulated=%d", application.PersistentDataPath().c_str(), game->AccumulatedScore);
+    for (auto* mode : settings->GameModes) {
+        std::printf(" %s.hiscore=%d", mode->Name().c_str(), mode->HiScore);
+    }
+    std::printf("\n");
 
     std::size_t reported = 0;
     for (auto* mode : modes) {
@@ -133,12 +157,24 @@ int Run(const Options& options) {
                 "mode=%s play=%d sets=%d score=%d lives=%d time_left=%.2f hiscore=%d accumulated=%d\n",
                 r.mode.c_str(), play + 1, r.setsCompleted, r.score, r.lives, r.timeLeft, mode->HiScore,
                 game->AccumulatedScore);
+            // As a phone sent to the background and back: the pause saves the progress.
+            application.NotifyPause(true);
+            application.NotifyPause(false);
             // The results screen's way back: the splash, then the game menu deals the next play.
             game->GameState.SetValue(GameStateType::SplashScreen);
             while (game->GameState.Value() != GameStateType::GameMenu) {
                 engine.Step(FrameSeconds);
             }
         }
+    }
+    // The first request is refused while the game saves; the game then asks again by itself.
+    application.Quit();
+    for (int frame = 0; frame < 10 && !application.IsQuitting(); ++frame) {
+        engine.Step(FrameSeconds);
+    }
+    if (!application.IsQuitting()) {
+        std::fprintf(stderr, "zeroin-sim: the game did not quit after saving\n");
+        return 1;
     }
     return 0;
 }

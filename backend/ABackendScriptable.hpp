@@ -1,10 +1,71 @@
 #pragma once
 
+#include "backend/BackendDataType.hpp"
+#include "backend/BackendRecord.hpp"
+#include "backend/LeaderboardEntry.hpp"
+#include "backend/UserInfo.hpp"
 #include "core/CustomScriptableObject.hpp"
+#include "core/Event.hpp"
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
 
 namespace zeroin {
 
-// The game's gateway to the player account, the leaderboards and the storage of records.
-class ABackendScriptable : public CustomScriptableObject {};
+// The game's gateway to the player account, the leaderboards and the storage of records. Results come
+// through success and failure callbacks, either of which may be empty; account changes through the events.
+class ABackendScriptable : public CustomScriptableObject {
+public:
+    using Callback = std::function<void()>;
+    using TopEntries = std::map<std::string, std::vector<LeaderboardEntry>>;
+    using PlayerEntries = std::map<std::string, LeaderboardEntry>;
+    using TopEntriesCallback = std::function<void(const TopEntries&)>;
+    using PlayerEntriesCallback = std::function<void(const PlayerEntries&)>;
+    using LoadCallback = std::function<void(const RecordData&)>;
+
+    ABackendScriptable() { ResetOnPlayMode = true; }
+
+    // Handlers run in the order they subscribed.
+    Event<> OnAvailable;
+    Event<> OnAuthenticated;
+    Event<> OnRegistered;
+    Event<> OnSignOut;
+    Event<> OnReset;
+
+    virtual const zeroin::UserInfo& UserInfo() const = 0;
+    // By leaderboard short code; a query replaces only its own entry.
+    virtual const TopEntries& TopLeaderboardEntries() const = 0;
+    virtual const PlayerEntries& PlayerLeaderboardEntry() const = 0;
+    // The account screen shows it every frame.
+    virtual const std::string& StatusInfo() const = 0;
+    virtual bool IsAvailable() const = 0;
+    virtual bool IsAuthenticated() const = 0;
+
+    virtual void Initialize() = 0;
+    virtual void RegisterOrAuthenticate(const std::string& userName, const std::string& password,
+                                        const std::string& displayName, Callback onSuccess,
+                                        Callback onFailed) = 0;
+    virtual void GetTopLeaderboardEntries(const std::string& leaderboardShortCode, std::int32_t entryCount,
+                                          TopEntriesCallback onSuccess, Callback onFail) = 0;
+    virtual void GetPlayerLeaderboardEntry(const std::vector<std::string>& leaderboardShortCode,
+                                           PlayerEntriesCallback onSuccess, Callback onFail) = 0;
+    virtual void SubmitScoreToLeaderboard(const std::string& leaderboardEventCode, std::int64_t score,
+                                          Callback onSuccess, Callback onFail) = 0;
+    virtual void LoadData(const std::string& key, const RecordKind& type, BackendDataType dataType,
+                          LoadCallback onSuccess, Callback onFail) = 0;
+    virtual void SaveData(const std::string& key, const RecordData& data, BackendDataType dataType,
+                          Callback onSuccess, Callback onFail) = 0;
+    virtual void SignOut() = 0;
+
+protected:
+    void RaiseOnAvailable() { OnAvailable.Raise(); }
+    void RaiseOnAuthenticated() { OnAuthenticated.Raise(); }
+    void RaiseOnRegistered() { OnRegistered.Raise(); }
+    void RaiseOnSignOut() { OnSignOut.Raise(); }
+    void RaiseOnReset() { OnReset.Raise(); }
+};
 
 } // namespace zeroin

@@ -1,6 +1,6 @@
 #include "core/GameAssetTypes.hpp"
 
-#include "backend/ABackendScriptable.hpp"
+#include "backend/DefaultBackend.hpp"
 #include "core/DefaultDebugger.hpp"
 #include "core/GameData.hpp"
 #include "core/SettingsData.hpp"
@@ -8,8 +8,8 @@
 #include "modes/BoosterData.hpp"
 #include "modes/ClassicGameMode.hpp"
 #include "modes/SurvivalGameMode.hpp"
-#include "services/AAdsScriptable.hpp"
-#include "services/ANativeShareScriptable.hpp"
+#include "services/DefaultAds.hpp"
+#include "services/DefaultNativeShare.hpp"
 #include "ui/AUiScriptable.hpp"
 
 namespace zeroin {
@@ -22,6 +22,9 @@ void RegisterGameAssetTypes(platform::AssetDatabase& database) {
     database.RegisterType<BoosterData>("BoosterData");
     database.RegisterType<ClassicGameMode>("ClassicGameMode");
     database.RegisterType<SurvivalGameMode>("SurvivalGameMode");
+    database.RegisterType<DefaultBackend>("DefaultBackend");
+    database.RegisterType<DefaultAds>("DefaultAds");
+    database.RegisterType<DefaultNativeShare>("DefaultNativeShare");
 
     SingletonConfig::RegisterKeyType<GameData>("GameData");
     SingletonConfig::RegisterKeyType<SettingsData>("SettingsData");

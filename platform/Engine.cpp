@@ -1,5 +1,7 @@
 #include "platform/Engine.hpp"
 
+#include "platform/DesktopShare.hpp"
+#include "platform/HouseAd.hpp"
 #include "platform/Log.hpp"
 #include "platform/MainThreadQueue.hpp"
 
@@ -37,7 +39,11 @@ template <typename Wait> constexpr bool isWait(const auto& wait) {
 } // namespace
 
 Engine::Engine()
-    : audio(std::make_unique<SilentAudio>()), mainThread(std::make_shared<MainThreadQueue>()), previous(current) {
+    : audio(std::make_unique<SilentAudio>()),
+      ads(std::make_unique<HouseAd>()),
+      share(std::make_unique<DesktopShare>(application)),
+      mainThread(std::make_shared<MainThreadQueue>()),
+      previous(current) {
     current = this;
 }
 
@@ -70,6 +76,14 @@ void Engine::SetAudio(std::unique_ptr<Audio> value) {
     audio = value ? std::move(value) : std::make_unique<SilentAudio>();
 }
 
+void Engine::SetAds(std::unique_ptr<RewardedAds> value) {
+    ads = value ? std::move(value) : std::make_unique<HouseAd>();
+}
+
+void Engine::SetShare(std::unique_ptr<SharePlugin> value) {
+    share = value ? std::move(value) : std::make_unique<DesktopShare>(application);
+}
+
 void Engine::Step(float frameDuration) {
     deltaTime = std::clamp(frameDuration, 0.0F, MaxFrameDuration);
     time += deltaTime;
@@ -77,10 +91,12 @@ void Engine::Step(float frameDuration) {
     mainThread->Drain();
     RunFirstFrameSteps();
     RunPerFrameSteps();
+    Guarded("ads", [this] { ads->Update(deltaTime); });
     ResumeFrameWaiters();
     for (auto& render : renderers) {
         Guarded("render", render);
     }
+    application.WritePendingCaptures();
     ResumeEndOfFrameWaiters();
     Purge();
 }

@@ -1,8 +1,11 @@
 #pragma once
 
+#include "platform/Application.hpp"
 #include "platform/Audio.hpp"
+#include "platform/RewardedAds.hpp"
 #include "platform/Routine.hpp"
 #include "platform/SceneObject.hpp"
+#include "platform/Share.hpp"
 
 #include <cstdint>
 #include <functional>
@@ -53,6 +56,13 @@ public:
     Audio& GetAudio() { return *audio; }
     void SetAudio(std::unique_ptr<Audio> value);
 
+    Application& GetApplication() { return application; }
+    // The house ad unless another ads library is installed.
+    RewardedAds& GetAds() { return *ads; }
+    void SetAds(std::unique_ptr<RewardedAds> value);
+    // The desktop share unless another plug-in is installed.
+    SharePlugin& GetShare() { return *share; }
+    void SetShare(std::unique_ptr<SharePlugin> value);
     // Replies of the worker threads (the backend service's client) wait here for the next frame.
     std::shared_ptr<MainThreadQueue> MainThread() const { return mainThread; }
 
@@ -86,6 +96,10 @@ private:
     std::vector<std::shared_ptr<RoutineState>> running;
     std::vector<std::function<void()>> renderers;
     std::unique_ptr<Audio> audio;
+    // Before the services that use it, so that it outlives them.
+    Application application;
+    std::unique_ptr<RewardedAds> ads;
+    std::unique_ptr<SharePlugin> share;
     std::shared_ptr<MainThreadQueue> mainThread;
     Engine* previous = nullptr;
     bool purgePending = false;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/OrderedMap.hpp"
+
 #include <cmath>
 #include <concepts>
 #include <cstddef>
@@ -57,6 +59,7 @@ template <class T, class A> inline constexpr bool isVector<std::vector<T, A>> = 
 
 template <class T> inline constexpr bool isStringMap = false;
 template <class T, class C, class A> inline constexpr bool isStringMap<std::map<std::string, T, C, A>> = true;
+template <class T> inline constexpr bool isStringMap<OrderedMap<T>> = true;
 
 // Found by argument-dependent lookup: the function that ZEROIN_JSON_RECORD defines next to the record.
 struct NoOpVisitor {

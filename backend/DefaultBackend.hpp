@@ -1,0 +1,86 @@
+#pragma once
+
+#include "backend/ABackendScriptable.hpp"
+
+#include <filesystem>
+#include <map>
+#include <string>
+
+namespace zeroin {
+
+// The backend that works on the device alone: each record is an indented JSON file in the persistent data
+// folder, sign-in is simulated and the leaderboards answer with placeholder rows. Everything completes
+// before the call returns. The cloud backend builds on its state and its file storage.
+class DefaultBackend : public ABackendScriptable {
+public:
+    std::string StatusSignedIn = "SIGNED IN! WELCOME!";
+    std::string StatusSignedOut = "SIGNED OUT! SEE YOU AGAIN!";
+    std::string StatusNotValidEmailAddress = "EMAIL ADDRESS NOT VALID!";
+    std::string StatusNotValidDisplayName = "DISPLAY NAME NOT VALID!";
+    std::string StatusUserNameTaken = "USERNAME IS TAKEN!";
+    std::string StatusUserNotRecognized = "USER NOT RECOGNIZED!";
+    std::string StatusUserLocked = "USER TEMPORARILY LOCKED!";
+    std::string StatusRegistering = "REGISTERING...";
+    std::string StatusRegistrationSuccess = "REGISTRATION SUCCESS!";
+    std::string StatusRegistrationFailed = "REGISTRATION FAILED!";
+    std::string StatusAuthenticating = "SIGNING YOU IN...";
+    std::string StatusAuthenticationSuccess = "SIGN IN SUCCESS, ALL GOOD!";
+    std::string StatusAuthenticationFailed = "SIGN IN FAILED";
+    // What the user file holds as the password of every account; the typed password is never stored.
+    std::string GuestPassword = "GuestLanterns";
+
+    void Load(const platform::AuthoredFields& fields) override;
+
+    const zeroin::UserInfo& UserInfo() const override { return userInfo; }
+    const TopEntries& TopLeaderboardEntries() const override { return topLeaderboardEntries; }
+    const PlayerEntries& PlayerLeaderboardEntry() const override { return playerLeaderboardEntry; }
+    const std::string& StatusInfo() const override { return statusInfo; }
+    bool IsAvailable() const override { return isAvailable; }
+    bool IsAuthenticated() const override { return isAuthenticated; }
+
+    void Initialize() override;
+    void RegisterOrAuthenticate(const std::string& userName, const std::string& password,
+                                const std::string& displayName, Callback onSuccess,
+                                Callback onFailed) override;
+    void GetTopLeaderboardEntries(const std::string& leaderboardShortCode, std::int32_t entryCount,
+                                  TopEntriesCallback onSuccess, Callback onFail) override;
+    void GetPlayerLeaderboardEntry(const std::vector<std::string>& leaderboardShortCode,
+                                   PlayerEntriesCallback onSuccess, Callback onFail) override;
+    void SubmitScoreToLeaderboard(const std::string& leaderboardEventCode, std::int64_t score,
+                                  Callback onSuccess, Callback onFail) override;
+    // The device's file whatever the target.
+    void LoadData(const std::string& key, const RecordKind& type, BackendDataType dataType,
+                  LoadCallback onSuccess, Callback onFail) override;
+    void SaveData(const std::string& key, const RecordData& data, BackendDataType dataType,
+                  Callback onSuccess, Callback onFail) override;
+    void SignOut() override;
+
+protected:
+    void Reset() override;
+
+    // The device's file of the key. A missing file calls nothing; a file that cannot be read or does not
+    // hold the record is moved aside and then counts as missing.
+    void LoadLocalData(const std::string& key, const RecordKind& type, const LoadCallback& onSuccess,
+                       const Callback& onFail);
+    // A write that fails reaches onFail.
+    void SaveLocalData(const std::string& key, const RecordData& data, const Callback& onSuccess,
+                       const Callback& onFail);
+    std::filesystem::path FilePath(const std::string& key) const;
+    // The default account, holding the guest password.
+    zeroin::UserInfo DefaultUserInfo() const;
+
+    std::string statusInfo;
+    bool isAvailable = true;
+    bool isAuthenticated = false;
+    zeroin::UserInfo userInfo;
+    TopEntries topLeaderboardEntries;
+    PlayerEntries playerLeaderboardEntry;
+    // The last text read from or written to each key's file.
+    std::map<std::string, std::string> savedData;
+    const std::string userInfoDataKey = "UserInfoData";
+
+private:
+    void MoveAside(const std::filesystem::path& path, const std::string& why);
+};
+
+} // namespace zeroin

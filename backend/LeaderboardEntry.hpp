@@ -1,0 +1,22 @@
+#pragma once
+
+#include "platform/Json.hpp"
+
+#include <cstdint>
+#include <string>
+
+namespace zeroin {
+
+// One leaderboard row.
+struct LeaderboardEntry {
+    std::int64_t Rank = 0;
+    std::int64_t Score = 0;
+    std::string DisplayName = "Player";
+    std::string City = "City";
+    std::string Country = "XX";
+
+    bool operator==(const LeaderboardEntry&) const = default;
+};
+ZEROIN_JSON_RECORD(LeaderboardEntry, Rank, Score, DisplayName, City, Country)
+
+} // namespace zeroin

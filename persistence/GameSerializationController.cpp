@@ -1,0 +1,213 @@
+#include "persistence/GameSerializationController.hpp"
+
+#include "backend/ABackendScriptable.hpp"
+#include "core/ADebugger.hpp"
+#include "core/ActionQueue.hpp"
+#include "core/GameData.hpp"
+#include "core/SettingsData.hpp"
+#include "modes/GameModeScriptable.hpp"
+#include "platform/Clock.hpp"
+#include "platform/Engine.hpp"
+
+#include <memory>
+
+namespace zeroin {
+
+namespace {
+
+platform::Application& App() {
+    return platform::Engine::Current().GetApplication();
+}
+
+} // namespace
+
+void GameSerializationController::OnEnable() {
+    CustomMonoBehaviour::OnEnable();
+    Backend->OnRegistered.Subscribe(Handler<>::Of<&GameSerializationController::OnBackendRegistered>(this));
+    Backend->OnAuthenticated.Subscribe(
+        Handler<>::Of<&GameSerializationController::OnBackendAuthenticated>(this));
+    Backend->OnSignOut.Subscribe(Handler<>::Of<&GameSerializationController::OnBackendSignedOut>(this));
+    Backend->OnReset.Subscribe(Handler<>::Of<&GameSerializationController::OnBackendReset>(this));
+    Game->GameState.OnValueSet.Subscribe(
+        Handler<GameStateType>::Of<&GameSerializationController::OnGameStateSet>(this));
+    pauseSubscription = App().OnPause([this](bool paused) { OnApplicationPause(paused); });
+    focusSubscription = App().OnFocus([this](bool focused) { OnApplicationFocus(focused); });
+    if (!quitHook) {
+        quitHook = App().AddQuitHook([this] { return OnWantsToQuit(); });
+    }
+}
+
+void GameSerializationController::OnDisable() {
+    Backend->OnRegistered.Unsubscribe(Handler<>::Of<&GameSerializationController::OnBackendRegistered>(this));
+    Backend->OnAuthenticated.Unsubscribe(
+        Handler<>::Of<&GameSerializationController::OnBackendAuthenticated>(this));
+    Backend->OnSignOut.Unsubscribe(Handler<>::Of<&GameSerializationController::OnBackendSignedOut>(this));
+    Backend->OnReset.Unsubscribe(Handler<>::Of<&GameSerializationController::OnBackendReset>(this));
+    Game->GameState.OnValueSet.Unsubscribe(
+        Handler<GameStateType>::Of<&GameSerializationController::OnGameStateSet>(this));
+    pauseSubscription.Reset();
+    focusSubscription.Reset();
+}
+
+void GameSerializationController::Start() {
+    Backend->Initialize();
+    LoadData();
+}
+
+void GameSerializationController::Update() {
+    UpdateData();
+}
+
+void GameSerializationController::OnApplicationPause(bool paused) {
+    Debugger->Log(DebuggerType::Log, "Pause: {0}", {paused});
+    if (paused) {
+        SaveData();
+    }
+}
+
+void GameSerializationController::OnApplicationFocus(bool focused) {
+    Debugger->Log(DebuggerType::Log, "Focus: {0}", {focused});
+}
+
+bool GameSerializationController::OnWantsToQuit() {
+    if (IsSavedBeforeQuitting) {
+        return true;
+    }
+    auto queue = std::make_shared<ActionQueue>("GameSerializationController: SaveBeforeQuitting", true);
+    queue->AddAction([this] {
+        Debugger->Log(DebuggerType::Log, "Trying to save while quitting", {});
+        UpdateData();
+        SaveData();
+        IsSavedBeforeQuitting = true;
+    });
+    queue->AddAction(platform::WaitInstruction{platform::WaitEndOfFrame{}});
+    queue->AddAction([] { App().Quit(); });
+    queue->Start();
+    return false;
+}
+
+void GameSerializationController::LoadData() {
+    Backend->LoadData(
+        settingsDataKey, RecordKind::Of<SettingsData>(), BackendDataType::Local,
+        [this](const RecordData& record) { OnSettingsLoaded(record.As<SettingsData>()); },
+        [this] { OnSettingsDefaults(); });
+    Backend->LoadData(
+        gameDataKey, RecordKind::Of<GameData>(), BackendDataType::Automatic,
+        [this](const RecordData& record) { OnGameDataLoaded(record.As<GameData>()); },
+        [this] { OnGameDataDefaults(); });
+}
+
+void GameSerializationController::OnSettingsLoaded(const SettingsData& record) {
+    settingsData = record;
+    Settings->IsAudioOn.SetValue(settingsData.IsAudioOn.value_or(false));
+    Debugger->Log(DebuggerType::Log, "GameSerializationController: Setting loaded successfully.", {});
+}
+
+void GameSerializationController::OnSettingsDefaults() {
+    Settings->IsAudioOn.SetValue(true);
+    Debugger->Log(DebuggerType::Log, "GameSerializationController: No settings to load. Defaults loaded", {});
+}
+
+void GameSerializationController::OnGameDataLoaded(const GameData& record) {
+    gameData = record;
+    for (auto* mode : Settings->GameModes) {
+        if (const auto entry = gameData.GameModes.find(mode->Name()); entry != gameData.GameModes.end()) {
+            mode->HiScore = entry->second.HiScore.value_or(0);
+        }
+    }
+    Game->AccumulatedScore = gameData.AccumulatedScore.value_or(0);
+    Settings->IsNewPlayer = gameData.IsNewPlayer.value_or(false);
+    Settings->RuntimeLoseCountToEnableAds = gameData.RuntimeLoseCount.value_or(0);
+    Debugger->Log(DebuggerType::Log, "GameSerializationController: Game data loaded successfully.", {});
+}
+
+void GameSerializationController::OnGameDataDefaults() {
+    for (auto* mode : Settings->GameModes) {
+        mode->HiScore = 0;
+    }
+    Game->AccumulatedScore = 0;
+    Settings->IsNewPlayer = false;
+    Settings->IsSignedInLastTime = false;
+    Settings->RuntimeLoseCountToEnableAds = Settings->LoseCountToEnableAds;
+    Debugger->Log(DebuggerType::Log, "GameSerializationController: No game data to load. Defaults loaded.",
+                  {});
+}
+
+void GameSerializationController::UpdateData() {
+    settingsData.IsAudioOn = Settings->IsAudioOn.Value();
+    for (auto* mode : Settings->GameModes) {
+        gameData.GameModes[mode->Name()].HiScore = mode->HiScore;
+    }
+    gameData.DataTimestamp = platform::Clock::LocalNow().ticks;
+    gameData.AccumulatedScore = Game->AccumulatedScore;
+    gameData.IsNewPlayer = Settings->IsNewPlayer;
+    gameData.RuntimeLoseCount = Settings->RuntimeLoseCountToEnableAds;
+}
+
+void GameSerializationController::LogGameDataSaved() {
+    Debugger->Log(DebuggerType::Log, "GameSerializationController: Local game data saved successfully.", {});
+}
+
+void GameSerializationController::LogGameDataFailed() {
+    Debugger->Log(DebuggerType::Log, "GameSerializationController: Failed to save local game data.", {});
+}
+
+void GameSerializationController::SaveData() {
+    Backend->SaveData(
+        gameDataKey, RecordData::Of(gameData), BackendDataType::LocalAndCloud, [this] { LogGameDataSaved(); },
+        [this] { LogGameDataFailed(); });
+    Backend->SaveData(
+        settingsDataKey, RecordData::Of(settingsData), BackendDataType::Local,
+        [this] {
+            Debugger->Log(DebuggerType::Log, "GameSerializationController: Settings saved successfully.", {});
+        },
+        [this] {
+            Debugger->Log(DebuggerType::Log, "GameSerializationController: Failed to save settings.", {});
+        });
+}
+
+void GameSerializationController::SubmitHiScore() {
+    // Without a configured mode there is no leaderboard to submit to.
+    auto* mode = Game->GameMode.Value();
+    if (mode == nullptr) {
+        return;
+    }
+    Backend->SubmitScoreToLeaderboard(mode->LeaderboardEventCode, static_cast<std::int64_t>(mode->HiScore),
+                                      nullptr, nullptr);
+}
+
+void GameSerializationController::OnBackendRegistered() {
+    SaveData();
+    SubmitHiScore();
+}
+
+void GameSerializationController::OnBackendAuthenticated() {
+    LoadData();
+    SubmitHiScore();
+}
+
+void GameSerializationController::OnBackendSignedOut() {
+    SaveData();
+}
+
+void GameSerializationController::OnBackendReset() {
+    for (auto* mode : Settings->GameModes) {
+        if (gameData.GameModes.contains(mode->Name())) {
+            mode->HiScore = 0;
+        }
+    }
+    Game->AccumulatedScore = 0;
+    Settings->IsNewPlayer = false;
+    Settings->RuntimeLoseCountToEnableAds = 0;
+    Backend->SaveData(
+        gameDataKey, RecordData::Of(gameData), BackendDataType::Local, [this] { LogGameDataSaved(); },
+        [this] { LogGameDataFailed(); });
+}
+
+void GameSerializationController::OnGameStateSet(GameStateType state) {
+    if (state == GameStateType::Results && Game->IsBeatHiScoreInCurrentGame) {
+        SubmitHiScore();
+    }
+}
+
+} // namespace zeroin

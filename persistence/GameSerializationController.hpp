@@ -1,0 +1,84 @@
+#pragma once
+
+#include "core/CustomMonoBehaviour.hpp"
+#include "core/GameStateType.hpp"
+#include "platform/Application.hpp"
+#include "platform/Json.hpp"
+#include "platform/OrderedMap.hpp"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace zeroin {
+
+// Keeps the player's progress and settings across launches and devices: copies the live values into its
+// records every frame, and loads and saves them through the backend at start, on pause, on quit and on
+// account changes.
+class GameSerializationController : public CustomMonoBehaviour {
+public:
+    struct GameModeData {
+        std::optional<std::int32_t> HiScore;
+    };
+
+    // Progress, stored under "GameData". A value that holds nothing reads back as 0 or false.
+    struct GameData {
+        // By mode name; entries of modes no longer configured are kept and saved again.
+        platform::OrderedMap<GameModeData> GameModes;
+        std::optional<std::int32_t> AccumulatedScore = 0;
+        std::optional<std::int32_t> RuntimeLoseCount = 0;
+        // Local wall-clock time in 100-nanosecond ticks since 0001-01-01; written, never read.
+        std::optional<std::int64_t> DataTimestamp = 0;
+        std::optional<bool> IsNewPlayer = true;
+    };
+
+    // Settings, stored under "SettingsData" on the device only.
+    struct SettingsData {
+        std::optional<bool> IsAudioOn = true;
+    };
+
+    bool IsSavedBeforeQuitting = false;
+
+protected:
+    void OnEnable() override;
+    void OnDisable() override;
+    void Start() override;
+    void Update() override;
+
+private:
+    void OnBackendRegistered();
+    void OnBackendAuthenticated();
+    void OnBackendSignedOut();
+    void OnBackendReset();
+    void OnGameStateSet(GameStateType state);
+    void OnApplicationPause(bool paused);
+    void OnApplicationFocus(bool focused);
+    bool OnWantsToQuit();
+
+    void LoadData();
+    void UpdateData();
+    void SaveData();
+    void SubmitHiScore();
+    void OnSettingsLoaded(const SettingsData& record);
+    void OnSettingsDefaults();
+    void OnGameDataLoaded(const GameData& record);
+    void OnGameDataDefaults();
+    void LogGameDataSaved();
+    void LogGameDataFailed();
+
+    GameData gameData;
+    SettingsData settingsData;
+    const std::string gameDataKey = "GameData";
+    const std::string settingsDataKey = "SettingsData";
+    platform::Subscription pauseSubscription;
+    platform::Subscription focusSubscription;
+    // Stays registered while the component is disabled; ends with the component.
+    platform::Subscription quitHook;
+};
+
+ZEROIN_JSON_RECORD(GameSerializationController::GameModeData, HiScore)
+ZEROIN_JSON_RECORD(GameSerializationController::GameData, GameModes, AccumulatedScore, RuntimeLoseCount,
+                   DataTimestamp, IsNewPlayer)
+ZEROIN_JSON_RECORD(GameSerializationController::SettingsData, IsAudioOn)
+
+} // namespace zeroin

@@ -1,0 +1,35 @@
+#include "platform/DesktopShare.hpp"
+
+#include "platform/Application.hpp"
+#include "platform/Log.hpp"
+
+#include <filesystem>
+
+namespace zeroin::platform {
+
+void DesktopShare::Share(const ShareRequest& request) {
+    std::string text;
+    if (!request.text.empty()) {
+        application.GetClipboard().SetText(request.text);
+        text = "Text copied to the clipboard.";
+    }
+    if (request.filePath.empty()) {
+        notice = text;
+        return;
+    }
+    if (!text.empty()) {
+        text += ' ';
+    }
+    // Absolute, so that the viewer can never read the path as an option.
+    const auto path = std::filesystem::absolute(request.filePath).string();
+    auto& launcher = application.Launcher();
+    const auto viewer = launcher.FindProgram("xdg-open");
+    if (viewer && launcher.Start(*viewer, {"xdg-open", path})) {
+        notice = text + "Picture opened: " + path;
+    } else {
+        notice = text + "Picture saved as " + path;
+    }
+    Log::Information(notice);
+}
+
+} // namespace zeroin::platform

@@ -1,0 +1,101 @@
+#include "tests/support/GameSession.hpp"
+
+#include "core/GameAssetTypes.hpp"
+#include "core/Singleton.hpp"
+
+#include <algorithm>
+#include <atomic>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+#include <unistd.h>
+
+namespace zeroin::testing {
+
+TempFolder::TempFolder() {
+    static std::atomic<int> counter{0};
+    path = std::filesystem::temp_directory_path() /
+           ("zeroin-test-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
+    std::filesystem::remove_all(path);
+    std::filesystem::create_directories(path);
+}
+
+TempFolder::~TempFolder() {
+    std::error_code ignored;
+    std::filesystem::remove_all(path, ignored);
+}
+
+void TempFolder::Write(const std::string& name, const std::string& text) const {
+    std::ofstream(path / name, std::ios::binary) << text;
+}
+
+std::string TempFolder::Read(const std::string& name) const {
+    std::ifstream file(path / name, std::ios::binary);
+    if (!file) {
+        throw std::runtime_error("no file " + name);
+    }
+    std::ostringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+std::vector<std::string> TempFolder::Names() const {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(path)) {
+        names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+std::vector<std::string> Texts(const LogCapture& log) {
+    std::vector<std::string> texts;
+    for (const auto& entry : log.entries) {
+        texts.push_back(entry.text);
+    }
+    return texts;
+}
+
+int Count(const LogCapture& log, const std::string& line) {
+    return static_cast<int>(
+        std::count_if(log.entries.begin(), log.entries.end(), [&](const auto& e) { return e.text == line; }));
+}
+
+int CountStartingWith(const LogCapture& log, const std::string& prefix) {
+    return static_cast<int>(std::count_if(log.entries.begin(), log.entries.end(),
+                                          [&](const auto& e) { return e.text.starts_with(prefix); }));
+}
+
+FixedClock::FixedClock() : previous(platform::Clock::SetSource(&FixedClock::When)) {}
+FixedClock::~FixedClock() {
+    platform::Clock::SetSource(previous);
+}
+
+std::chrono::system_clock::time_point FixedClock::When() {
+    return std::chrono::system_clock::time_point(std::chrono::seconds(1767225600)); // 2026-01-01 00:00 UTC
+}
+
+GameSession::GameSession(const std::filesystem::path& dataFolder) {
+    engine.GetApplication().SetPersistentDataPath(dataFolder);
+    RegisterGameAssetTypes(assets);
+    assets.LoadFolder(platform::AssetDatabase::DefaultFolder() / "data");
+    assets.EnableAll();
+    game = Singleton::Get<GameData>();
+    settings = Singleton::Get<SettingsData>();
+    backend = dynamic_cast<DefaultBackend*>(Singleton::Get<ABackendScriptable>());
+    classic = assets.Find<GameModeScriptable>("Classic");
+    survival = assets.Find<GameModeScriptable>("Survival");
+}
+
+void GameSession::Launch() {
+    engine.CreateObject("GameSerializationController").AddComponent<GameSerializationController>();
+    Step();
+}
+
+void GameSession::Step(int frames) {
+    for (int i = 0; i < frames; ++i) {
+        engine.Step(1.0F / 60.0F);
+    }
+}
+
+} // namespace zeroin::testing
