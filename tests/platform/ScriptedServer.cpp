@@ -1,5 +1,6 @@
 #include "ScriptedServer.hpp"
 
+#include <algorithm>
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -73,6 +74,12 @@ ScriptedServer::Reply ScriptedServer::Json(int status, const std::string& body, 
                 " Scripted\r\nContent-Type: application/json\r\nContent-Length: " +
                 std::to_string(body.size()) + "\r\n\r\n" + body,
             ending};
+}
+
+ScriptedServer::Reply ScriptedServer::JsonFor(const std::string& match, int status, const std::string& body) {
+    Reply reply = Json(status, body);
+    reply.match = match;
+    return reply;
 }
 
 void ScriptedServer::Script(Reply reply) {
@@ -152,11 +159,14 @@ ScriptedServer::Reply ScriptedServer::Next(const Request& request) {
         return healthy ? Json(200, R"({"status":"ok"})") : Json(503, R"({"error":{"code":"DOWN"}})");
     }
     requests.push_back(request);
-    if (script.empty()) {
+    const auto found = std::find_if(script.begin(), script.end(), [&](const Reply& reply) {
+        return reply.match.empty() || request.body.find(reply.match) != std::string::npos;
+    });
+    if (found == script.end()) {
         return Json(500, R"({"error":{"code":"UNSCRIPTED"}})");
     }
-    Reply reply = std::move(script.front());
-    script.pop_front();
+    Reply reply = std::move(*found);
+    script.erase(found);
     return reply;
 }
 

@@ -6,6 +6,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace zeroin::testing {
@@ -24,8 +25,12 @@ public:
         Stall,
     };
     struct Reply {
+        Reply(std::string bytes, Ending ending = Ending::Keep, std::string match = {})
+            : bytes(std::move(bytes)), ending(ending), match(std::move(match)) {}
         std::string bytes;
         Ending ending = Ending::Keep;
+        // Answers only a request whose body holds this text; empty answers any.
+        std::string match;
     };
     struct Request {
         std::string method;
@@ -40,6 +45,7 @@ public:
     ~ScriptedServer();
 
     static Reply Json(int status, const std::string& body, Ending ending = Ending::Keep);
+    static Reply JsonFor(const std::string& match, int status, const std::string& body);
 
     void Script(Reply reply);
     void ClearScript();
