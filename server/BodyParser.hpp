@@ -1,0 +1,27 @@
+#pragma once
+
+#include "server/Config.hpp"
+
+#include <nlohmann/json.hpp>
+#include <string>
+#include <string_view>
+
+namespace zeroin::server {
+
+struct BodyError {
+    int status = 400;
+    std::string code;
+    std::string message;
+};
+
+struct ParsedBody {
+    bool ok = false;
+    nlohmann::json value;
+    BodyError error;
+};
+
+// Parses a request body as one JSON object within the configured limits on size, depth and string length.
+// The limits are checked while scanning, before any document is built.
+ParsedBody ParseBody(std::string_view body, const Limits& limits);
+
+} // namespace zeroin::server

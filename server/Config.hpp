@@ -1,0 +1,83 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace zeroin::server {
+
+struct LeaderboardConfig {
+    std::string shortCode;
+    std::string scoreEvent;
+};
+
+struct Limits {
+    std::size_t maxBodyBytes = 256 * 1024;
+    std::size_t maxJsonDepth = 32;
+    std::size_t maxStringBytes = 8 * 1024;
+    std::size_t maxAttributes = 16;
+    std::size_t maxDataBytes = 64 * 1024;
+    std::size_t maxKeyBytes = 64;
+    std::size_t maxDisplayNameChars = 32;
+    std::size_t maxPasswordBytes = 1024;
+    std::size_t minPasswordChars = 8;
+    std::int64_t maxEntryCount = 100;
+    std::size_t maxLeaderboardsPerQuery = 16;
+};
+
+struct ServerConfig {
+    std::string listenAddress = "127.0.0.1";
+    std::uint16_t port = 8088;
+    std::string database = "sqlite:zeroin.db";
+    std::string tlsCertificate;
+    std::string tlsPrivateKey;
+    int ioThreads = 2;
+    int workerThreads = 4;
+    double idleTimeoutSeconds = 300;
+
+    double sessionTtlSeconds = 30.0 * 24 * 3600;
+
+    // Failed sign-ins counted over a sliding window; reaching the count locks for the duration.
+    int lockoutFailuresPerAddress = 5;
+    int lockoutFailuresPerClient = 20;
+    double lockoutWindowSeconds = 15 * 60;
+    double lockoutDurationSeconds = 15 * 60;
+
+    // Token bucket per client address for sign-in and registration.
+    double authRatePerSecond = 5;
+    double authBurst = 20;
+
+    int keepDataVersions = 5;
+    Limits limits;
+
+    std::vector<LeaderboardConfig> leaderboards = {
+        {"LEADERBOARD_CLASSIC", "SUBMITSCORELEADERBOARD_CLASSIC"},
+        {"LEADERBOARD_SURVIVAL", "SUBMITSCORELEADERBOARD_SURVIVAL"},
+    };
+
+    bool logRequests = true;
+    // Behind a reverse proxy on this machine, the client address is the last one of X-Forwarded-For.
+    bool trustProxy = false;
+    // After listening, the bound port is written here (useful with port 0).
+    std::string portFile;
+};
+
+class ConfigError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// Applies a JSON configuration text over the defaults; members not given keep them.
+void ApplyConfigText(ServerConfig& config, const std::string& text);
+
+// Reads "--config FILE" first, then every other flag over it. Nothing when --help was asked.
+std::optional<ServerConfig> ParseCommandLine(const std::vector<std::string>& args);
+
+std::string UsageText();
+
+// Refuses settings that cannot work (no leaderboards, duplicate codes, zero threads, half a TLS pair).
+void Validate(const ServerConfig& config);
+
+} // namespace zeroin::server

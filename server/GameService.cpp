@@ -1,0 +1,510 @@
+#include "server/GameService.hpp"
+
+#include "modes/Utilities.hpp"
+#include "server/BodyParser.hpp"
+
+#include <chrono>
+
+namespace zeroin::server {
+
+namespace {
+
+using nlohmann::json;
+
+constexpr const char* SaveEvent = "SAVEJSONDATA_PLAYER";
+constexpr const char* LoadEvent = "LOADJSONDATA_PLAYER";
+
+std::int64_t NowMicros() {
+    return std::chrono::duration_cast<std::chrono::microseconds>(
+               std::chrono::system_clock::now().time_since_epoch())
+        .count();
+}
+
+std::chrono::steady_clock::duration Seconds(double seconds) {
+    return std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+        std::chrono::duration<double>(seconds));
+}
+
+Response Json(int status, const json& body) {
+    return Response{
+        status, body.dump(-1, ' ', false, json::error_handler_t::replace), "application/json", {}};
+}
+
+Response Error(int status, const std::string& code, const std::string& message, json extra = json::object()) {
+    json error = {{"code", code}, {"message", message}};
+    error.update(extra);
+    return Json(status, {{"error", error}});
+}
+
+// A failed sign-in or registration also names the player id member, which is null: the client logs it.
+Response AccountError(int status, const std::string& code, const std::string& message, json extra) {
+    json error = {{"code", code}, {"message", message}};
+    error.update(extra);
+    return Json(status, {{"playerId", nullptr}, {"error", error}});
+}
+
+// Thrown by the field readers and answered as a 400 naming the field.
+struct FieldError {
+    std::string field;
+    std::string expected;
+};
+
+const std::string& StringField(const json& body, const char* name) {
+    auto found = body.find(name);
+    if (found == body.end() || !found->is_string()) {
+        throw FieldError{name, "a string"};
+    }
+    return found->get_ref<const std::string&>();
+}
+
+std::int64_t IntegerField(const json& body, const char* name) {
+    auto found = body.find(name);
+    if (found == body.end()) {
+        throw FieldError{name, "a whole number"};
+    }
+    if (found->is_number_integer() && !found->is_number_unsigned()) {
+        return found->get<std::int64_t>();
+    }
+    if (found->is_number_unsigned() && found->get<std::uint64_t>() <= static_cast<std::uint64_t>(INT64_MAX)) {
+        return static_cast<std::int64_t>(found->get<std::uint64_t>());
+    }
+    throw FieldError{name, "a whole number from -2^63 to 2^63-1"};
+}
+
+std::size_t CharacterCount(const std::string& text) {
+    std::size_t count = 0;
+    for (const unsigned char c : text) {
+        count += (c & 0xC0) != 0x80;
+    }
+    return count;
+}
+
+// Addresses are one account whatever their case; the game's rule also accepts one trailing line break,
+// which is not part of the address.
+std::string NormaliseEmail(std::string email) {
+    if (!email.empty() && email.back() == '\n') {
+        email.pop_back();
+        if (!email.empty() && email.back() == '\r') {
+            email.pop_back();
+        }
+    }
+    for (auto& c : email) {
+        if (c >= 'A' && c <= 'Z') {
+            c = static_cast<char>(c - 'A' + 'a');
+        }
+    }
+    return email;
+}
+
+std::string ErrorCodeOf(const Response& response) {
+    if (response.status < 400 || response.contentType != "application/json") {
+        return "";
+    }
+    const auto body = json::parse(response.body, nullptr, false);
+    if (body.is_object() && body.contains("error") && body["error"].is_object() &&
+        body["error"].contains("code") && body["error"]["code"].is_string()) {
+        return body["error"]["code"].get<std::string>();
+    }
+    return "";
+}
+
+} // namespace
+
+GameService::GameService(const ServerConfig& config, Storage& storage, Log& log, Metrics& metrics)
+    : config(config),
+      storage(storage),
+      log(log),
+      metrics(metrics),
+      addressLockout(config.lockoutFailuresPerAddress, Seconds(config.lockoutWindowSeconds),
+                     Seconds(config.lockoutDurationSeconds)),
+      clientLockout(config.lockoutFailuresPerClient, Seconds(config.lockoutWindowSeconds),
+                    Seconds(config.lockoutDurationSeconds)),
+      authLimiter(config.authRatePerSecond, config.authBurst) {
+    for (const auto& board : config.leaderboards) {
+        auto leaderboard = std::make_unique<Leaderboard>(board.shortCode, storage);
+        leaderboard->CatchUp();
+        scoreEvents[board.scoreEvent] = leaderboard.get();
+        boards[board.shortCode] = std::move(leaderboard);
+    }
+}
+
+std::string GameService::RouteLabel(const std::string& path) {
+    static const char* known[] = {"/health",
+                                  "/metrics",
+                                  "/v1/authenticate",
+                                  "/v1/register",
+                                  "/v1/signout",
+                                  "/v1/account/delete",
+                                  "/v1/event",
+                                  "/v1/leaderboard/top",
+                                  "/v1/leaderboard/player"};
+    for (const char* route : known) {
+        if (path == route) {
+            return route;
+        }
+    }
+    return "other";
+}
+
+Response GameService::Handle(const Request& request) {
+    const auto started = std::chrono::steady_clock::now();
+    Response response;
+    try {
+        response = Dispatch(request);
+    } catch (const FieldError& e) {
+        response = Error(400, "BAD_FIELD", "\"" + e.field + "\" must be " + e.expected, {{"field", e.field}});
+    } catch (const std::exception& e) {
+        log.Error("internal", {{"route", RouteLabel(request.path)}, {"what", e.what()}});
+        response = Error(500, "INTERNAL", "the server could not complete the request; nothing was changed");
+    }
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    const auto route = RouteLabel(request.path);
+    metrics.Record(route, response.status, seconds);
+    if (route != "/health" && route != "/metrics") {
+        json line = {{"method", request.method},
+                     {"route", route},
+                     {"status", response.status},
+                     {"ms", seconds * 1000},
+                     {"client", request.clientAddress}};
+        if (auto code = ErrorCodeOf(response); !code.empty()) {
+            line["error"] = code;
+        }
+        log.Info("request", std::move(line));
+    }
+    return response;
+}
+
+Response GameService::Dispatch(const Request& request) {
+    const auto route = RouteLabel(request.path);
+    if (route == "other") {
+        return Error(404, "NOT_FOUND", "no such request: " + RouteLabel(request.path));
+    }
+    if (route == "/health" || route == "/metrics") {
+        if (request.method != "GET" && request.method != "HEAD") {
+            return Error(405, "METHOD_NOT_ALLOWED", route + " takes GET");
+        }
+        if (route == "/health") {
+            return Json(200, {{"status", "ok"}});
+        }
+        return Response{200, metrics.Render(), "text/plain; version=0.0.4", {}};
+    }
+    if (request.method != "POST") {
+        return Error(405, "METHOD_NOT_ALLOWED", route + " takes POST");
+    }
+    if (route == "/v1/signout") {
+        return SignOut(request);
+    }
+    if (route == "/v1/account/delete") {
+        return DeleteAccount(request);
+    }
+    auto parsed = ParseBody(request.body, config.limits);
+    if (!parsed.ok) {
+        return Error(parsed.error.status, parsed.error.code, parsed.error.message);
+    }
+    if (route == "/v1/authenticate") {
+        return Authenticate(parsed.value, request.clientAddress);
+    }
+    if (route == "/v1/register") {
+        return Register(parsed.value, request.clientAddress);
+    }
+    if (route == "/v1/leaderboard/top") {
+        return TopEntries(parsed.value);
+    }
+    const auto player = SessionPlayer(request);
+    if (!player) {
+        return Error(401, "NOT_SIGNED_IN", "this request needs a valid, unexpired session token");
+    }
+    if (route == "/v1/event") {
+        return Event(parsed.value, *player);
+    }
+    return PlayerEntries(parsed.value, *player);
+}
+
+std::optional<std::string> GameService::BearerToken(const Request& request) const {
+    constexpr std::string_view prefix = "Bearer ";
+    if (!request.authorization.starts_with(prefix)) {
+        return std::nullopt;
+    }
+    auto token = request.authorization.substr(prefix.size());
+    if (token.size() != 43) {
+        return std::nullopt;
+    }
+    return token;
+}
+
+std::optional<std::int64_t> GameService::SessionPlayer(const Request& request) {
+    const auto token = BearerToken(request);
+    if (!token) {
+        return std::nullopt;
+    }
+    return storage.SessionPlayer(Credentials::HashToken(*token), NowMicros());
+}
+
+Response GameService::SignedIn(const AccountRecord& account) {
+    const auto token = Credentials::NewToken();
+    const auto ttl = static_cast<std::int64_t>(config.sessionTtlSeconds * 1e6);
+    const auto expiresAt = NowMicros() + ttl;
+    storage.CreateSession(Credentials::HashToken(token), account.id, expiresAt);
+    return Json(200, {{"playerId", std::to_string(account.id)},
+                      {"displayName", account.displayName},
+                      {"authToken", token},
+                      {"expiresAt", expiresAt / 1000000}});
+}
+
+Response GameService::Authenticate(const json& body, const std::string& client) {
+    const auto now = std::chrono::steady_clock::now();
+    if (!authLimiter.Allow(client, now)) {
+        auto response =
+            Error(429, "RATE_LIMITED", "too many sign-in requests from this address; try again shortly");
+        response.headers.emplace_back("Retry-After", "1");
+        return response;
+    }
+    const auto& userName = StringField(body, "userName");
+    const auto& password = StringField(body, "password");
+    if (!zeroin::Utilities::IsEmailValid(userName)) {
+        return AccountError(400, "INVALID_EMAIL", "the user name is not a valid e-mail address",
+                            {{"DETAILS", "INVALID_EMAIL"}});
+    }
+    if (password.size() > config.limits.maxPasswordBytes) {
+        return AccountError(400, "PASSWORD_TOO_LONG", "the password is too long",
+                            {{"DETAILS", "PASSWORD_TOO_LONG"}});
+    }
+    const auto email = NormaliseEmail(userName);
+    const auto clientKey = "client:" + client;
+    const auto locked = [] {
+        return AccountError(423, "LOCKED", "too many failed sign-ins; this account is locked for a while",
+                            {{"DETAILS", "LOCKED"}});
+    };
+    if (addressLockout.IsLocked(email, now) || clientLockout.IsLocked(clientKey, now)) {
+        return locked();
+    }
+    const auto account = storage.FindAccountByEmail(email);
+    bool verified = false;
+    if (account) {
+        verified = credentials.VerifyPassword(account->passwordHash, password);
+    } else {
+        credentials.VerifyDummy(password);
+    }
+    if (!verified) {
+        const auto later = std::chrono::steady_clock::now();
+        const bool lockedAddress = addressLockout.RecordFailure(email, later);
+        const bool lockedClient = clientLockout.RecordFailure(clientKey, later);
+        if (lockedAddress || lockedClient) {
+            log.Info("lockout", {{"client", client}, {"byClient", lockedClient}});
+            return locked();
+        }
+        return AccountError(401, "UNRECOGNISED", "the address and password do not match an account",
+                            {{"DETAILS", "UNRECOGNISED"}});
+    }
+    addressLockout.Clear(email);
+    return SignedIn(*account);
+}
+
+Response GameService::Register(const json& body, const std::string& client) {
+    if (!authLimiter.Allow(client, std::chrono::steady_clock::now())) {
+        auto response =
+            Error(429, "RATE_LIMITED", "too many sign-in requests from this address; try again shortly");
+        response.headers.emplace_back("Retry-After", "1");
+        return response;
+    }
+    const auto& userName = StringField(body, "userName");
+    const auto& password = StringField(body, "password");
+    const auto& displayName = StringField(body, "displayName");
+    if (!zeroin::Utilities::IsEmailValid(userName)) {
+        return AccountError(400, "INVALID_EMAIL", "the user name is not a valid e-mail address",
+                            {{"USERNAME", "INVALID"}});
+    }
+    if (CharacterCount(password) < config.limits.minPasswordChars) {
+        return AccountError(400, "PASSWORD_TOO_SHORT",
+                            "the password needs at least " + std::to_string(config.limits.minPasswordChars) +
+                                " characters",
+                            {{"PASSWORD", "TOO_SHORT"}});
+    }
+    if (password.size() > config.limits.maxPasswordBytes) {
+        return AccountError(400, "PASSWORD_TOO_LONG", "the password is too long", {{"PASSWORD", "TOO_LONG"}});
+    }
+    const auto nameLength = CharacterCount(displayName);
+    if (nameLength == 0 || nameLength > config.limits.maxDisplayNameChars) {
+        return AccountError(400, "INVALID_DISPLAY_NAME",
+                            "the display name needs 1 to " +
+                                std::to_string(config.limits.maxDisplayNameChars) + " characters",
+                            {{"DISPLAYNAME", "INVALID"}});
+    }
+    const auto email = NormaliseEmail(userName);
+    const auto taken = [] {
+        return AccountError(409, "TAKEN", "an account with this address exists", {{"USERNAME", "TAKEN"}});
+    };
+    if (storage.FindAccountByEmail(email)) {
+        return taken();
+    }
+    const auto hash = credentials.HashPassword(password);
+    const auto id = storage.CreateAccount(email, hash, displayName, NowMicros());
+    if (!id) {
+        return taken();
+    }
+    addressLockout.Clear(email);
+    return SignedIn(AccountRecord{*id, email, "", displayName, "", ""});
+}
+
+Response GameService::SignOut(const Request& request) {
+    const auto token = BearerToken(request);
+    if (!token) {
+        return Error(401, "NOT_SIGNED_IN", "sign-out needs the session token");
+    }
+    storage.DeleteSession(Credentials::HashToken(*token));
+    return Json(200, json::object());
+}
+
+Response GameService::DeleteAccount(const Request& request) {
+    const auto player = SessionPlayer(request);
+    if (!player) {
+        return Error(401, "NOT_SIGNED_IN", "this request needs a valid, unexpired session token");
+    }
+    storage.DeleteAccount(*player);
+    for (auto& [code, board] : boards) {
+        board->CatchUp();
+    }
+    log.Info("account_deleted", {{"playerId", *player}});
+    return Json(200, {{"deleted", true}});
+}
+
+Response GameService::Event(const json& body, std::int64_t playerId) {
+    const auto& eventKey = StringField(body, "eventKey");
+    json attributes = json::object();
+    if (body.contains("attributes")) {
+        if (!body["attributes"].is_object()) {
+            throw FieldError{"attributes", "an object"};
+        }
+        attributes = body["attributes"];
+    }
+    if (attributes.size() > config.limits.maxAttributes) {
+        return Error(400, "TOO_MANY_ATTRIBUTES",
+                     "an event takes at most " + std::to_string(config.limits.maxAttributes) + " attributes");
+    }
+    if (eventKey == SaveEvent || eventKey == LoadEvent) {
+        const auto& key = StringField(attributes, "KEY");
+        if (key.empty() || key.size() > config.limits.maxKeyBytes) {
+            return Error(400, "INVALID_KEY",
+                         "\"KEY\" needs 1 to " + std::to_string(config.limits.maxKeyBytes) + " bytes");
+        }
+        if (eventKey == LoadEvent) {
+            json scriptData = json::object();
+            if (const auto stored = storage.LoadData(playerId, key)) {
+                scriptData[key] = json::parse(*stored);
+            }
+            return Json(200, {{"scriptData", scriptData}});
+        }
+        auto data = attributes.find("DATA");
+        if (data == attributes.end() || !data->is_object()) {
+            throw FieldError{"DATA", "an object"};
+        }
+        const auto text = data->dump();
+        if (text.size() > config.limits.maxDataBytes) {
+            return Error(413, "DATA_TOO_LARGE",
+                         "\"DATA\" is larger than " + std::to_string(config.limits.maxDataBytes) + " bytes");
+        }
+        storage.SaveData(playerId, key, text, NowMicros(), config.keepDataVersions);
+        return Json(200, {{"scriptData", json::object()}});
+    }
+    const auto found = scoreEvents.find(eventKey);
+    if (found == scoreEvents.end()) {
+        return Error(400, "UNKNOWN_EVENT", "no event is configured with this code", {{"eventKey", eventKey}});
+    }
+    const auto score = IntegerField(attributes, "SCORE");
+    const bool best = storage.SubmitScore(found->second->ShortCode(), playerId, score, NowMicros());
+    if (best) {
+        found->second->CatchUp();
+    }
+    return Json(200, {{"scriptData", {{"newBest", best}}}});
+}
+
+Leaderboard* GameService::Board(const std::string& shortCode) {
+    auto found = boards.find(shortCode);
+    return found == boards.end() ? nullptr : found->second.get();
+}
+
+Response GameService::TopEntries(const json& body) {
+    const auto& code = StringField(body, "leaderboardShortCode");
+    const auto count = IntegerField(body, "entryCount");
+    Leaderboard* board = Board(code);
+    if (!board) {
+        return Error(400, "UNKNOWN_LEADERBOARD", "no leaderboard has this short code",
+                     {{"leaderboardShortCode", code}});
+    }
+    if (count < 1 || count > config.limits.maxEntryCount) {
+        return Error(400, "BAD_ENTRY_COUNT",
+                     "\"entryCount\" must be from 1 to " + std::to_string(config.limits.maxEntryCount),
+                     {{"leaderboardShortCode", code}});
+    }
+    const auto rows = board->Top(static_cast<std::size_t>(count));
+    std::vector<std::int64_t> ids;
+    for (const auto& row : rows) {
+        ids.push_back(row.key.playerId);
+    }
+    std::map<std::int64_t, Profile> profiles;
+    for (auto& profile : storage.Profiles(ids)) {
+        profiles.emplace(profile.id, std::move(profile));
+    }
+    json data = json::array();
+    for (const auto& row : rows) {
+        auto profile = profiles.find(row.key.playerId);
+        if (profile == profiles.end()) {
+            continue; // deleted between the rank read and the name read
+        }
+        data.push_back({{"rank", row.rank},
+                        {"SCORE", row.key.score},
+                        {"userName", profile->second.displayName},
+                        {"userId", std::to_string(row.key.playerId)},
+                        {"city", profile->second.city},
+                        {"country", profile->second.country}});
+    }
+    return Json(200, {{"leaderboardShortCode", code}, {"data", data}});
+}
+
+Response GameService::PlayerEntries(const json& body, std::int64_t playerId) {
+    auto found = body.find("leaderboards");
+    if (found == body.end() || !found->is_array()) {
+        throw FieldError{"leaderboards", "an array of short codes"};
+    }
+    if (found->size() > config.limits.maxLeaderboardsPerQuery) {
+        return Error(400, "TOO_MANY_LEADERBOARDS",
+                     "at most " + std::to_string(config.limits.maxLeaderboardsPerQuery) +
+                         " leaderboards per query");
+    }
+    std::vector<Leaderboard*> wanted;
+    for (const auto& code : *found) {
+        if (!code.is_string()) {
+            throw FieldError{"leaderboards", "an array of short codes"};
+        }
+        Leaderboard* board = Board(code.get<std::string>());
+        if (!board) {
+            return Error(400, "UNKNOWN_LEADERBOARD", "no leaderboard has this short code",
+                         {{"leaderboardShortCode", code}});
+        }
+        wanted.push_back(board);
+    }
+    json data = json::object();
+    std::optional<Profile> profile;
+    for (Leaderboard* board : wanted) {
+        const auto entry = board->EntryOf(playerId);
+        if (!entry) {
+            continue;
+        }
+        if (!profile) {
+            auto profiles = storage.Profiles({playerId});
+            if (profiles.empty()) {
+                break;
+            }
+            profile = profiles.front();
+        }
+        data[board->ShortCode()] = {{"rank", entry->rank},
+                                    {"SCORE", entry->key.score},
+                                    {"userName", profile->displayName},
+                                    {"userId", std::to_string(playerId)},
+                                    {"city", profile->city},
+                                    {"country", profile->country}};
+    }
+    return Json(200, {{"data", data}});
+}
+
+} // namespace zeroin::server

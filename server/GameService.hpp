@@ -1,0 +1,77 @@
+#pragma once
+
+#include "server/Config.hpp"
+#include "server/Credentials.hpp"
+#include "server/Leaderboard.hpp"
+#include "server/Lockout.hpp"
+#include "server/Log.hpp"
+#include "server/Metrics.hpp"
+#include "server/Storage.hpp"
+
+#include <map>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace zeroin::server {
+
+struct Request {
+    std::string method;
+    std::string path;
+    std::string body;
+    std::string clientAddress;
+    std::string authorization;
+};
+
+struct Response {
+    int status = 200;
+    std::string body;
+    std::string contentType = "application/json";
+    std::vector<std::pair<std::string, std::string>> headers;
+};
+
+// Every request of the protocol, independent of the transport. Thread-safe; blocking (storage and
+// password hashing), so the network threads hand requests to workers.
+class GameService {
+public:
+    // The storage must be migrated already; the leaderboards are rebuilt from it here.
+    GameService(const ServerConfig& config, Storage& storage, Log& log, Metrics& metrics);
+
+    Response Handle(const Request& request);
+
+    // A known route's path, or "other": bounded label values for the metrics.
+    static std::string RouteLabel(const std::string& path);
+
+private:
+    using json = nlohmann::json;
+
+    Response Dispatch(const Request& request);
+    Response Authenticate(const json& body, const std::string& client);
+    Response Register(const json& body, const std::string& client);
+    Response SignOut(const Request& request);
+    Response DeleteAccount(const Request& request);
+    Response Event(const json& body, std::int64_t playerId);
+    Response TopEntries(const json& body);
+    Response PlayerEntries(const json& body, std::int64_t playerId);
+
+    std::optional<std::string> BearerToken(const Request& request) const;
+    std::optional<std::int64_t> SessionPlayer(const Request& request);
+    Response SignedIn(const AccountRecord& account);
+    Leaderboard* Board(const std::string& shortCode);
+
+    const ServerConfig& config;
+    Storage& storage;
+    Log& log;
+    Metrics& metrics;
+    Credentials credentials;
+    Lockout addressLockout;
+    Lockout clientLockout;
+    RateLimiter authLimiter;
+    std::map<std::string, std::unique_ptr<Leaderboard>> boards;
+    std::map<std::string, Leaderboard*> scoreEvents;
+};
+
+} // namespace zeroin::server

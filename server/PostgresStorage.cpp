@@ -1,0 +1,312 @@
+#include "server/PostgresStorage.hpp"
+
+#include "server/RankIndex.hpp"
+#include "server/Schema.hpp"
+
+#include <libpq-fe.h>
+#include <string>
+
+namespace zeroin::server {
+
+namespace {
+
+// Serialises every change that draws a leaderboard version, so versions commit in the order they are
+// drawn and a reader that has seen version v has seen every version below it.
+constexpr const char* VersionLock = "SELECT pg_advisory_xact_lock(7265001)";
+constexpr const char* MigrationLock = "SELECT pg_advisory_xact_lock(7265002)";
+
+class Result {
+public:
+    explicit Result(PGresult* result) : result(result) {}
+    Result(const Result&) = delete;
+    Result& operator=(const Result&) = delete;
+    Result(Result&& other) noexcept : result(other.result) { other.result = nullptr; }
+    ~Result() { PQclear(result); }
+    int Rows() const { return PQntuples(result); }
+    std::string Text(int row, int column) const { return PQgetvalue(result, row, column); }
+    std::int64_t Int(int row, int column) const { return std::stoll(PQgetvalue(result, row, column)); }
+
+private:
+    PGresult* result;
+};
+
+} // namespace
+
+class PostgresConnection {
+public:
+    explicit PostgresConnection(const std::string& url) : connection(PQconnectdb(url.c_str())) {
+        if (PQstatus(connection) != CONNECTION_OK) {
+            const std::string message = PQerrorMessage(connection);
+            PQfinish(connection);
+            throw StorageError("cannot connect to PostgreSQL: " + message);
+        }
+        Exec("SET client_min_messages TO warning");
+    }
+    PostgresConnection(const PostgresConnection&) = delete;
+    PostgresConnection& operator=(const PostgresConnection&) = delete;
+    ~PostgresConnection() { PQfinish(connection); }
+
+    bool Healthy() const { return PQstatus(connection) == CONNECTION_OK; }
+
+    void Exec(const char* sql) { Check(PQexec(connection, sql)); }
+
+    // Every value travels as a text parameter, never inside the statement.
+    Result Query(const char* sql, const std::vector<std::string>& values = {}) {
+        std::vector<const char*> pointers;
+        pointers.reserve(values.size());
+        for (const auto& value : values) {
+            pointers.push_back(value.c_str());
+        }
+        return Check(PQexecParams(connection, sql, static_cast<int>(values.size()), nullptr, pointers.data(),
+                                  nullptr, nullptr, 0));
+    }
+
+    template <typename Fn> auto InTransaction(Fn&& fn) {
+        Exec("BEGIN");
+        try {
+            if constexpr (std::is_void_v<decltype(fn())>) {
+                fn();
+                Exec("COMMIT");
+            } else {
+                auto result = fn();
+                Exec("COMMIT");
+                return result;
+            }
+        } catch (...) {
+            if (Healthy()) {
+                PQclear(PQexec(connection, "ROLLBACK"));
+            }
+            throw;
+        }
+    }
+
+private:
+    Result Check(PGresult* raw) {
+        Result result(raw);
+        const auto status = PQresultStatus(raw);
+        if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) {
+            throw StorageError(std::string("PostgreSQL: ") + PQresultErrorMessage(raw));
+        }
+        return result;
+    }
+
+    PGconn* connection;
+};
+
+namespace {
+
+std::string S(std::int64_t value) {
+    return std::to_string(value);
+}
+
+template <typename Fn> auto WithConnection(ConnectionPool<PostgresConnection>& pool, Fn&& fn) {
+    auto lease = pool.Acquire();
+    try {
+        return fn(*lease);
+    } catch (...) {
+        if (!lease->Healthy()) {
+            lease.Discard();
+        }
+        throw;
+    }
+}
+
+} // namespace
+
+PostgresStorage::PostgresStorage(std::string url)
+    : url(std::move(url)), pool([this] { return std::make_unique<PostgresConnection>(this->url); }) {}
+
+PostgresStorage::~PostgresStorage() = default;
+
+void PostgresStorage::Migrate() {
+    WithConnection(pool, [](PostgresConnection& c) {
+        c.InTransaction([&] {
+            c.Query(MigrationLock);
+            c.Exec("CREATE TABLE IF NOT EXISTS schema_version(version INTEGER NOT NULL)");
+            const auto current = c.Query("SELECT COALESCE(MAX(version), 0) FROM schema_version").Int(0, 0);
+            const auto& migrations = PostgresMigrations();
+            for (std::size_t i = static_cast<std::size_t>(current); i < migrations.size(); ++i) {
+                c.Exec(std::string(migrations[i]).c_str());
+                c.Query("INSERT INTO schema_version(version) VALUES($1)",
+                        {S(static_cast<std::int64_t>(i + 1))});
+            }
+        });
+    });
+}
+
+std::optional<std::int64_t> PostgresStorage::CreateAccount(const std::string& email,
+                                                           const std::string& passwordHash,
+                                                           const std::string& displayName, std::int64_t now) {
+    return WithConnection(pool, [&](PostgresConnection& c) -> std::optional<std::int64_t> {
+        const auto result = c.Query(
+            "INSERT INTO accounts(email, password_hash, display_name, created_at) VALUES($1, $2, $3, $4) "
+            "ON CONFLICT(email) DO NOTHING RETURNING id",
+            {email, passwordHash, displayName, S(now)});
+        if (result.Rows() == 0) {
+            return std::nullopt;
+        }
+        return result.Int(0, 0);
+    });
+}
+
+std::optional<AccountRecord> PostgresStorage::FindAccountByEmail(const std::string& email) {
+    return WithConnection(pool, [&](PostgresConnection& c) -> std::optional<AccountRecord> {
+        const auto r = c.Query(
+            "SELECT id, email, password_hash, display_name, city, country FROM accounts WHERE email = $1",
+            {email});
+        if (r.Rows() == 0) {
+            return std::nullopt;
+        }
+        return AccountRecord{r.Int(0, 0),  r.Text(0, 1), r.Text(0, 2),
+                             r.Text(0, 3), r.Text(0, 4), r.Text(0, 5)};
+    });
+}
+
+std::vector<Profile> PostgresStorage::Profiles(const std::vector<std::int64_t>& ids) {
+    if (ids.empty()) {
+        return {};
+    }
+    std::string array = "{";
+    for (std::size_t i = 0; i < ids.size(); ++i) {
+        if (i > 0) {
+            array.push_back(',');
+        }
+        array.append(S(ids[i]));
+    }
+    array += "}";
+    return WithConnection(pool, [&](PostgresConnection& c) {
+        const auto r = c.Query(
+            "SELECT id, display_name, city, country FROM accounts WHERE id = ANY($1::bigint[])", {array});
+        std::vector<Profile> profiles;
+        for (int i = 0; i < r.Rows(); ++i) {
+            profiles.push_back(Profile{r.Int(i, 0), r.Text(i, 1), r.Text(i, 2), r.Text(i, 3)});
+        }
+        return profiles;
+    });
+}
+
+void PostgresStorage::DeleteAccount(std::int64_t playerId) {
+    WithConnection(pool, [&](PostgresConnection& c) {
+        c.InTransaction([&] {
+            c.Query(VersionLock);
+            c.Query("INSERT INTO score_removals(version, board, player_id) "
+                    "SELECT nextval('score_version'), board, player_id FROM scores WHERE player_id = $1",
+                    {S(playerId)});
+            c.Query("DELETE FROM accounts WHERE id = $1", {S(playerId)});
+        });
+    });
+}
+
+void PostgresStorage::CreateSession(const std::string& tokenHash, std::int64_t playerId,
+                                    std::int64_t expiresAt) {
+    WithConnection(pool, [&](PostgresConnection& c) {
+        c.Query("INSERT INTO sessions(token_hash, player_id, expires_at) VALUES($1, $2, $3)",
+                {tokenHash, S(playerId), S(expiresAt)});
+    });
+}
+
+std::optional<std::int64_t> PostgresStorage::SessionPlayer(const std::string& tokenHash, std::int64_t now) {
+    return WithConnection(pool, [&](PostgresConnection& c) -> std::optional<std::int64_t> {
+        const auto r = c.Query("SELECT player_id FROM sessions WHERE token_hash = $1 AND expires_at > $2",
+                               {tokenHash, S(now)});
+        if (r.Rows() == 0) {
+            return std::nullopt;
+        }
+        return r.Int(0, 0);
+    });
+}
+
+void PostgresStorage::DeleteSession(const std::string& tokenHash) {
+    WithConnection(pool, [&](PostgresConnection& c) {
+        c.Query("DELETE FROM sessions WHERE token_hash = $1", {tokenHash});
+    });
+}
+
+void PostgresStorage::SaveData(std::int64_t playerId, const std::string& key, const std::string& data,
+                               std::int64_t now, int keepVersions) {
+    WithConnection(pool, [&](PostgresConnection& c) {
+        c.InTransaction([&] {
+            c.Query("INSERT INTO player_data(player_id, key, data, saved_at) VALUES($1, $2, $3, $4)",
+                    {S(playerId), key, data, S(now)});
+            c.Query(
+                "DELETE FROM player_data WHERE player_id = $1 AND key = $2 AND id NOT IN "
+                "(SELECT id FROM player_data WHERE player_id = $1 AND key = $2 ORDER BY id DESC LIMIT $3)",
+                {S(playerId), key, S(keepVersions)});
+        });
+    });
+}
+
+std::optional<std::string> PostgresStorage::LoadData(std::int64_t playerId, const std::string& key) {
+    return WithConnection(pool, [&](PostgresConnection& c) -> std::optional<std::string> {
+        const auto r = c.Query("SELECT data FROM player_data WHERE player_id = $1 AND key = $2 "
+                               "ORDER BY id DESC LIMIT 1",
+                               {S(playerId), key});
+        if (r.Rows() == 0) {
+            return std::nullopt;
+        }
+        return r.Text(0, 0);
+    });
+}
+
+std::vector<DataVersion> PostgresStorage::DataVersions(std::int64_t playerId, const std::string& key) {
+    return WithConnection(pool, [&](PostgresConnection& c) {
+        const auto r = c.Query("SELECT id, saved_at, data FROM player_data WHERE player_id = $1 AND key = $2 "
+                               "ORDER BY id DESC",
+                               {S(playerId), key});
+        std::vector<DataVersion> versions;
+        for (int i = 0; i < r.Rows(); ++i) {
+            versions.push_back(DataVersion{r.Int(i, 0), r.Int(i, 1), r.Text(i, 2)});
+        }
+        return versions;
+    });
+}
+
+bool PostgresStorage::SubmitScore(const std::string& board, std::int64_t playerId, std::int64_t score,
+                                  std::int64_t now) {
+    return WithConnection(pool, [&](PostgresConnection& c) {
+        return c.InTransaction([&] {
+            c.Query(VersionLock);
+            const auto r = c.Query("SELECT score, reached_at FROM scores WHERE board = $1 AND player_id = $2",
+                                   {board, S(playerId)});
+            const RankKey offered{score, now, playerId};
+            if (r.Rows() > 0 && !RanksBefore(offered, RankKey{r.Int(0, 0), r.Int(0, 1), playerId})) {
+                return false;
+            }
+            c.Query("INSERT INTO scores(board, player_id, score, reached_at, version) "
+                    "VALUES($1, $2, $3, $4, nextval('score_version')) "
+                    "ON CONFLICT(board, player_id) DO UPDATE SET score = excluded.score, "
+                    "reached_at = excluded.reached_at, version = excluded.version",
+                    {board, S(playerId), S(score), S(now)});
+            return true;
+        });
+    });
+}
+
+std::vector<ScoreChange> PostgresStorage::ScoreChangesSince(const std::string& board, std::int64_t version) {
+    return WithConnection(pool, [&](PostgresConnection& c) {
+        const auto r = c.Query(
+            "SELECT version, player_id, 0, score, reached_at FROM scores WHERE board = $1 AND version > $2 "
+            "UNION ALL SELECT version, player_id, 1, 0, 0 FROM score_removals "
+            "WHERE board = $1 AND version > $2 ORDER BY 1",
+            {board, S(version)});
+        std::vector<ScoreChange> changes;
+        for (int i = 0; i < r.Rows(); ++i) {
+            changes.push_back(
+                ScoreChange{r.Int(i, 0), r.Int(i, 1), r.Int(i, 2) != 0, r.Int(i, 3), r.Int(i, 4)});
+        }
+        return changes;
+    });
+}
+
+std::int64_t PostgresStorage::CountBetter(const std::string& board, std::int64_t score,
+                                          std::int64_t reachedAt, std::int64_t playerId) {
+    return WithConnection(pool, [&](PostgresConnection& c) {
+        return c
+            .Query("SELECT COUNT(*) FROM scores WHERE board = $1 AND (score > $2 OR (score = $2 AND "
+                   "(reached_at < $3 OR (reached_at = $3 AND player_id < $4))))",
+                   {board, S(score), S(reachedAt), S(playerId)})
+            .Int(0, 0);
+    });
+}
+
+} // namespace zeroin::server

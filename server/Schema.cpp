@@ -1,0 +1,92 @@
+#include "server/Schema.hpp"
+
+namespace zeroin::server {
+
+const std::vector<std::string_view>& SqliteMigrations() {
+    static const std::vector<std::string_view> migrations = {
+        R"sql(
+CREATE TABLE accounts(
+    id INTEGER PRIMARY KEY AUTOINCREMENT,
+    email TEXT NOT NULL UNIQUE,
+    password_hash TEXT NOT NULL,
+    display_name TEXT NOT NULL,
+    city TEXT NOT NULL DEFAULT '',
+    country TEXT NOT NULL DEFAULT '',
+    created_at INTEGER NOT NULL);
+CREATE TABLE sessions(
+    token_hash TEXT PRIMARY KEY,
+    player_id INTEGER NOT NULL REFERENCES accounts(id) ON DELETE CASCADE,
+    expires_at INTEGER NOT NULL);
+CREATE INDEX sessions_player ON sessions(player_id);
+CREATE TABLE player_data(
+    id INTEGER PRIMARY KEY AUTOINCREMENT,
+    player_id INTEGER NOT NULL REFERENCES accounts(id) ON DELETE CASCADE,
+    key TEXT NOT NULL,
+    data TEXT NOT NULL,
+    saved_at INTEGER NOT NULL);
+CREATE INDEX player_data_key ON player_data(player_id, key, id);
+CREATE TABLE scores(
+    board TEXT NOT NULL,
+    player_id INTEGER NOT NULL REFERENCES accounts(id) ON DELETE CASCADE,
+    score INTEGER NOT NULL,
+    reached_at INTEGER NOT NULL,
+    version INTEGER NOT NULL,
+    PRIMARY KEY(board, player_id));
+CREATE INDEX scores_version ON scores(board, version);
+CREATE INDEX scores_order ON scores(board, score DESC, reached_at, player_id);
+CREATE TABLE score_removals(
+    version INTEGER NOT NULL,
+    board TEXT NOT NULL,
+    player_id INTEGER NOT NULL);
+CREATE INDEX score_removals_version ON score_removals(board, version);
+CREATE TABLE counters(name TEXT PRIMARY KEY, value INTEGER NOT NULL);
+INSERT INTO counters(name, value) VALUES('score_version', 0);
+)sql",
+    };
+    return migrations;
+}
+
+const std::vector<std::string_view>& PostgresMigrations() {
+    static const std::vector<std::string_view> migrations = {
+        R"sql(
+CREATE TABLE accounts(
+    id BIGSERIAL PRIMARY KEY,
+    email TEXT NOT NULL UNIQUE,
+    password_hash TEXT NOT NULL,
+    display_name TEXT NOT NULL,
+    city TEXT NOT NULL DEFAULT '',
+    country TEXT NOT NULL DEFAULT '',
+    created_at BIGINT NOT NULL);
+CREATE TABLE sessions(
+    token_hash TEXT PRIMARY KEY,
+    player_id BIGINT NOT NULL REFERENCES accounts(id) ON DELETE CASCADE,
+    expires_at BIGINT NOT NULL);
+CREATE INDEX sessions_player ON sessions(player_id);
+CREATE TABLE player_data(
+    id BIGSERIAL PRIMARY KEY,
+    player_id BIGINT NOT NULL REFERENCES accounts(id) ON DELETE CASCADE,
+    key TEXT NOT NULL,
+    data TEXT NOT NULL,
+    saved_at BIGINT NOT NULL);
+CREATE INDEX player_data_key ON player_data(player_id, key, id);
+CREATE TABLE scores(
+    board TEXT NOT NULL,
+    player_id BIGINT NOT NULL REFERENCES accounts(id) ON DELETE CASCADE,
+    score BIGINT NOT NULL,
+    reached_at BIGINT NOT NULL,
+    version BIGINT NOT NULL,
+    PRIMARY KEY(board, player_id));
+CREATE INDEX scores_version ON scores(board, version);
+CREATE INDEX scores_order ON scores(board, score DESC, reached_at, player_id);
+CREATE TABLE score_removals(
+    version BIGINT NOT NULL,
+    board TEXT NOT NULL,
+    player_id BIGINT NOT NULL);
+CREATE INDEX score_removals_version ON score_removals(board, version);
+CREATE SEQUENCE score_version;
+)sql",
+    };
+    return migrations;
+}
+
+} // namespace zeroin::server

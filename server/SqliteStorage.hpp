@@ -1,0 +1,40 @@
+#pragma once
+
+#include "server/ConnectionPool.hpp"
+#include "server/Storage.hpp"
+
+namespace zeroin::server {
+
+class SqliteConnection;
+
+// The embedded store: one file in WAL mode, one connection per concurrent caller.
+class SqliteStorage final : public Storage {
+public:
+    explicit SqliteStorage(std::string path);
+    ~SqliteStorage() override;
+
+    void Migrate() override;
+    std::optional<std::int64_t> CreateAccount(const std::string& email, const std::string& passwordHash,
+                                              const std::string& displayName, std::int64_t now) override;
+    std::optional<AccountRecord> FindAccountByEmail(const std::string& email) override;
+    std::vector<Profile> Profiles(const std::vector<std::int64_t>& ids) override;
+    void DeleteAccount(std::int64_t playerId) override;
+    void CreateSession(const std::string& tokenHash, std::int64_t playerId, std::int64_t expiresAt) override;
+    std::optional<std::int64_t> SessionPlayer(const std::string& tokenHash, std::int64_t now) override;
+    void DeleteSession(const std::string& tokenHash) override;
+    void SaveData(std::int64_t playerId, const std::string& key, const std::string& data, std::int64_t now,
+                  int keepVersions) override;
+    std::optional<std::string> LoadData(std::int64_t playerId, const std::string& key) override;
+    std::vector<DataVersion> DataVersions(std::int64_t playerId, const std::string& key) override;
+    bool SubmitScore(const std::string& board, std::int64_t playerId, std::int64_t score,
+                     std::int64_t now) override;
+    std::vector<ScoreChange> ScoreChangesSince(const std::string& board, std::int64_t version) override;
+    std::int64_t CountBetter(const std::string& board, std::int64_t score, std::int64_t reachedAt,
+                             std::int64_t playerId) override;
+
+private:
+    std::string path;
+    ConnectionPool<SqliteConnection> pool;
+};
+
+} // namespace zeroin::server

@@ -1,0 +1,92 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace zeroin::server {
+
+struct AccountRecord {
+    std::int64_t id = 0;
+    std::string email;
+    std::string passwordHash;
+    std::string displayName;
+    std::string city;
+    std::string country;
+};
+
+struct Profile {
+    std::int64_t id = 0;
+    std::string displayName;
+    std::string city;
+    std::string country;
+};
+
+// One change to a leaderboard, in the order the database accepted it. A removal carries no score.
+struct ScoreChange {
+    std::int64_t version = 0;
+    std::int64_t playerId = 0;
+    bool removed = false;
+    std::int64_t score = 0;
+    std::int64_t reachedAt = 0;
+};
+
+struct DataVersion {
+    std::int64_t version = 0;
+    std::int64_t savedAt = 0;
+    std::string data;
+};
+
+// A database fault (connection lost, disk full): the request fails with an internal error.
+class StorageError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// Everything the server keeps. Implementations are safe to call from several threads at once.
+// Times are microseconds since the Unix epoch.
+class Storage {
+public:
+    virtual ~Storage() = default;
+
+    // Brings the schema up to date; safe when several processes start together.
+    virtual void Migrate() = 0;
+
+    // Nothing when the address is taken, also when another registration of it commits first.
+    virtual std::optional<std::int64_t> CreateAccount(const std::string& email,
+                                                      const std::string& passwordHash,
+                                                      const std::string& displayName, std::int64_t now) = 0;
+    virtual std::optional<AccountRecord> FindAccountByEmail(const std::string& email) = 0;
+    virtual std::vector<Profile> Profiles(const std::vector<std::int64_t>& ids) = 0;
+    // Removes the account and everything stored for it, and records its leaderboard removals.
+    virtual void DeleteAccount(std::int64_t playerId) = 0;
+
+    virtual void CreateSession(const std::string& tokenHash, std::int64_t playerId,
+                               std::int64_t expiresAt) = 0;
+    virtual std::optional<std::int64_t> SessionPlayer(const std::string& tokenHash, std::int64_t now) = 0;
+    virtual void DeleteSession(const std::string& tokenHash) = 0;
+
+    // Adds a version and drops all but the newest keepVersions of that key.
+    virtual void SaveData(std::int64_t playerId, const std::string& key, const std::string& data,
+                          std::int64_t now, int keepVersions) = 0;
+    virtual std::optional<std::string> LoadData(std::int64_t playerId, const std::string& key) = 0;
+    // Newest first.
+    virtual std::vector<DataVersion> DataVersions(std::int64_t playerId, const std::string& key) = 0;
+
+    // Keeps the better of the stored row and (score, now); true when the new score became the row.
+    virtual bool SubmitScore(const std::string& board, std::int64_t playerId, std::int64_t score,
+                             std::int64_t now) = 0;
+    // Changes with a version above the given one, oldest first.
+    virtual std::vector<ScoreChange> ScoreChangesSince(const std::string& board, std::int64_t version) = 0;
+    // Rows of the board that rank before the given key.
+    virtual std::int64_t CountBetter(const std::string& board, std::int64_t score, std::int64_t reachedAt,
+                                     std::int64_t playerId) = 0;
+};
+
+// "sqlite:PATH" or a PostgreSQL connection URI ("postgresql://...").
+std::unique_ptr<Storage> OpenStorage(const std::string& url);
+
+} // namespace zeroin::server

@@ -1,0 +1,107 @@
+#include "ServerHarness.hpp"
+#include "server/Leaderboard.hpp"
+#include "server/Storage.hpp"
+
+#include <atomic>
+#include <gtest/gtest.h>
+#include <random>
+#include <thread>
+
+namespace zeroin::server::testing {
+namespace {
+
+class LeaderboardProperty : public ::testing::TestWithParam<TestDatabase::Kind> {};
+
+// Many writers submit random scores at once, some through a second index as a second node would; afterwards
+// every player's rank in each index equals one plus the SQL count of better rows, and a rebuild agrees.
+TEST_P(LeaderboardProperty, EveryRankEqualsTheSqlCountOfBetterRows) {
+    TestDatabase database(GetParam());
+    auto storage = OpenStorage(database.Url());
+    storage->Migrate();
+    constexpr int players = 150;
+    std::vector<std::int64_t> ids;
+    for (int i = 0; i < players; ++i) {
+        ids.push_back(*storage->CreateAccount("p" + std::to_string(i) + "@example.com", "x", "P", 0));
+    }
+    Leaderboard nodeA("BOARD", *storage);
+    Leaderboard nodeB("BOARD", *storage);
+    Leaderboard other("OTHER", *storage);
+
+    std::atomic<int> accepted{0};
+    std::vector<std::thread> writers;
+    for (int w = 0; w < 8; ++w) {
+        writers.emplace_back([&, w] {
+            std::mt19937_64 random(static_cast<std::uint64_t>(w) * 7919);
+            for (int i = 0; i < 120; ++i) {
+                const auto player = ids[random() % ids.size()];
+                // A narrow score range, so equal scores are common and the time decides.
+                const auto score = static_cast<std::int64_t>(random() % 40);
+                const bool boardB = random() % 2;
+                if (storage->SubmitScore(boardB ? "OTHER" : "BOARD", player, score,
+                                         static_cast<std::int64_t>(random() % 1000))) {
+                    ++accepted;
+                }
+                Leaderboard& reader = w % 2 ? nodeA : nodeB;
+                (void)reader.EntryOf(player);
+                if (i % 10 == 0) {
+                    (void)reader.Top(10);
+                }
+            }
+        });
+    }
+    for (auto& writer : writers) {
+        writer.join();
+    }
+    ASSERT_GT(accepted.load(), 0);
+    Leaderboard rebuilt("BOARD", *storage);
+    rebuilt.CatchUp();
+    int ranked = 0;
+    for (const auto id : ids) {
+        const auto a = nodeA.EntryOf(id);
+        const auto b = nodeB.EntryOf(id);
+        const auto r = rebuilt.EntryOf(id);
+        ASSERT_EQ(a.has_value(), r.has_value());
+        ASSERT_EQ(b.has_value(), r.has_value());
+        if (!a) {
+            continue;
+        }
+        ++ranked;
+        const auto better = storage->CountBetter("BOARD", a->key.score, a->key.reachedAt, id);
+        EXPECT_EQ(a->rank, better + 1) << "player " << id;
+        EXPECT_EQ(b->rank, a->rank);
+        EXPECT_EQ(r->rank, a->rank);
+        EXPECT_EQ(r->key, a->key);
+    }
+    EXPECT_GT(ranked, players / 2);
+    const auto top = nodeA.Top(static_cast<std::size_t>(players));
+    ASSERT_EQ(top.size(), static_cast<std::size_t>(ranked));
+    for (std::size_t i = 1; i < top.size(); ++i) {
+        EXPECT_TRUE(RanksBefore(top[i - 1].key, top[i].key));
+    }
+    // The other board's rows never leak into this one.
+    for (const auto& row : other.Top(static_cast<std::size_t>(players))) {
+        EXPECT_EQ(storage->CountBetter("OTHER", row.key.score, row.key.reachedAt, row.key.playerId) + 1,
+                  row.rank);
+    }
+
+    // Deleting accounts removes their rows from every index that catches up.
+    for (std::size_t i = 0; i < ids.size(); i += 3) {
+        storage->DeleteAccount(ids[i]);
+    }
+    for (const auto id : ids) {
+        const auto a = nodeA.EntryOf(id);
+        if (a) {
+            EXPECT_EQ(a->rank, storage->CountBetter("BOARD", a->key.score, a->key.reachedAt, id) + 1);
+        }
+    }
+    EXPECT_FALSE(nodeB.EntryOf(ids[0]).has_value());
+}
+
+INSTANTIATE_TEST_SUITE_P(Databases, LeaderboardProperty,
+                         ::testing::Values(TestDatabase::Kind::Sqlite, TestDatabase::Kind::Postgres),
+                         [](const auto& info) {
+                             return info.param == TestDatabase::Kind::Sqlite ? "Sqlite" : "Postgres";
+                         });
+
+} // namespace
+} // namespace zeroin::server::testing

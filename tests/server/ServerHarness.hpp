@@ -1,0 +1,118 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+#include <sys/types.h>
+#include <vector>
+
+namespace zeroin::server::testing {
+
+// A folder under the system temp folder, removed with everything in it.
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+    const std::filesystem::path& Path() const { return path; }
+
+private:
+    std::filesystem::path path;
+};
+
+// A fresh database for one test: a SQLite file, or a database created on the test cluster.
+class TestDatabase {
+public:
+    enum class Kind { Sqlite, Postgres };
+    explicit TestDatabase(Kind kind);
+    ~TestDatabase();
+    TestDatabase(const TestDatabase&) = delete;
+    TestDatabase& operator=(const TestDatabase&) = delete;
+
+    const std::string& Url() const { return url; }
+    // The cluster's address from the test script, or nothing when the tests run without it.
+    static std::optional<std::string> ClusterUrl();
+
+private:
+    Kind kind;
+    TempDir dir;
+    std::string url;
+    std::string name;
+};
+
+struct Reply {
+    int status = 0;
+    std::string body;
+    nlohmann::json json;
+    std::string retryAfter;
+
+    std::string ErrorCode() const;
+};
+
+// A keep-alive HTTP/1.1 client on loopback; reconnects when the server closed the connection.
+class Client {
+public:
+    explicit Client(std::uint16_t port);
+    ~Client();
+    Client(const Client&) = delete;
+    Client& operator=(const Client&) = delete;
+
+    Reply Post(const std::string& path, const std::string& body, const std::string& token = "");
+    Reply Post(const std::string& path, const nlohmann::json& body, const std::string& token = "") {
+        return Post(path, body.dump(), token);
+    }
+    Reply Get(const std::string& path);
+    // Sends bytes as they are and reads one reply (for malformed HTTP).
+    Reply Raw(const std::string& bytes);
+
+private:
+    Reply Send(const std::string& method, const std::string& path, const std::string& body,
+               const std::string& token);
+    struct Impl;
+    Impl* impl;
+};
+
+// The real zeroin-server executable on a free loopback port, stopped by its own pid.
+class ServerProcess {
+public:
+    ServerProcess(const std::string& databaseUrl, std::vector<std::string> extraArgs = {});
+    ~ServerProcess();
+    ServerProcess(const ServerProcess&) = delete;
+    ServerProcess& operator=(const ServerProcess&) = delete;
+
+    std::uint16_t Port() const { return port; }
+    // SIGTERM, then the exit status (0 when it shut down cleanly).
+    int Stop();
+    std::string LogText() const;
+
+private:
+    TempDir dir;
+    pid_t pid = -1;
+    std::uint16_t port = 0;
+};
+
+// The game's account calls, returning the reply.
+struct Account {
+    std::string playerId;
+    std::string token;
+    std::string displayName;
+};
+
+std::string ServerBinary();
+Reply Register(Client& client, const std::string& email, const std::string& password,
+               const std::string& name);
+Account MustRegister(Client& client, const std::string& email, const std::string& password = "correct horse",
+                     const std::string& name = "Player");
+Reply SignIn(Client& client, const std::string& email, const std::string& password);
+Reply Event(Client& client, const std::string& token, const std::string& code,
+            const nlohmann::json& attributes);
+Reply Top(Client& client, const std::string& code, std::int64_t count);
+Reply PlayerEntries(Client& client, const std::string& token, const std::vector<std::string>& codes);
+
+// Runs zeroin-server with the arguments (an operator command) and returns what it printed.
+std::string RunServerCommand(const std::vector<std::string>& args, int* exitStatus = nullptr);
+
+} // namespace zeroin::server::testing

@@ -1,0 +1,58 @@
+#include "ServerFixture.hpp"
+
+#include <gtest/gtest.h>
+
+namespace zeroin::server::testing {
+namespace {
+
+using json = nlohmann::json;
+
+// Two server processes on one PostgreSQL database: each sees the other's writes at once.
+TEST(SharedPostgres, TwoServersSeeEachOthersWrites) {
+    TestDatabase database(TestDatabase::Kind::Postgres);
+    ServerProcess first(database.Url());
+    ServerProcess second(database.Url());
+    Client a(first.Port());
+    Client b(second.Port());
+
+    const auto ann = MustRegister(a, "ann@example.com", "correct horse", "Ann");
+    const auto onB = SignIn(b, "ann@example.com", "correct horse");
+    ASSERT_EQ(onB.status, 200) << onB.body;
+    const auto bobToken = MustRegister(b, "bob@example.com", "correct horse", "Bob").token;
+    EXPECT_EQ(Register(a, "bob@example.com", "another one", "Bob2").ErrorCode(), "TAKEN");
+
+    // A token issued by one server is good on the other.
+    ASSERT_EQ(Event(b, ann.token, ClassicEvent, {{"SCORE", 70}}).status, 200);
+    ASSERT_EQ(Event(a, bobToken, ClassicEvent, {{"SCORE", 80}}).status, 200);
+    for (Client* client : {&a, &b}) {
+        const auto top = Top(*client, Classic, 20);
+        ASSERT_EQ(top.json["data"].size(), 2u) << top.body;
+        EXPECT_EQ(top.json["data"][0]["userName"], "Bob");
+        EXPECT_EQ(top.json["data"][1]["userName"], "Ann");
+        EXPECT_EQ(PlayerEntries(*client, ann.token, {Classic}).json["data"][Classic]["rank"], 2);
+    }
+
+    ASSERT_EQ(Event(b, ann.token, "SAVEJSONDATA_PLAYER",
+                    {{"KEY", "GameData"}, {"DATA", {{"GameData", {{"v", 2}}}}}})
+                  .status,
+              200);
+    EXPECT_EQ(
+        Event(a, ann.token, "LOADJSONDATA_PLAYER", {{"KEY", "GameData"}}).json["scriptData"]["GameData"],
+        (json{{"GameData", {{"v", 2}}}}));
+
+    // A sign-out and a deletion on one server hold on the other.
+    const auto bToken = onB.json["authToken"].get<std::string>();
+    ASSERT_EQ(b.Post("/v1/signout", std::string(), bToken).status, 200);
+    EXPECT_EQ(PlayerEntries(a, bToken, {Classic}).status, 401);
+    ASSERT_EQ(b.Post("/v1/account/delete", std::string(), bobToken).status, 200);
+    const auto after = Top(a, Classic, 20);
+    ASSERT_EQ(after.json["data"].size(), 1u) << after.body;
+    EXPECT_EQ(after.json["data"][0]["userName"], "Ann");
+    EXPECT_EQ(PlayerEntries(a, ann.token, {Classic}).json["data"][Classic]["rank"], 1);
+
+    EXPECT_EQ(first.Stop(), 0);
+    EXPECT_EQ(second.Stop(), 0);
+}
+
+} // namespace
+} // namespace zeroin::server::testing
