@@ -70,8 +70,9 @@ protected:
     zeroin::UserInfo DefaultUserInfo() const;
 
     std::string statusInfo;
-    bool isAvailable = true;
-    bool isAuthenticated = false;
+    // Mutable: the cloud backend refreshes them from its client when they are read.
+    mutable bool isAvailable = true;
+    mutable bool isAuthenticated = false;
     zeroin::UserInfo userInfo;
     TopEntries topLeaderboardEntries;
     PlayerEntries playerLeaderboardEntry;

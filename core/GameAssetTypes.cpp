@@ -1,5 +1,6 @@
 #include "core/GameAssetTypes.hpp"
 
+#include "backend/CloudBackend.hpp"
 #include "backend/DefaultBackend.hpp"
 #include "core/DefaultDebugger.hpp"
 #include "core/GameData.hpp"
@@ -26,6 +27,7 @@ void RegisterGameAssetTypes(platform::AssetDatabase& database) {
     database.RegisterType<ClassicGameMode>("ClassicGameMode");
     database.RegisterType<SurvivalGameMode>("SurvivalGameMode");
     database.RegisterType<DefaultBackend>("DefaultBackend");
+    database.RegisterType<CloudBackend>("CloudBackend");
     database.RegisterType<DefaultAds>("DefaultAds");
     database.RegisterType<DefaultNativeShare>("DefaultNativeShare");
     database.RegisterType<DefaultGameSkin>("DefaultGameSkin");

@@ -3,6 +3,7 @@
 #include "platform/DesktopShare.hpp"
 #include "platform/HouseAd.hpp"
 #include "platform/Log.hpp"
+#include "platform/MainThreadQueue.hpp"
 
 #include <algorithm>
 #include <stdexcept>
@@ -41,6 +42,7 @@ Engine::Engine()
     : audio(std::make_unique<SilentAudio>()),
       ads(std::make_unique<HouseAd>()),
       share(std::make_unique<DesktopShare>(application)),
+      mainThread(std::make_shared<MainThreadQueue>()),
       previous(current) {
     current = this;
 }
@@ -86,6 +88,7 @@ void Engine::Step(float frameDuration) {
     deltaTime = std::clamp(frameDuration, 0.0F, MaxFrameDuration);
     time += deltaTime;
     ++frameCount;
+    mainThread->Drain();
     RunFirstFrameSteps();
     RunPerFrameSteps();
     Guarded("ads", [this] { ads->Update(deltaTime); });

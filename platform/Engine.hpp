@@ -16,6 +16,8 @@
 
 namespace zeroin::platform {
 
+class MainThreadQueue;
+
 // The frame loop, the game clock, the scene and the routine scheduler. One engine is current at a time;
 // the game reaches it through Engine::Current().
 class Engine {
@@ -61,6 +63,8 @@ public:
     // The desktop share unless another plug-in is installed.
     SharePlugin& GetShare() { return *share; }
     void SetShare(std::unique_ptr<SharePlugin> value);
+    // Replies of the worker threads (the backend service's client) wait here for the next frame.
+    std::shared_ptr<MainThreadQueue> MainThread() const { return mainThread; }
 
     // Runs a call at the engine's boundary: a failure is written to the log as an error.
     static void Guard(std::string_view where, const std::function<void()>& call);
@@ -96,6 +100,7 @@ private:
     Application application;
     std::unique_ptr<RewardedAds> ads;
     std::unique_ptr<SharePlugin> share;
+    std::shared_ptr<MainThreadQueue> mainThread;
     Engine* previous = nullptr;
     bool purgePending = false;
 };

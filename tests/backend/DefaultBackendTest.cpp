@@ -18,7 +18,7 @@ constexpr const char* DefaultUserFile = R"({
 class LocalBackend : public ::testing::Test {
 protected:
     LocalBackend() {
-        session.emplace(folder.Path());
+        session.emplace(folder.Path(), "DefaultBackend");
         session->Launch();
     }
     DefaultBackend& Backend() { return *session->backend; }
@@ -48,7 +48,7 @@ TEST_F(LocalBackend, SignInStoresTheAccountWithTheGuestPasswordAndSurvivesAResta
     }
 
     session.reset();
-    session.emplace(folder.Path());
+    session.emplace(folder.Path(), "DefaultBackend");
     session->Launch();
     EXPECT_TRUE(Backend().UserInfo().IsSignedInLastTime);
     EXPECT_EQ(Backend().UserInfo().DisplayName, "Ann");

@@ -3,6 +3,7 @@
 #include "app/GameScene.hpp"
 #include "app/sdl/SdlAudio.hpp"
 #include "app/sdl/SdlFrontEnd.hpp"
+#include "backend/ABackendScriptable.hpp"
 #include "core/GameData.hpp"
 #include "core/SettingsData.hpp"
 #include "core/Singleton.hpp"
@@ -52,6 +53,9 @@ protected:
                 settings->GameSkins.push_back(&assets.Add<DefaultGameSkin>(name));
             }
         }
+        // The screens are tested on the device's own backend; the cloud one has tests of its own.
+        assets.Find<SingletonConfig>("SingletonConfig")->Singletons[typeid(ABackendScriptable)] =
+            assets.Find("DefaultBackend");
         assets.EnableAll();
         game = Singleton::Get<GameData>();
         LoadGameScreens(engine, folder);

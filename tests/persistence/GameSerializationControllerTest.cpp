@@ -211,7 +211,7 @@ TEST_F(SaveFiles, TheFirstQuitIsRefusedSavesOnceAndThenQuits) {
 }
 
 TEST_F(SaveFiles, SigningInAndOutSavesTheProgress) {
-    session.emplace(folder.Path());
+    session.emplace(folder.Path(), "DefaultBackend");
     session->Launch();
     session->game->AccumulatedScore = 12;
     session->Step();

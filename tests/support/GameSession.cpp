@@ -1,5 +1,6 @@
 #include "tests/support/GameSession.hpp"
 
+#include "backend/CloudBackend.hpp"
 #include "core/GameAssetTypes.hpp"
 #include "core/Singleton.hpp"
 
@@ -75,10 +76,18 @@ std::chrono::system_clock::time_point FixedClock::When() {
     return std::chrono::system_clock::time_point(std::chrono::seconds(1767225600)); // 2026-01-01 00:00 UTC
 }
 
-GameSession::GameSession(const std::filesystem::path& dataFolder) {
+GameSession::GameSession(const std::filesystem::path& dataFolder, const std::string& backendAsset,
+                         const std::string& serviceAddress) {
     engine.GetApplication().SetPersistentDataPath(dataFolder);
     RegisterGameAssetTypes(assets);
     assets.LoadFolder(platform::AssetDatabase::DefaultFolder() / "data");
+    if (!backendAsset.empty()) {
+        assets.Find<SingletonConfig>("SingletonConfig")->Singletons[typeid(ABackendScriptable)] =
+            assets.Find<DefaultBackend>(backendAsset);
+    }
+    if (!serviceAddress.empty()) {
+        assets.Find<CloudBackend>("CloudBackend")->ServiceAddress = serviceAddress;
+    }
     assets.EnableAll();
     game = Singleton::Get<GameData>();
     settings = Singleton::Get<SettingsData>();

@@ -61,7 +61,10 @@ private:
 // the scene, and the data folder pointed at the given one. Launch() runs the first frame.
 class GameSession {
 public:
-    explicit GameSession(const std::filesystem::path& dataFolder);
+    // The backend of the shipped registry unless another backend asset is named; a service address given
+    // replaces the shipped one of the cloud backend.
+    explicit GameSession(const std::filesystem::path& dataFolder, const std::string& backendAsset = {},
+                         const std::string& serviceAddress = {});
     GameSession(const GameSession&) = delete;
     GameSession& operator=(const GameSession&) = delete;
 

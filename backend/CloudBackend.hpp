@@ -1,0 +1,63 @@
+#pragma once
+
+#include "backend/DefaultBackend.hpp"
+#include "platform/ServiceClient.hpp"
+
+#include <memory>
+#include <set>
+#include <string>
+
+namespace zeroin {
+
+// The backend on the game-backend service: accounts, leaderboards and a cloud copy of the progress, with
+// the device's files beneath. Cloud replies arrive later, on the main thread.
+class CloudBackend : public DefaultBackend {
+public:
+    // The service's base address: https, or http to this device only.
+    std::string ServiceAddress = "http://127.0.0.1:8088";
+
+    void Load(const platform::AuthoredFields& fields) override;
+    void OnEnable() override;
+    void OnDisable() override;
+
+    bool IsAvailable() const override;
+    bool IsAuthenticated() const override;
+
+    void RegisterOrAuthenticate(const std::string& userName, const std::string& password,
+                                const std::string& displayName, Callback onSuccess, Callback onFail) override;
+    void GetTopLeaderboardEntries(const std::string& leaderboardShortCode, std::int32_t entryCount,
+                                  TopEntriesCallback onSuccess, Callback onFail) override;
+    void GetPlayerLeaderboardEntry(const std::vector<std::string>& leaderboardShortCode,
+                                   PlayerEntriesCallback onSuccess, Callback onFail) override;
+    void SubmitScoreToLeaderboard(const std::string& leaderboardEventCode, std::int64_t score,
+                                  Callback onSuccess, Callback onFail) override;
+    void LoadData(const std::string& key, const RecordKind& type, BackendDataType dataType,
+                  LoadCallback onSuccess, Callback onFail) override;
+    void SaveData(const std::string& key, const RecordData& data, BackendDataType dataType,
+                  Callback onSuccess, Callback onFail) override;
+    void SignOut() override;
+
+protected:
+    void Reset() override;
+
+    bool isAutoLogin = false;
+
+private:
+    struct Flow;
+
+    void OnAuthenticationReply(const std::shared_ptr<Flow>& flow, const platform::ServiceReply& reply);
+    void Register(const std::shared_ptr<Flow>& flow);
+    void OnRegistrationReply(const std::shared_ptr<Flow>& flow, const platform::ServiceReply& reply);
+    void SignedIn(const std::shared_ptr<Flow>& flow, const platform::ServiceReply& reply);
+    void CloudLoad(const std::string& key, const RecordKind& type, bool fallBackToDevice,
+                   LoadCallback onSuccess, Callback onFail);
+    void CloudSave(const std::string& key, const RecordData& data, Callback onSuccess, Callback onFail);
+
+    std::unique_ptr<platform::ServiceClient> client;
+    // Keys whose cloud copy this account may overwrite: its copy was loaded (or it has none) since the
+    // sign-in, or the account is new. Until then a save would replace a copy the game has not seen.
+    std::set<std::string> cloudKeysInSync;
+    bool isNewAccount = false;
+};
+
+} // namespace zeroin

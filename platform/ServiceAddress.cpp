@@ -1,0 +1,75 @@
+#include "platform/ServiceAddress.hpp"
+
+#include <arpa/inet.h>
+#include <curl/curl.h>
+#include <memory>
+
+namespace zeroin::platform {
+
+namespace {
+
+struct UrlDeleter {
+    void operator()(CURLU* url) const { curl_url_cleanup(url); }
+};
+using UrlHandle = std::unique_ptr<CURLU, UrlDeleter>;
+
+struct CurlText {
+    char* text = nullptr;
+    CurlText() = default;
+    CurlText(const CurlText&) = delete;
+    CurlText& operator=(const CurlText&) = delete;
+    ~CurlText() { curl_free(text); }
+};
+
+// The part as text; nothing when the address has no such part.
+std::optional<std::string> Part(CURLU* url, CURLUPart part) {
+    CurlText value;
+    if (curl_url_get(url, part, &value.text, 0) != CURLUE_OK || value.text == nullptr) {
+        return std::nullopt;
+    }
+    return std::string(value.text);
+}
+
+bool IsLoopback(const std::string& host) {
+    if (host == "localhost" || host == "[::1]") {
+        return true;
+    }
+    in_addr address{};
+    // inet_pton takes only the dotted quad, so "127.0.0.1.example.com" is not loopback.
+    return inet_pton(AF_INET, host.c_str(), &address) == 1 && (ntohl(address.s_addr) >> 24U) == 127U;
+}
+
+} // namespace
+
+std::optional<ServiceAddress> ServiceAddress::Parse(std::string_view text) {
+    UrlHandle url(curl_url());
+    if (!url || curl_url_set(url.get(), CURLUPART_URL, std::string(text).c_str(), 0) != CURLUE_OK) {
+        return std::nullopt;
+    }
+    const auto scheme = Part(url.get(), CURLUPART_SCHEME);
+    const auto host = Part(url.get(), CURLUPART_HOST);
+    if (!scheme || !host || host->empty() || Part(url.get(), CURLUPART_USER) ||
+        Part(url.get(), CURLUPART_PASSWORD) || Part(url.get(), CURLUPART_QUERY) ||
+        Part(url.get(), CURLUPART_FRAGMENT)) {
+        return std::nullopt;
+    }
+    const bool tls = *scheme == "https";
+    if (!tls && (*scheme != "http" || !IsLoopback(*host))) {
+        return std::nullopt;
+    }
+    std::string base = *scheme + "://" + *host;
+    if (const auto port = Part(url.get(), CURLUPART_PORT)) {
+        base += ":" + *port;
+    }
+    std::string path = Part(url.get(), CURLUPART_PATH).value_or("");
+    while (!path.empty() && path.back() == '/') {
+        path.pop_back();
+    }
+    return ServiceAddress(base + path, tls);
+}
+
+std::string ServiceAddress::Url(std::string_view path) const {
+    return base + std::string(path);
+}
+
+} // namespace zeroin::platform

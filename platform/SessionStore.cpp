@@ -1,0 +1,88 @@
+#include "platform/SessionStore.hpp"
+
+#include "platform/Json.hpp"
+
+#include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
+#include <fstream>
+#include <sstream>
+#include <sys/stat.h>
+#include <system_error>
+#include <unistd.h>
+
+namespace zeroin::platform {
+
+namespace {
+
+bool WriteAll(int descriptor, const std::string& text) {
+    std::size_t written = 0;
+    while (written < text.size()) {
+        const ssize_t n = ::write(descriptor, text.data() + written, text.size() - written);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n <= 0) {
+            return false;
+        }
+        written += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+} // namespace
+
+std::optional<ServiceSession> SessionStore::Load(std::int64_t nowUnixSeconds) const {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) {
+        return std::nullopt;
+    }
+    std::stringstream text;
+    text << in.rdbuf();
+    const Json json = Json::parse(text.str(), nullptr, false);
+    if (!json.is_object() || !json.contains("authToken") || !json["authToken"].is_string()) {
+        return std::nullopt;
+    }
+    ServiceSession session;
+    session.authToken = json["authToken"].get<std::string>();
+    if (json.contains("expiresAt") && json["expiresAt"].is_number_integer()) {
+        session.expiresAt = json["expiresAt"].get<std::int64_t>();
+    }
+    if (json.contains("playerId") && json["playerId"].is_string()) {
+        session.playerId = json["playerId"].get<std::string>();
+    }
+    if (session.authToken.empty() || (session.expiresAt != 0 && session.expiresAt <= nowUnixSeconds)) {
+        return std::nullopt;
+    }
+    return session;
+}
+
+bool SessionStore::Save(const ServiceSession& session) const {
+    const Json json = {
+        {"authToken", session.authToken}, {"expiresAt", session.expiresAt}, {"playerId", session.playerId}};
+    std::error_code ignored;
+    std::filesystem::create_directories(file.parent_path(), ignored);
+    const std::filesystem::path temporary = file.string() + ".tmp";
+    std::filesystem::remove(temporary, ignored);
+    // O_EXCL with mode 0600: the token is never in a file that someone else could have opened first.
+    const int descriptor =
+        ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, S_IRUSR | S_IWUSR);
+    if (descriptor < 0) {
+        return false;
+    }
+    const bool written = ::fchmod(descriptor, S_IRUSR | S_IWUSR) == 0 && WriteAll(descriptor, json.dump()) &&
+                         ::fsync(descriptor) == 0;
+    const bool closed = ::close(descriptor) == 0;
+    if (!written || !closed || std::rename(temporary.c_str(), file.c_str()) != 0) {
+        std::filesystem::remove(temporary, ignored);
+        return false;
+    }
+    return true;
+}
+
+void SessionStore::Clear() const {
+    std::error_code ignored;
+    std::filesystem::remove(file, ignored);
+}
+
+} // namespace zeroin::platform

@@ -1,0 +1,288 @@
+#include "platform/HttpServiceClient.hpp"
+
+#include "ScriptedServer.hpp"
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <gtest/gtest.h>
+#include <memory>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace zeroin::platform {
+namespace {
+
+using testing::ScriptedServer;
+using Ending = ScriptedServer::Ending;
+
+// Plays the frame loop's part: drains the main-thread queue until the condition holds. The deadline only
+// keeps a broken client from hanging the run.
+bool PumpUntil(MainThreadQueue& queue, const std::function<bool()>& condition) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            return false;
+        }
+        queue.Drain();
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return true;
+}
+
+// Every reply a request got.
+struct Replies {
+    std::vector<ServiceReply> got;
+    ServiceClient::ReplyHandler Handler() {
+        return [this](const ServiceReply& reply) { got.push_back(reply); };
+    }
+};
+
+class HttpServiceClientTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        folder =
+            std::filesystem::temp_directory_path() /
+            ("zeroin-client-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        std::filesystem::remove_all(folder);
+        std::filesystem::create_directories(folder);
+    }
+    void TearDown() override {
+        client.reset();
+        std::filesystem::remove_all(folder);
+    }
+
+    std::unique_ptr<HttpServiceClient> MakeClient(const std::string& address) {
+        HttpServiceClient::Options options;
+        options.address = address;
+        options.sessionFile = folder / "ServiceSession.json";
+        options.mainThread = queue;
+        options.http.connectTimeoutMs = 2000;
+        options.http.requestTimeoutMs = 1500;
+        options.http.largestReply = 64U * 1024U;
+        options.health = {.interval = 0.05, .firstRetry = 0.05, .longestRetry = 0.2};
+        return std::make_unique<HttpServiceClient>(std::move(options));
+    }
+
+    // Waits for the request's one reply, then drains on a little to see that no second one comes.
+    const ServiceReply& OnlyReply(Replies& replies) {
+        EXPECT_TRUE(PumpUntil(*queue, [&] { return !replies.got.empty(); }));
+        for (int i = 0; i < 20; ++i) {
+            queue->Drain();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        EXPECT_EQ(replies.got.size(), 1U);
+        return replies.got.front();
+    }
+
+    void SignIn() {
+        server.Script(ScriptedServer::Json(
+            200, R"({"playerId":"17","displayName":"Ann","authToken":"tok-17","expiresAt":4102444800})"));
+        Replies replies;
+        client->Authenticate("ann@example.com", "correct horse", replies.Handler());
+        ASSERT_TRUE(OnlyReply(replies).ok);
+    }
+
+    std::filesystem::path folder;
+    std::shared_ptr<MainThreadQueue> queue = std::make_shared<MainThreadQueue>();
+    ScriptedServer server;
+    std::unique_ptr<HttpServiceClient> client;
+};
+
+TEST_F(HttpServiceClientTest, ABrokenReplyIsAFailureReportedOnce) {
+    const std::string big(100U * 1024U, 'x');
+    struct Case {
+        const char* name;
+        ScriptedServer::Reply reply;
+        const char* code;
+        // libcurl sends once more when a kept connection closes before any byte of the reply.
+        bool maySendTwice = false;
+    };
+    const std::vector<Case> cases = {
+        {"not JSON", ScriptedServer::Json(200, "<html>hello</html>"), "BAD_REPLY"},
+        {"JSON but no object", ScriptedServer::Json(200, "[1,2]"), "BAD_REPLY"},
+        {"no token", ScriptedServer::Json(200, R"({"playerId":"1","displayName":"A"})"), "BAD_REPLY"},
+        {"wrong types", ScriptedServer::Json(200, R"({"playerId":1,"displayName":"A","authToken":"t"})"),
+         "BAD_REPLY"},
+        {"truncated body",
+         {"HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\n{\"playerId\":", Ending::Close},
+         "BAD_REPLY"},
+        {"closed without a word", {"", Ending::Close}, "BAD_REPLY", true},
+        {"no HTTP", {"NONSENSE\r\n\r\n", Ending::Close}, "BAD_REPLY"},
+        {"broken chunks",
+         {"HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\nzz\r\n{}\r\n", Ending::Close},
+         "BAD_REPLY"},
+        {"too large", ScriptedServer::Json(200, R"({"playerId":")" + big + R"("})"), "BAD_REPLY"},
+        {"error without an error object", ScriptedServer::Json(401, "{}"), "BAD_REPLY"},
+        {"headers, then silence",
+         {"HTTP/1.1 200 OK\r\nContent-Length: 50\r\n\r\n{", Ending::Stall},
+         "TIMEOUT"},
+        {"silence", {"", Ending::Stall}, "TIMEOUT"},
+        {"an error reply",
+         ScriptedServer::Json(
+             401, R"({"playerId":null,"error":{"code":"UNRECOGNISED","DETAILS":"UNRECOGNISED"}})"),
+         "UNRECOGNISED"},
+    };
+    client = MakeClient(server.Address());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        server.Script(c.reply);
+        if (c.maySendTwice) {
+            server.Script(c.reply);
+        }
+        Replies replies;
+        client->Authenticate("ann@example.com", "correct horse", replies.Handler());
+        const ServiceReply& reply = OnlyReply(replies);
+        EXPECT_FALSE(reply.ok);
+        EXPECT_EQ(reply.ErrorText("code"), c.code);
+        EXPECT_FALSE(client->IsSignedIn());
+        server.ClearScript();
+    }
+    EXPECT_GE(server.Requests().size(), cases.size());
+}
+
+TEST_F(HttpServiceClientTest, AWellFormedReplyInAnyFramingIsASuccess) {
+    client = MakeClient(server.Address());
+    const std::string body =
+        R"({"leaderboardShortCode":"LEADERBOARD_CLASSIC","data":[{"rank":1,"SCORE":9}]})";
+    const std::vector<ScriptedServer::Reply> framings = {
+        ScriptedServer::Json(200, body),
+        {"HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n10\r\n" + body.substr(0, 16) + "\r\n" +
+             [&] {
+                 char size[16];
+                 std::snprintf(size, sizeof(size), "%zx", body.size() - 16);
+                 return std::string(size);
+             }() +
+             "\r\n" + body.substr(16) + "\r\n0\r\n\r\n",
+         Ending::Keep},
+        {"HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n" + body, Ending::Close},
+    };
+    for (const auto& framing : framings) {
+        server.Script(framing);
+        Replies replies;
+        client->GetTopEntries("LEADERBOARD_CLASSIC", 20, replies.Handler());
+        const ServiceReply& reply = OnlyReply(replies);
+        ASSERT_TRUE(reply.ok) << reply.error.dump();
+        EXPECT_EQ(reply.body["data"][0]["SCORE"], 9);
+    }
+    const auto requests = server.Requests();
+    ASSERT_EQ(requests.size(), 3U);
+    EXPECT_EQ(requests[0].path, "/v1/leaderboard/top");
+    EXPECT_EQ(Json::parse(requests[0].body),
+              Json::parse(R"({"leaderboardShortCode":"LEADERBOARD_CLASSIC","entryCount":20})"));
+}
+
+TEST_F(HttpServiceClientTest, AvailabilityFollowsTheHealthOfTheService) {
+    client = MakeClient(server.Address());
+    std::vector<bool> told;
+    client->SetAvailabilityHandler([&](bool available) { told.push_back(available); });
+    EXPECT_FALSE(client->IsAvailable()) << "unavailable until the service has answered";
+
+    ASSERT_TRUE(PumpUntil(*queue, [&] { return client->IsAvailable(); }));
+    server.SetHealthy(false);
+    ASSERT_TRUE(PumpUntil(*queue, [&] { return !client->IsAvailable(); }));
+    server.SetHealthy(true);
+    ASSERT_TRUE(PumpUntil(*queue, [&] { return client->IsAvailable(); }));
+    EXPECT_EQ(told, (std::vector<bool>{true, false, true})) << "told on every change and only then";
+}
+
+TEST_F(HttpServiceClientTest, NoServiceMeansUnavailableAndUnreachable) {
+    std::string address;
+    {
+        ScriptedServer gone;
+        address = gone.Address();
+    }
+    client = MakeClient(address);
+    Replies replies;
+    client->GetTopEntries("LEADERBOARD_CLASSIC", 20, replies.Handler());
+    const ServiceReply& reply = OnlyReply(replies);
+    EXPECT_EQ(reply.ErrorText("code"), "UNREACHABLE");
+    EXPECT_EQ(reply.status, 0);
+    EXPECT_FALSE(client->IsAvailable());
+}
+
+TEST_F(HttpServiceClientTest, ARefusedAddressSendsNothing) {
+    client = MakeClient("http://games.example.com");
+    Replies replies;
+    client->Authenticate("ann@example.com", "correct horse", replies.Handler());
+    EXPECT_EQ(OnlyReply(replies).ErrorText("code"), "BAD_ADDRESS");
+    EXPECT_FALSE(client->IsAvailable());
+}
+
+TEST_F(HttpServiceClientTest, TheSessionOutlivesTheClientUntilReset) {
+    client = MakeClient(server.Address());
+    EXPECT_FALSE(client->IsSignedIn());
+    SignIn();
+    EXPECT_TRUE(client->IsSignedIn());
+    EXPECT_EQ(std::filesystem::status(folder / "ServiceSession.json").permissions(),
+              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+
+    client = MakeClient(server.Address());
+    EXPECT_TRUE(client->IsSignedIn()) << "a new run restores the player";
+    server.Script(ScriptedServer::Json(200, R"({"scriptData":{"newBest":true}})"));
+    Replies replies;
+    client->SendEvent("SUBMITSCORELEADERBOARD_CLASSIC", {{"SCORE", 420}}, replies.Handler());
+    EXPECT_TRUE(OnlyReply(replies).ok);
+    auto requests = server.Requests();
+    ASSERT_EQ(requests.size(), 2U);
+    EXPECT_NE(requests[1].headers.find("Authorization: Bearer tok-17"), std::string::npos);
+    EXPECT_EQ(Json::parse(requests[1].body),
+              Json::parse(R"({"eventKey":"SUBMITSCORELEADERBOARD_CLASSIC","attributes":{"SCORE":420}})"));
+    EXPECT_EQ(requests[0].body.find("tok-17"), std::string::npos);
+
+    server.Script(ScriptedServer::Json(200, "{}"));
+    client->Reset();
+    EXPECT_FALSE(client->IsSignedIn());
+    EXPECT_FALSE(std::filesystem::exists(folder / "ServiceSession.json"));
+    ASSERT_TRUE(PumpUntil(*queue, [&] { return server.Requests().size() == 3; }));
+    requests = server.Requests();
+    EXPECT_EQ(requests[2].path, "/v1/signout") << "the token is revoked at the service too";
+    EXPECT_NE(requests[2].headers.find("Authorization: Bearer tok-17"), std::string::npos);
+
+    client = MakeClient(server.Address());
+    EXPECT_FALSE(client->IsSignedIn());
+}
+
+TEST_F(HttpServiceClientTest, ATokenTheServiceNoLongerKnowsSignsThePlayerOut) {
+    client = MakeClient(server.Address());
+    SignIn();
+    server.Script(ScriptedServer::Json(401, R"({"error":{"code":"NOT_SIGNED_IN"}})"));
+    Replies replies;
+    client->GetPlayerEntries({"LEADERBOARD_CLASSIC"}, replies.Handler());
+    EXPECT_EQ(OnlyReply(replies).ErrorText("code"), "NOT_SIGNED_IN");
+    EXPECT_FALSE(client->IsSignedIn());
+    EXPECT_FALSE(std::filesystem::exists(folder / "ServiceSession.json"));
+
+    Replies again;
+    client->SendEvent("LOADJSONDATA_PLAYER", {{"KEY", "GameData"}}, again.Handler());
+    EXPECT_EQ(OnlyReply(again).ErrorText("code"), "NOT_SIGNED_IN");
+    EXPECT_EQ(server.Requests().size(), 2U) << "a request for a player is not sent without one";
+}
+
+TEST_F(HttpServiceClientTest, NothingRunsAfterShutdown) {
+    client = MakeClient(server.Address());
+    std::vector<bool> told;
+    client->SetAvailabilityHandler([&](bool available) { told.push_back(available); });
+    server.Script({"", Ending::Stall});
+    Replies replies;
+    client->GetTopEntries("LEADERBOARD_CLASSIC", 20, replies.Handler());
+    ASSERT_TRUE(PumpUntil(*queue, [&] { return server.Requests().size() == 1; }));
+
+    client->Shutdown();
+    const auto toldBefore = told.size();
+    for (int i = 0; i < 50; ++i) {
+        queue->Drain();
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    EXPECT_TRUE(replies.got.empty());
+    EXPECT_EQ(told.size(), toldBefore);
+    client->GetTopEntries("LEADERBOARD_CLASSIC", 20, replies.Handler());
+    queue->Drain();
+    EXPECT_TRUE(replies.got.empty());
+    EXPECT_EQ(server.Requests().size(), 1U);
+}
+
+} // namespace
+} // namespace zeroin::platform

@@ -1,0 +1,75 @@
+#pragma once
+
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+namespace zeroin::testing {
+
+// A raw HTTP server on a loopback port that answers each request with the next scripted reply, byte for
+// byte, so that tests can feed a client replies no real server would send. "/health" is answered "ok"
+// unless the script says otherwise.
+class ScriptedServer {
+public:
+    enum class Ending {
+        // Send the bytes and keep the connection for the next request.
+        Keep,
+        // Send the bytes, then close the connection.
+        Close,
+        // Send the bytes, then say nothing more until the server stops.
+        Stall,
+    };
+    struct Reply {
+        Reply(std::string bytes, Ending ending = Ending::Keep, std::string match = {})
+            : bytes(std::move(bytes)), ending(ending), match(std::move(match)) {}
+        std::string bytes;
+        Ending ending = Ending::Keep;
+        // Answers only a request whose body holds this text; empty answers any.
+        std::string match;
+    };
+    struct Request {
+        std::string method;
+        std::string path;
+        std::string headers;
+        std::string body;
+    };
+
+    ScriptedServer();
+    ScriptedServer(const ScriptedServer&) = delete;
+    ScriptedServer& operator=(const ScriptedServer&) = delete;
+    ~ScriptedServer();
+
+    static Reply Json(int status, const std::string& body, Ending ending = Ending::Keep);
+    static Reply JsonFor(const std::string& match, int status, const std::string& body);
+
+    void Script(Reply reply);
+    void ClearScript();
+    void SetHealthy(bool value);
+    std::string Address() const;
+    std::vector<Request> Requests() const;
+
+private:
+    void Accept();
+    void Serve(int connection);
+    bool ReadRequest(int connection, std::string& buffer, Request& request);
+    Reply Next(const Request& request);
+
+    int listener = -1;
+    std::uint16_t port = 0;
+    mutable std::mutex mutex;
+    std::condition_variable stopped;
+    bool stopping = false;
+    bool healthy = true;
+    std::deque<Reply> script;
+    std::vector<Request> requests;
+    std::vector<int> connections;
+    std::vector<std::thread> threads;
+    std::thread acceptor;
+};
+
+} // namespace zeroin::testing
