@@ -289,11 +289,45 @@ TEST_F(MenusTest, TheLeaderboardsAskAPlayerWhoIsNotSignedInToSignIn) {
     Frames(20);
     ASSERT_EQ(game->GameState.Value(), GameStateType::Leaderboards);
     EXPECT_EQ(TextOf("Game/Leaderboards/Mode"), "Global: " + game->GameMode.Value()->Name());
-    const auto png = Screenshot("leaderboards");
+    const auto png = Screenshot("leaderboards-sign-in");
     EXPECT_TRUE(Shown("Game/Leaderboards/RequiresSignIn/Message"));
     EXPECT_GT(ColoursIn(png, "Game/Leaderboards/RequiresSignIn/Message"), 2);
     Tap("Game/Leaderboards/Back");
     EXPECT_EQ(game->GameState.Value(), GameStateType::GameMenu);
+}
+
+TEST_F(MenusTest, ASignedInPlayerSignsOutAgainAndSeesTheLeaderboardRows) {
+    OpenMainMenu();
+    Tap("Game/MainMenu/Account");
+    Tap("Game/MainMenu/SignIn/DisplayName");
+    platform::UiInput::Type("Ann");
+    platform::UiInput::FocusNext();
+    platform::UiInput::Type("ann@example.org");
+    Tap("Game/MainMenu/SignIn/Submit");
+    Frames(20);
+    EXPECT_FALSE(Shown("Game/MainMenu/SignIn")) << "a success closes the panel";
+    EXPECT_EQ(TextOf("Game/MainMenu/Account/Label"), "SIGN OUT");
+
+    platform::UiInput::Back();
+    Frames(20);
+    Tap("Game/GameMenu/Leaderboards");
+    Frames(20);
+    const auto png = Screenshot("leaderboards");
+    EXPECT_TRUE(Shown("Game/Leaderboards/Entries/Row1/Name"));
+    EXPECT_FALSE(Shown("Game/Leaderboards/Entries/Row3"));
+    EXPECT_TRUE(Shown("Game/Leaderboards/Entries/PlayerRow"));
+    EXPECT_GT(ColoursIn(png, "Game/Leaderboards/Entries/Row1"), 2);
+
+    Tap("Game/Leaderboards/Back");
+    Tap("Game/GameMenu/Settings");
+    Tap("Game/MainMenu/Account");
+    Frames(20);
+    EXPECT_TRUE(Shown("Game/MainMenu/SignOut/Name"));
+    EXPECT_EQ(TextOf("Game/MainMenu/SignOut/Name"), "Ann");
+    Tap("Game/MainMenu/SignOut/Submit");
+    Frames(20);
+    EXPECT_FALSE(Shown("Game/MainMenu/SignOut"));
+    EXPECT_EQ(TextOf("Game/MainMenu/Account/Label"), "SIGN IN");
 }
 
 TEST_F(MenusTest, AHouseAdWatchedToTheEndGrantsABoosterAndOneClosedEarlyDoesNot) {

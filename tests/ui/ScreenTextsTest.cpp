@@ -1,4 +1,7 @@
+#include "platform/Engine.hpp"
+#include "platform/ui/Text.hpp"
 #include "ui/GameMenuUiController.hpp"
+#include "ui/MainMenuUiController.hpp"
 #include "ui/PlayAreaUiController.hpp"
 
 #include <gtest/gtest.h>
@@ -21,6 +24,48 @@ TEST(ShareTextTest, FourLinesWithTheHiScoreAndBothStoreLinks) {
     EXPECT_EQ(GameMenuUiController::ShareText(42, "Classic", "https://play.example", "https://apps.example"),
               "I got 42 on Classic! Think you can beat my score?\n\nPlay Store: https://play.example\n"
               "App Store: https://apps.example");
+}
+
+} // namespace
+} // namespace zeroin::testing
+
+namespace zeroin::testing {
+namespace {
+
+TEST(CreditsPagesTest, APageShowsItsShareOfTheNamesAndEmptiesTheRest) {
+    platform::Engine engine;
+    std::vector<platform::Text*> slots;
+    for (int i = 0; i < 5; ++i) {
+        slots.push_back(&engine.CreateObject("Slot").AddComponent<platform::Text>());
+    }
+    const auto shown = [&] {
+        std::vector<std::string> texts;
+        for (const auto* slot : slots) {
+            texts.push_back(slot->GetText());
+        }
+        return texts;
+    };
+    std::vector<std::string> names;
+    for (int i = 1; i <= 12; ++i) {
+        names.push_back("N" + std::to_string(i));
+    }
+    const struct {
+        std::size_t count;
+        std::int32_t page;
+        std::vector<std::string> expected;
+    } cases[] = {
+        {12, 0, {"N1", "N2", "N3", "N4", "N5"}},
+        {12, 2, {"N11", "N12", "", "", ""}},
+        {10, 2, {"", "", "", "", ""}},
+        {3, 0, {"N1", "N2", "N3", "", ""}},
+        {0, 0, {"", "", "", "", ""}},
+    };
+    for (const auto& c : cases) {
+        const std::vector<std::string> list(names.begin(),
+                                            names.begin() + static_cast<std::ptrdiff_t>(c.count));
+        MainMenuUiController::ShowNames(list, slots, c.page);
+        EXPECT_EQ(shown(), c.expected) << c.count << " names, page " << c.page;
+    }
 }
 
 } // namespace
