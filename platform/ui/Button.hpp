@@ -3,6 +3,7 @@
 #include "platform/Component.hpp"
 
 #include <functional>
+#include <string>
 #include <vector>
 
 namespace zeroin::platform {
@@ -31,6 +32,10 @@ public:
     bool IsBackButton() const { return backButton; }
     void SetBackButton(bool value) { backButton = value; }
 
+    // Played when a tap clicks the button; none when empty.
+    const std::string& ClickSound() const { return clickSound; }
+    void SetClickSound(std::string value) { clickSound = std::move(value); }
+
     // Interactable, active, on a shown element, under no canvas group that refuses input.
     bool AcceptsInput() const;
 
@@ -40,6 +45,7 @@ public:
 private:
     bool interactable = true;
     bool backButton = false;
+    std::string clickSound;
 };
 
 } // namespace zeroin::platform

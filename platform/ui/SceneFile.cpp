@@ -130,6 +130,7 @@ void AddParts(SceneObject& object, const Json& node, Rect parentSize, const std:
         auto& button = object.AddComponent<Button>();
         button.SetInteractable(b->value("interactable", true));
         button.SetBackButton(b->value("back", false));
+        button.SetClickSound(b->value("sound", std::string()));
     }
 }
 

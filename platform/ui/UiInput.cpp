@@ -43,7 +43,10 @@ void UiInput::Tap(Vec2 point) {
         return;
     }
     focused = hit->GetComponent<InputField>();
-    if (auto* button = hit->GetComponent<Button>()) {
+    if (auto* button = hit->GetComponent<Button>(); button != nullptr && button->AcceptsInput()) {
+        if (!button->ClickSound().empty()) {
+            Engine::Current().GetAudio().Play(button->ClickSound());
+        }
         Engine::Guard("Button click", [button] { button->Click(); });
     }
     // Read afresh after the click, which may have changed the object's components' state.

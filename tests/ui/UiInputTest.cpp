@@ -42,6 +42,21 @@ TEST_F(UiInputTest, TheTopmostButtonThatAcceptsInputGetsTheTap) {
     EXPECT_EQ(below, 1) << "a greyed-out button still covers what lies below";
 }
 
+TEST_F(UiInputTest, ATapThatClicksPlaysTheButtonsSoundAndARefusedOneDoesNot) {
+    auto recording = std::make_unique<platform::RecordingAudio>();
+    auto* audio = recording.get();
+    engine.SetAudio(std::move(recording));
+    int clicks = 0;
+    auto& button = AddButton("Menu", {0, 0, 50, 50}, clicks);
+    button.SetClickSound("ButtonClick");
+    platform::UiInput::Tap({10, 10});
+    button.SetInteractable(false);
+    platform::UiInput::Tap({10, 10});
+    button.Click(true);
+    EXPECT_EQ(clicks, 2);
+    EXPECT_EQ(audio->Played(), std::vector<std::string>{"ButtonClick"});
+}
+
 TEST_F(UiInputTest, HiddenElementsAndClosedCanvasGroupsTakeNoTaps) {
     int clicks = 0;
     auto& panel = engine.CreateObject("Panel");
