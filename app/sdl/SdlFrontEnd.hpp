@@ -44,10 +44,8 @@ public:
     void Run();
     // Handles the waiting events, then one frame of the given duration, drawn and shown.
     void Frame(float seconds);
-    bool QuitRequested() const { return quit; }
 
     SdlRenderer& Renderer() { return *drawing; }
-    SDL_Window* Window() const { return window; }
 
 private:
     void Handle(const SDL_Event& event);

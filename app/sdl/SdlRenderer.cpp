@@ -76,9 +76,6 @@ void SdlRenderer::Draw() {
     for (const auto& node : platform::UiTree::Collect()) {
         DrawNode(node);
     }
-    for (const auto& overlay : overlays) {
-        overlay(*this);
-    }
     if (frame % EvictAfterFrames == 0) {
         Evict();
     }
@@ -226,26 +223,6 @@ void SdlRenderer::FillRect(const platform::Rect& rect, const platform::Color& co
     SDL_SetRenderDrawColor(renderer, Channel(color.r), Channel(color.g), Channel(color.b), Channel(color.a));
     const SDL_FRect dst = ToSdl(canvas.ToPixels(rect));
     SDL_RenderFillRectF(renderer, &dst);
-}
-
-void SdlRenderer::DrawSprite(const std::string& sprite, const platform::Rect& rect,
-                             const platform::Color& color) {
-    const platform::Rect pixels = canvas.ToPixels(rect);
-    const Cached* cached = Sprite(sprite, std::max(1, static_cast<int>(std::lround(pixels.w))),
-                                  std::max(1, static_cast<int>(std::lround(pixels.h))), true);
-    if (cached == nullptr) {
-        return;
-    }
-    Tint(cached->texture, color);
-    const SDL_FRect dst{pixels.x + (pixels.w - static_cast<float>(cached->width)) / 2.0F,
-                        pixels.y + (pixels.h - static_cast<float>(cached->height)) / 2.0F,
-                        static_cast<float>(cached->width), static_cast<float>(cached->height)};
-    SDL_RenderCopyF(renderer, cached->texture, nullptr, &dst);
-}
-
-void SdlRenderer::DrawText(const std::string& markup, const platform::Rect& rect, float fontSize, bool bold,
-                           const platform::Color& color) {
-    DrawTextPieces(markup, rect, fontSize, bold, platform::TextAlign::Center, color);
 }
 
 void SdlRenderer::DrawTextPieces(const std::string& markup, const platform::Rect& rect, float fontSize,

@@ -6,7 +6,6 @@
 
 #include <cstdint>
 #include <filesystem>
-#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -36,15 +35,8 @@ public:
     void UpdateCanvas();
     const platform::UiCanvas& Canvas() const { return canvas; }
 
-    // One frame of the whole tree, then the overlays added by the front end.
+    // One frame of the whole tree.
     void Draw();
-    void AddOverlay(std::function<void(SdlRenderer&)> overlay) { overlays.push_back(std::move(overlay)); }
-
-    // Drawing helpers in reference units, for the overlays.
-    void FillRect(const platform::Rect& rect, const platform::Color& color);
-    void DrawSprite(const std::string& sprite, const platform::Rect& rect, const platform::Color& color);
-    void DrawText(const std::string& markup, const platform::Rect& rect, float fontSize, bool bold,
-                  const platform::Color& color);
 
 private:
     struct Cached {
@@ -56,6 +48,7 @@ private:
 
     void DrawNode(const platform::UiTree::Node& node);
     void DrawImage(const platform::UiTree::Node& node);
+    void FillRect(const platform::Rect& rect, const platform::Color& color);
     void DrawRadial(SDL_Texture* texture, const platform::Rect& pixels, float amount,
                     const platform::Color& color);
     void DrawTextPieces(const std::string& markup, const platform::Rect& rect, float fontSize, bool bold,
@@ -79,7 +72,6 @@ private:
     std::map<std::tuple<std::string, int, bool>, Cached> texts;
     std::map<std::pair<int, bool>, TTF_Font*> fontCache;
     std::map<std::string, bool> reportedMissing;
-    std::vector<std::function<void(SdlRenderer&)>> overlays;
 };
 
 } // namespace zeroin::sdl

@@ -12,8 +12,6 @@ public:
     float Scale() const { return scale; }
     Vec2 ToReference(Vec2 pixel) const;
     Rect ToPixels(const Rect& reference) const;
-    // The canvas itself, in pixels.
-    Rect Area() const { return ToPixels({0.0F, 0.0F, ReferenceWidth, ReferenceHeight}); }
 
 private:
     float scale;
