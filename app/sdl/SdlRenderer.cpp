@@ -139,7 +139,7 @@ void SdlRenderer::DrawImage(const platform::UiTree::Node& node) {
     const platform::Rect fitted{pixels.x + (pixels.w - static_cast<float>(sprite->width)) / 2.0F,
                                 pixels.y + (pixels.h - static_cast<float>(sprite->height)) / 2.0F,
                                 static_cast<float>(sprite->width), static_cast<float>(sprite->height)};
-    if (image.Fill() == platform::UiImage::FillMethod::Radial) {
+    if (image.Fill() == platform::UiImage::FillMethod::Radial && image.FillAmount() < 1.0F) {
         DrawRadial(sprite->texture, fitted, image.FillAmount(), color);
         return;
     }
