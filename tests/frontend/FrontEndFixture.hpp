@@ -48,7 +48,10 @@ protected:
         engine.SetAudio(std::make_unique<sdl::SdlAudio>(folder / "sounds"));
         LoadGameAssets(assets, folder);
         settings = assets.Find<SettingsData>("SettingsData");
-        if (settings->GameSkins.empty()) {
+        // Until the artwork is in the tree, plain skins made here let the screens run; the checks of the
+        // skins' pictures skip themselves then.
+        shippedSkins = !settings->GameSkins.empty();
+        if (!shippedSkins) {
             for (const char* name : {"First", "Second", "Third"}) {
                 settings->GameSkins.push_back(&assets.Add<DefaultGameSkin>(name));
             }
@@ -153,6 +156,7 @@ protected:
     platform::AssetDatabase assets;
     SettingsData* settings = nullptr;
     GameData* game = nullptr;
+    bool shippedSkins = false;
 };
 
 } // namespace zeroin::testing

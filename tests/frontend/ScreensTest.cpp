@@ -82,8 +82,7 @@ TEST_F(ScreensTest, FirstLaunchGoesToTheTutorialAndBackToTheGameMenu) {
     Frames(20);
     EXPECT_EQ(game->GameState.Value(), GameStateType::GameMenu);
     const auto png = Screenshot("game-menu");
-    for (const char* path : {"Game/GameMenu/HowToPlay", "Game/GameMenu/Share", "Game/PlayArea/Target",
-                             "Game/PlayArea/Tile1", "Game/PlayArea/ModeChanger"}) {
+    for (const char* path : {"Game/PlayArea/Target", "Game/PlayArea/Tile1", "Game/PlayArea/ModeChanger"}) {
         EXPECT_TRUE(Shown(path)) << path;
         EXPECT_GT(ColoursIn(png, path), 2) << path;
     }
@@ -229,7 +228,7 @@ protected:
 TEST_F(MenusTest, TheAudioButtonMutesAndUnmutes) {
     OpenMainMenu();
     const auto png = Screenshot("main-menu");
-    for (const char* path : {"Game/MainMenu/Audio", "Game/MainMenu/Account", "Game/MainMenu/Name1"}) {
+    for (const char* path : {"Game/MainMenu/Title", "Game/MainMenu/Name1"}) {
         EXPECT_TRUE(Shown(path)) << path;
         EXPECT_GT(ColoursIn(png, path), 2) << path;
     }
@@ -241,6 +240,23 @@ TEST_F(MenusTest, TheAudioButtonMutesAndUnmutes) {
     Tap("Game/MainMenu/Audio");
     EXPECT_FALSE(engine.GetAudio().IsMuted());
     EXPECT_EQ(Get<platform::UiImage>("Game/MainMenu/Audio/Icon").Sprite(), skin->AudioOnSprite);
+}
+
+TEST_F(MenusTest, TheSkinnedButtonsShowTheSkinsIcons) {
+    if (!shippedSkins) {
+        GTEST_SKIP() << "the skins' artwork is not in this tree";
+    }
+    const auto menu = Screenshot("game-menu-icons");
+    for (const char* name : {"HowToPlay", "Skins", "Settings", "Leaderboards", "Share"}) {
+        const auto path = std::string("Game/GameMenu/") + name + "/Icon";
+        EXPECT_TRUE(Shown(path)) << path;
+        EXPECT_GT(ColoursIn(menu, path), 2) << path;
+    }
+    OpenMainMenu();
+    const auto main = Screenshot("main-menu-icons");
+    for (const char* path : {"Game/MainMenu/BackToGame/Icon", "Game/MainMenu/Audio/Icon"}) {
+        EXPECT_GT(ColoursIn(main, path), 2) << path;
+    }
 }
 
 TEST_F(MenusTest, TheCreditsPageThroughBothWays) {
