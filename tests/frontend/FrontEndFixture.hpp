@@ -37,6 +37,12 @@ protected:
         dataFolder = std::filesystem::path(ZEROIN_SCREENSHOT_DIR) / "data" /
                      (std::string(test->test_suite_name()) + "." + test->name());
         std::filesystem::remove_all(dataFolder);
+        // A suite with saves of its own in the source tree starts from them.
+        const auto seed = std::filesystem::path(ZEROIN_TEST_DATA_DIR) / test->test_suite_name();
+        if (std::filesystem::exists(seed)) {
+            std::filesystem::create_directories(dataFolder);
+            std::filesystem::copy(seed, dataFolder);
+        }
         engine.GetApplication().SetPersistentDataPath(dataFolder);
         const auto folder = platform::AssetDatabase::DefaultFolder();
         sdl::SdlFrontEnd::Options options;

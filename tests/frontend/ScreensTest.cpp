@@ -9,6 +9,8 @@
 #include "tests/frontend/FrontEndFixture.hpp"
 
 #include <algorithm>
+#include <fstream>
+#include <iterator>
 #include <numeric>
 #include <vector>
 
@@ -388,6 +390,31 @@ TEST_F(MenusTest, SharingCapturesTheScreenAndSaysWhereItWent) {
     EXPECT_GT(ColoursIn(png, "Game/ShareNotice/Text"), 2);
     Run(static_cast<float>(ShareNoticeView::ShowSeconds) + 0.5F);
     EXPECT_FALSE(Shown("Game/ShareNotice"));
+}
+
+} // namespace
+} // namespace zeroin::testing
+
+namespace zeroin::testing {
+namespace {
+
+// Starts from the saves in tests/frontend/data/ReturningPlayerTest.
+using ReturningPlayerTest = FrontEndFixture;
+
+TEST_F(ReturningPlayerTest, SkipsTheTutorialAndSeesTheSavedProgressAndSoundSetting) {
+    Frames(20);
+    EXPECT_EQ(game->GameState.Value(), GameStateType::GameMenu);
+    EXPECT_TRUE(Shown("Game/GameMenu/Share"));
+    EXPECT_FALSE(Shown("Game/Tutorial"));
+    EXPECT_EQ(Get<platform::Text>("Game/PlayArea/HiScore").GetText(), "7");
+    EXPECT_EQ(Get<platform::Text>("Game/PlayArea/AccumulatedScore").GetText(), "40");
+    EXPECT_TRUE(engine.GetAudio().IsMuted());
+
+    // Minimising saves; the saved progress is what the screens showed.
+    engine.GetApplication().NotifyPause(true);
+    std::ifstream saved(dataFolder / "GameData.json");
+    const std::string text((std::istreambuf_iterator<char>(saved)), std::istreambuf_iterator<char>());
+    EXPECT_NE(text.find("\"AccumulatedScore\": 40"), std::string::npos) << text;
 }
 
 } // namespace
