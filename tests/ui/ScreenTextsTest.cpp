@@ -45,10 +45,8 @@ TEST(CreditsPagesTest, APageShowsItsShareOfTheNamesAndEmptiesTheRest) {
         }
         return texts;
     };
-    std::vector<std::string> names;
-    for (int i = 1; i <= 12; ++i) {
-        names.push_back("N" + std::to_string(i));
-    }
+    const std::vector<std::string> names{"N1", "N2", "N3", "N4",  "N5",  "N6",
+                                         "N7", "N8", "N9", "N10", "N11", "N12"};
     const struct {
         std::size_t count;
         std::int32_t page;
