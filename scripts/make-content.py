@@ -243,7 +243,7 @@ SKINS = [
         "fill_top": "#B03C18", "fill_bottom": "#93300F", "lip": "#6E250C", "edge": "#FFD3A1",
         "accents": ["#FFC94D", "#FF8A5B", "#FFF1D6", "#7FD3C4"],
         "radius": 40, "badge": "circle", "glyph": "#FFFFFF", "glyph_join": "round",
-        "swap_speed": 0.5, "swap_interval": 4.0,
+        "swap_speed": 0.8, "swap_interval": 4.0,
     },
     {
         "name": "Midnight", "id": "midnight",
@@ -251,7 +251,7 @@ SKINS = [
         "fill_top": "#1E2C6B", "fill_bottom": "#121A45", "lip": "#070B22", "edge": "#3FF0FF",
         "accents": ["#3FF0FF", "#FF4FD8", "#8C7CFF", "#B8FF5C"],
         "radius": 18, "badge": "square", "glyph": "#3FF0FF", "glyph_join": "miter",
-        "swap_speed": 0.35, "swap_interval": 6.0,
+        "swap_speed": 0.5, "swap_interval": 6.0,
     },
     {
         "name": "Candy", "id": "candy",
@@ -259,7 +259,7 @@ SKINS = [
         "fill_top": "#A82C72", "fill_bottom": "#8E1F60", "lip": "#641043", "edge": "#FFC2E2",
         "accents": ["#FFC2E2", "#A8F0D8", "#FFF1A8", "#CDB8FF"],
         "radius": 56, "badge": "scallop", "glyph": "#FFFFFF", "glyph_join": "round",
-        "swap_speed": 0.8, "swap_interval": 3.0,
+        "swap_speed": 1.2, "swap_interval": 3.0,
     },
 ]
 
