@@ -12,7 +12,6 @@
 #include "platform/ui/SceneFile.hpp"
 #include "platform/ui/UiInput.hpp"
 #include "platform/ui/UiTree.hpp"
-#include "skins/DefaultGameSkin.hpp"
 
 #include <SDL.h>
 #include <SDL_image.h>
@@ -54,14 +53,6 @@ protected:
         engine.SetAudio(std::make_unique<sdl::SdlAudio>(folder / "sounds"));
         LoadGameAssets(assets, folder);
         settings = assets.Find<SettingsData>("SettingsData");
-        // Until the artwork is in the tree, plain skins made here let the screens run; the checks of the
-        // skins' pictures skip themselves then.
-        shippedSkins = !settings->GameSkins.empty();
-        if (!shippedSkins) {
-            for (const char* name : {"First", "Second", "Third"}) {
-                settings->GameSkins.push_back(&assets.Add<DefaultGameSkin>(name));
-            }
-        }
         // The screens are tested on the device's own backend; the cloud one has tests of its own.
         assets.Find<SingletonConfig>("SingletonConfig")->Singletons[typeid(ABackendScriptable)] =
             assets.Find("DefaultBackend");
@@ -162,7 +153,6 @@ protected:
     platform::AssetDatabase assets;
     SettingsData* settings = nullptr;
     GameData* game = nullptr;
-    bool shippedSkins = false;
 };
 
 } // namespace zeroin::testing

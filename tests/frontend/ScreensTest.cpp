@@ -6,6 +6,7 @@
 #include "platform/ui/InputField.hpp"
 #include "platform/ui/Text.hpp"
 #include "platform/ui/UiImage.hpp"
+#include "skins/GameSkinScriptable.hpp"
 #include "tests/frontend/FrontEndFixture.hpp"
 
 #include <algorithm>
@@ -245,9 +246,6 @@ TEST_F(MenusTest, TheAudioButtonMutesAndUnmutes) {
 }
 
 TEST_F(MenusTest, TheSkinnedButtonsShowTheSkinsIcons) {
-    if (!shippedSkins) {
-        GTEST_SKIP() << "the skins' artwork is not in this tree";
-    }
     const auto menu = Screenshot("game-menu-icons");
     for (const char* name : {"HowToPlay", "Skins", "Settings", "Leaderboards", "Share"}) {
         const auto path = std::string("Game/GameMenu/") + name + "/Icon";
