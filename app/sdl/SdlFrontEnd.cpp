@@ -69,6 +69,13 @@ SdlFrontEnd::SdlFrontEnd(platform::Engine& engine, const Options& options) : eng
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         NoDisplay("no display is available");
     }
+    // With no display SDL falls back to drawing nowhere; that is only wanted when asked for by name.
+    const std::string driver = SDL_GetCurrentVideoDriver();
+    const char* requested = SDL_getenv("SDL_VIDEODRIVER");
+    if ((driver == "offscreen" || driver == "dummy") && (requested == nullptr || driver != requested)) {
+        SDL_Quit();
+        throw NoDisplayError("no display is available");
+    }
     IMG_Init(IMG_INIT_PNG);
     if (TTF_Init() != 0) {
         throw std::runtime_error(std::string("the font library cannot start: ") + TTF_GetError());
