@@ -3,7 +3,6 @@
 #include "core/GameController.hpp"
 #include "platform/Random.hpp"
 
-#include <sqlite3.h>
 #include <string>
 #include <vector>
 
@@ -45,18 +44,6 @@ protected:
     }
 
     void Pause() { session->engine.GetApplication().NotifyPause(true); }
-
-    // Renames the table of the saved copies, so that the server fails every cloud load and save.
-    void SetCopiesReachable(bool reachable) {
-        const std::string file = database.Url().substr(std::string("sqlite:").size());
-        sqlite3* db = nullptr;
-        ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
-        sqlite3_busy_timeout(db, 10000);
-        const char* sql = reachable ? "ALTER TABLE player_data_away RENAME TO player_data"
-                                    : "ALTER TABLE player_data RENAME TO player_data_away";
-        EXPECT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
-        sqlite3_close(db);
-    }
 };
 
 TEST_F(PlayOnline, HiScoresBeatenInPlaysReachTheLeaderboardWithTheirRank) {
@@ -147,10 +134,10 @@ TEST_F(PlayOnline, AFailedCloudLoadAfterASignInLeavesTheHiScoresAndTheCloudCopyA
     game.Step();
     ASSERT_TRUE(StepUntil([&] { return game.backend->IsAvailable(); }));
 
-    SetCopiesReachable(false);
+    HideTable("player_data", true);
     SignIn(Ann, Password, "");
     ASSERT_TRUE(StepUntil([&] { return CountStartingWith(log, "Error loading cloud data: ") == 1; }));
-    SetCopiesReachable(true);
+    HideTable("player_data", false);
     game.Step(30);
     EXPECT_EQ(successes, 1);
     EXPECT_TRUE(game.backend->IsAuthenticated());
