@@ -11,7 +11,10 @@
 #include "modes/SurvivalGameMode.hpp"
 #include "services/DefaultAds.hpp"
 #include "services/DefaultNativeShare.hpp"
+#include "skins/DefaultGameSkin.hpp"
 #include "ui/AUiScriptable.hpp"
+#include "ui/DefaultUi.hpp"
+#include "ui/ObjectSetData.hpp"
 
 namespace zeroin {
 
@@ -27,6 +30,9 @@ void RegisterGameAssetTypes(platform::AssetDatabase& database) {
     database.RegisterType<CloudBackend>("CloudBackend");
     database.RegisterType<DefaultAds>("DefaultAds");
     database.RegisterType<DefaultNativeShare>("DefaultNativeShare");
+    database.RegisterType<DefaultGameSkin>("DefaultGameSkin");
+    database.RegisterType<DefaultUi>("DefaultUi");
+    database.RegisterType<ObjectSetData>("ObjectSetData");
 
     SingletonConfig::RegisterKeyType<GameData>("GameData");
     SingletonConfig::RegisterKeyType<SettingsData>("SettingsData");

@@ -2,15 +2,37 @@
 
 #include "core/CustomScriptableObject.hpp"
 
+#include <string>
+
+namespace zeroin::platform {
+class UiImage;
+}
+
 namespace zeroin {
 
-// A skin: the artwork of the buttons and the behaviour of the backgrounds.
+// A skin: the artwork of the buttons and menu icons, and the behaviour of the two background images.
+// A sprite is the path of an image under the assets folder.
 class GameSkinScriptable : public CustomScriptableObject {
 public:
+    std::string RectangleButtonSprite;
+    std::string NarrowRectangleButtonSprite;
+    std::string WideRectangleButtonSprite;
+    std::string BackToGameSprite;
+    std::string AudioOnSprite;
+    std::string AudioOffSprite;
+    std::string HowToPlaySprite;
+    std::string SkinsSprite;
+    std::string SettingsSprite;
+    std::string LeaderboardsSprite;
+    std::string ShareSprite;
+
     virtual void Init() {}
     virtual void DeInit() {}
     virtual void Start() {}
     virtual void Update() {}
+    virtual void DoBackgroundsBehaviour(platform::UiImage* /*background1*/, platform::UiImage* /*background2*/) {}
+
+    void Load(const platform::AuthoredFields& fields) override;
 };
 
 } // namespace zeroin

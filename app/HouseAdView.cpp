@@ -1,0 +1,44 @@
+#include "app/HouseAdView.hpp"
+
+#include "platform/Engine.hpp"
+#include "platform/HouseAd.hpp"
+#include "platform/ui/Button.hpp"
+#include "platform/ui/Text.hpp"
+#include "platform/ui/UiElement.hpp"
+
+#include <cmath>
+
+using namespace zeroin::platform;
+
+HouseAd* HouseAdView::Ad() const {
+    return dynamic_cast<HouseAd*>(&Engine::Current().GetAds());
+}
+
+void HouseAdView::OnEnable() {
+    if (!closeConnected) {
+        closeConnected = true;
+        parts.close->OnClick.AddListener([this] {
+            if (auto* ad = Ad()) {
+                ad->Close();
+            }
+        });
+    }
+}
+
+void HouseAdView::Update() {
+    auto* ad = Ad();
+    const bool running = ad != nullptr && ad->IsRunning();
+    if (running != parts.element->IsVisible()) {
+        running ? parts.element->Show(false) : parts.element->Hide(false);
+    }
+    if (!running) {
+        return;
+    }
+    if (const auto& content = ad->Content()) {
+        parts.title->SetText(content->title);
+        parts.text->SetText(content->text);
+    }
+    const int left = static_cast<int>(std::ceil(ad->SecondsLeft()));
+    parts.countdown->SetText(left > 0 ? "Reward in " + std::to_string(left) + " s" : "");
+    parts.close->Owner().SetActive(ad->IsClosable());
+}

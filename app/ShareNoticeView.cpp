@@ -1,0 +1,20 @@
+#include "app/ShareNoticeView.hpp"
+
+#include "platform/Engine.hpp"
+#include "platform/ui/Text.hpp"
+#include "platform/ui/UiElement.hpp"
+
+using namespace zeroin::platform;
+
+void ShareNoticeView::Update() {
+    auto& engine = Engine::Current();
+    const auto* share = dynamic_cast<const NoticedShare*>(&engine.GetShare());
+    if (share != nullptr && share->Count() != seen) {
+        seen = share->Count();
+        text->SetText(share->LatestNotice());
+        element->Show(false);
+        shownAt = engine.Time();
+    } else if (element->IsVisible() && engine.Time() - shownAt >= ShowSeconds) {
+        element->Hide(false);
+    }
+}

@@ -1,0 +1,70 @@
+#include "app/sdl/SdlAudio.hpp"
+
+#include "platform/Log.hpp"
+
+#include <SDL.h>
+#include <SDL_mixer.h>
+
+namespace zeroin::sdl {
+
+SdlAudio::SdlAudio(std::filesystem::path soundsFolder) : folder(std::move(soundsFolder)) {
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+        platform::Log::Warning(std::string("No sound: ") + SDL_GetError());
+        return;
+    }
+    if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
+        platform::Log::Warning(std::string("No sound device, playing silently: ") + Mix_GetError());
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        return;
+    }
+    Mix_AllocateChannels(16);
+    open = true;
+}
+
+SdlAudio::~SdlAudio() {
+    if (!open) {
+        return;
+    }
+    Mix_HaltChannel(-1);
+    for (auto& [name, chunk] : chunks) {
+        if (chunk != nullptr) {
+            Mix_FreeChunk(chunk);
+        }
+    }
+    Mix_CloseAudio();
+    Mix_Quit();
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+}
+
+Mix_Chunk* SdlAudio::Load(const std::string& name) {
+    const auto found = chunks.find(name);
+    if (found != chunks.end()) {
+        return found->second;
+    }
+    const auto path = folder / (name + ".wav");
+    Mix_Chunk* chunk = Mix_LoadWAV(path.string().c_str());
+    if (chunk == nullptr) {
+        // Said once per sound; later plays of it stay quiet.
+        platform::Log::Warning("Sound \"" + name + "\" cannot be loaded: " + Mix_GetError());
+    }
+    chunks.emplace(name, chunk);
+    return chunk;
+}
+
+void SdlAudio::Play(std::string_view sound) {
+    if (!open || muted) {
+        return;
+    }
+    if (Mix_Chunk* chunk = Load(std::string(sound))) {
+        Mix_PlayChannel(-1, chunk, 0);
+    }
+}
+
+void SdlAudio::SetMuted(bool value) {
+    muted = value;
+    if (open && muted) {
+        Mix_HaltChannel(-1);
+    }
+}
+
+} // namespace zeroin::sdl

@@ -1,0 +1,36 @@
+#pragma once
+
+#include "platform/Audio.hpp"
+
+#include <filesystem>
+#include <map>
+#include <string>
+
+struct Mix_Chunk;
+
+namespace zeroin::sdl {
+
+// The audio manager on SDL_mixer: each named sound is "<sounds folder>/<name>.wav", loaded on first use.
+// Without a sound device it plays nothing and the game goes on.
+class SdlAudio : public platform::Audio {
+public:
+    explicit SdlAudio(std::filesystem::path soundsFolder);
+    SdlAudio(const SdlAudio&) = delete;
+    SdlAudio& operator=(const SdlAudio&) = delete;
+    ~SdlAudio() override;
+
+    void Play(std::string_view sound) override;
+    void SetMuted(bool value) override;
+    bool IsMuted() const override { return muted; }
+    bool HasDevice() const { return open; }
+
+private:
+    Mix_Chunk* Load(const std::string& name);
+
+    std::filesystem::path folder;
+    std::map<std::string, Mix_Chunk*, std::less<>> chunks;
+    bool open = false;
+    bool muted = false;
+};
+
+} // namespace zeroin::sdl

@@ -1,0 +1,236 @@
+#include "app/sdl/SdlFrontEnd.hpp"
+
+#include "platform/Application.hpp"
+#include "platform/Engine.hpp"
+#include "platform/ui/UiInput.hpp"
+
+#include <SDL.h>
+#include <SDL_image.h>
+#include <SDL_ttf.h>
+#include <string>
+
+namespace zeroin::sdl {
+
+namespace {
+
+// The frame as drawn, read back from the renderer before it is shown.
+class SdlScreen : public platform::Screen {
+public:
+    explicit SdlScreen(SDL_Renderer* renderer) : renderer(renderer) {}
+
+    int Width() const override { return Size().first; }
+    int Height() const override { return Size().second; }
+
+    platform::Image ReadPixels() const override {
+        const auto [w, h] = Size();
+        auto image = platform::Image::Blank(w, h);
+        // ABGR8888 words are red, green, blue, alpha bytes in memory on a little-endian machine; RGBA32
+        // names that order on any machine.
+        if (SDL_RenderReadPixels(renderer, nullptr, SDL_PIXELFORMAT_RGBA32, image.rgba.data(), w * 4) != 0) {
+            throw std::runtime_error(std::string("the screen cannot be read: ") + SDL_GetError());
+        }
+        return image;
+    }
+
+private:
+    std::pair<int, int> Size() const {
+        int w = 0;
+        int h = 0;
+        SDL_GetRendererOutputSize(renderer, &w, &h);
+        return {w, h};
+    }
+
+    SDL_Renderer* renderer;
+};
+
+class SdlClipboard : public platform::Clipboard {
+public:
+    void SetText(std::string_view text) override { SDL_SetClipboardText(std::string(text).c_str()); }
+    std::string Text() const override {
+        char* text = SDL_GetClipboardText();
+        std::string copy = text != nullptr ? text : "";
+        SDL_free(text);
+        return copy;
+    }
+};
+
+[[noreturn]] void NoDisplay(const std::string& what) {
+    throw NoDisplayError(what + ": " + SDL_GetError());
+}
+} // namespace
+
+SdlFrontEnd::SdlFrontEnd(platform::Engine& engine, const Options& options) : engine(engine) {
+    if (options.softwareRenderer) {
+        SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+    }
+    // Touch taps arrive as finger events; the mouse events SDL would make of them too are not wanted.
+    SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
+    SDL_SetHint(SDL_HINT_ANDROID_TRAP_BACK_BUTTON, "1");
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+        NoDisplay("no display is available");
+    }
+    IMG_Init(IMG_INIT_PNG);
+    if (TTF_Init() != 0) {
+        throw std::runtime_error(std::string("the font library cannot start: ") + TTF_GetError());
+    }
+    window = SDL_CreateWindow("Zero In", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, options.width,
+                              options.height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    if (window == nullptr) {
+        NoDisplay("no window can be opened");
+    }
+    SDL_SetWindowMinimumSize(window, 180, 320);
+    renderer = SDL_CreateRenderer(window, -1,
+                                  options.vsync && !options.softwareRenderer ? SDL_RENDERER_PRESENTVSYNC : 0);
+    if (renderer == nullptr) {
+        NoDisplay("no renderer is available");
+    }
+    drawing = std::make_unique<SdlRenderer>(renderer, options.assets, options.fonts);
+    auto& application = engine.GetApplication();
+    application.SetScreen(std::make_unique<SdlScreen>(renderer));
+    application.SetClipboard(std::make_unique<SdlClipboard>());
+    // The engine keeps its renderers for its whole life; this one may end first.
+    auto target = std::make_shared<SdlRenderer*>(drawing.get());
+    drawn = target;
+    engine.AddRenderer([target] {
+        if (*target != nullptr) {
+            (*target)->Draw();
+        }
+    });
+}
+
+SdlFrontEnd::~SdlFrontEnd() {
+    // The engine may outlive the window: its screen and clipboard go back to the headless ones.
+    auto& application = engine.GetApplication();
+    application.SetScreen(std::make_unique<platform::HeadlessScreen>(platform::Application::HeadlessWidth,
+                                                                     platform::Application::HeadlessHeight));
+    application.SetClipboard(std::make_unique<platform::HeadlessClipboard>());
+    if (auto target = drawn.lock()) {
+        *target = nullptr;
+    }
+    drawing.reset();
+    if (renderer != nullptr) {
+        SDL_DestroyRenderer(renderer);
+    }
+    if (window != nullptr) {
+        SDL_DestroyWindow(window);
+    }
+    TTF_Quit();
+    IMG_Quit();
+    SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+}
+
+platform::Vec2 SdlFrontEnd::FromWindow(float x, float y) const {
+    // Window points to renderer pixels: they differ on a high-density screen.
+    int ww = 0;
+    int wh = 0;
+    int pw = 0;
+    int ph = 0;
+    SDL_GetWindowSize(window, &ww, &wh);
+    SDL_GetRendererOutputSize(renderer, &pw, &ph);
+    const float sx = ww > 0 ? static_cast<float>(pw) / static_cast<float>(ww) : 1.0F;
+    const float sy = wh > 0 ? static_cast<float>(ph) / static_cast<float>(wh) : 1.0F;
+    return drawing->Canvas().ToReference({x * sx, y * sy});
+}
+
+platform::Vec2 SdlFrontEnd::FromTouch(float x, float y) const {
+    int pw = 0;
+    int ph = 0;
+    SDL_GetRendererOutputSize(renderer, &pw, &ph);
+    return drawing->Canvas().ToReference({x * static_cast<float>(pw), y * static_cast<float>(ph)});
+}
+
+void SdlFrontEnd::Handle(const SDL_Event& event) {
+    switch (event.type) {
+    case SDL_QUIT:
+        quit = true;
+        break;
+    case SDL_WINDOWEVENT:
+        if (event.window.event == SDL_WINDOWEVENT_MINIMIZED) {
+            minimised = true;
+        } else if (event.window.event == SDL_WINDOWEVENT_RESTORED ||
+                   event.window.event == SDL_WINDOWEVENT_SHOWN ||
+                   event.window.event == SDL_WINDOWEVENT_MAXIMIZED) {
+            minimised = false;
+        }
+        if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+            drawing->UpdateCanvas();
+        }
+        break;
+    case SDL_MOUSEMOTION:
+        platform::UiInput::SetPointerPosition(
+            FromWindow(static_cast<float>(event.motion.x), static_cast<float>(event.motion.y)));
+        break;
+    case SDL_MOUSEBUTTONUP:
+        if (event.button.button == SDL_BUTTON_LEFT) {
+            platform::UiInput::Tap(
+                FromWindow(static_cast<float>(event.button.x), static_cast<float>(event.button.y)));
+        }
+        break;
+    case SDL_FINGERUP:
+        platform::UiInput::Tap(FromTouch(event.tfinger.x, event.tfinger.y));
+        break;
+    case SDL_TEXTINPUT:
+        platform::UiInput::Type(event.text.text);
+        break;
+    case SDL_KEYDOWN:
+        switch (event.key.keysym.sym) {
+        case SDLK_ESCAPE:
+        case SDLK_AC_BACK:
+            platform::UiInput::Back();
+            break;
+        case SDLK_BACKSPACE:
+            platform::UiInput::Backspace();
+            break;
+        case SDLK_TAB:
+            platform::UiInput::FocusNext();
+            break;
+        default:
+            break;
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+void SdlFrontEnd::Frame(float seconds) {
+    SDL_Event event;
+    while (SDL_PollEvent(&event) != 0) {
+        Handle(event);
+    }
+    const bool typing = platform::UiInput::Focused() != nullptr;
+    if (typing != (SDL_IsTextInputActive() == SDL_TRUE)) {
+        typing ? SDL_StartTextInput() : SDL_StopTextInput();
+    }
+    engine.Step(seconds);
+    SDL_RenderPresent(renderer);
+}
+
+void SdlFrontEnd::Run() {
+    const double frequency = static_cast<double>(SDL_GetPerformanceFrequency());
+    Uint64 last = SDL_GetPerformanceCounter();
+    while (!quit && !engine.GetApplication().IsQuitting()) {
+        if (minimised) {
+            // Nothing is drawn and no game time passes until the window comes back.
+            SDL_Event event;
+            if (SDL_WaitEvent(&event) != 0) {
+                Handle(event);
+            }
+            last = SDL_GetPerformanceCounter();
+            continue;
+        }
+        const Uint64 start = SDL_GetPerformanceCounter();
+        Frame(static_cast<float>(static_cast<double>(start - last) / frequency));
+        last = start;
+        // The game's frame rate caps the loop; vsync alone paces it when there is none.
+        if (const int fps = engine.GetApplication().TargetFrameRate(); fps > 0) {
+            const double spent = static_cast<double>(SDL_GetPerformanceCounter() - start) / frequency;
+            const double budget = 1.0 / fps;
+            if (spent < budget) {
+                SDL_Delay(static_cast<Uint32>((budget - spent) * 1000.0));
+            }
+        }
+    }
+}
+
+} // namespace zeroin::sdl

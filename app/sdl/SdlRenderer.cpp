@@ -1,0 +1,375 @@
+#include "app/sdl/SdlRenderer.hpp"
+
+#include "platform/Engine.hpp"
+#include "platform/Log.hpp"
+#include "platform/ui/InputField.hpp"
+#include "platform/ui/Text.hpp"
+#include "platform/ui/UiImage.hpp"
+#include "platform/ui/UiInput.hpp"
+
+#include <SDL.h>
+#include <SDL_image.h>
+#include <SDL_ttf.h>
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+#include <vector>
+
+namespace zeroin::sdl {
+
+namespace {
+
+// Frames a texture may stay unused before it is dropped.
+constexpr std::uint64_t EvictAfterFrames = 120;
+constexpr int RadialSegments = 72;
+
+Uint8 Channel(float value) {
+    return static_cast<Uint8>(std::lround(std::clamp(value, 0.0F, 1.0F) * 255.0F));
+}
+
+SDL_FRect ToSdl(const platform::Rect& r) {
+    return {r.x, r.y, r.w, r.h};
+}
+
+void Tint(SDL_Texture* texture, const platform::Color& color) {
+    SDL_SetTextureColorMod(texture, Channel(color.r), Channel(color.g), Channel(color.b));
+    SDL_SetTextureAlphaMod(texture, Channel(color.a));
+}
+
+} // namespace
+
+SdlRenderer::SdlRenderer(SDL_Renderer* renderer, std::filesystem::path assetsFolder,
+                         std::filesystem::path fontFolder)
+    : renderer(renderer), assets(std::move(assetsFolder)), fonts(std::move(fontFolder)) {
+    SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_BLEND);
+    UpdateCanvas();
+    platform::Text::SetMeasure(
+        [this](std::string_view text, float size, bool bold) { return Measure(text, size, bold); });
+}
+
+SdlRenderer::~SdlRenderer() {
+    platform::Text::SetMeasure({});
+    for (auto& [key, cached] : sprites) {
+        if (cached.texture != nullptr) {
+            SDL_DestroyTexture(cached.texture);
+        }
+    }
+    for (auto& [key, cached] : texts) {
+        SDL_DestroyTexture(cached.texture);
+    }
+    for (auto& [key, font] : fontCache) {
+        TTF_CloseFont(font);
+    }
+}
+
+void SdlRenderer::UpdateCanvas() {
+    int w = 0;
+    int h = 0;
+    SDL_GetRendererOutputSize(renderer, &w, &h);
+    canvas = platform::UiCanvas(static_cast<float>(w), static_cast<float>(h));
+}
+
+void SdlRenderer::Draw() {
+    ++frame;
+    SDL_SetRenderDrawColor(renderer, 12, 16, 32, 255);
+    SDL_RenderClear(renderer);
+    for (const auto& node : platform::UiTree::Collect()) {
+        DrawNode(node);
+    }
+    if (frame % EvictAfterFrames == 0) {
+        Evict();
+    }
+}
+
+void SdlRenderer::DrawNode(const platform::UiTree::Node& node) {
+    const auto& object = *node.object;
+    if (object.GetComponent<platform::UiImage>() != nullptr) {
+        DrawImage(node);
+    }
+    const auto* text = object.GetComponent<platform::Text>();
+    if (text == nullptr) {
+        return;
+    }
+    platform::Color color = text->GetColor();
+    color.a *= node.alpha;
+    const auto& style = text->Style();
+    if (const auto* field = object.GetComponent<platform::InputField>()) {
+        const bool focused = platform::UiInput::Focused() == field;
+        std::string shown = field->DisplayText();
+        if (shown.empty() && !focused) {
+            shown = field->Placeholder();
+            color.a *= 0.6F;
+        }
+        // A caret that blinks twice a second while the field has the focus.
+        if (focused && std::fmod(platform::Engine::Current().Time(), 1.0) < 0.5) {
+            shown += "|";
+        }
+        platform::Rect inner = node.rect;
+        inner.x += 8.0F;
+        inner.w -= 16.0F;
+        DrawTextPieces(shown, inner, style.fontSize, style.bold, platform::TextAlign::Left, color);
+        return;
+    }
+    DrawTextPieces(text->GetText(), node.rect, style.fontSize, style.bold, style.align, color);
+}
+
+void SdlRenderer::DrawImage(const platform::UiTree::Node& node) {
+    const auto& image = *node.object->GetComponent<platform::UiImage>();
+    platform::Color color = image.GetColor();
+    color.a *= node.alpha;
+    if (color.a <= 0.0F) {
+        return;
+    }
+    const platform::Rect pixels = canvas.ToPixels(node.rect);
+    if (image.Sprite().empty()) {
+        FillRect(node.rect, color);
+        return;
+    }
+    if (image.SliceInset() > 0.0F && image.Fill() == platform::UiImage::FillMethod::Simple) {
+        DrawSliced(image, pixels, color);
+        return;
+    }
+    const int w = std::max(1, static_cast<int>(std::lround(pixels.w)));
+    const int h = std::max(1, static_cast<int>(std::lround(pixels.h)));
+    const Cached* sprite = Sprite(image.Sprite(), w, h, image.PreserveAspect());
+    if (sprite == nullptr) {
+        return;
+    }
+    // A sprite kept at its own aspect is centred in the rectangle.
+    const platform::Rect fitted{pixels.x + (pixels.w - static_cast<float>(sprite->width)) / 2.0F,
+                                pixels.y + (pixels.h - static_cast<float>(sprite->height)) / 2.0F,
+                                static_cast<float>(sprite->width), static_cast<float>(sprite->height)};
+    if (image.Fill() == platform::UiImage::FillMethod::Radial && image.FillAmount() < 1.0F) {
+        DrawRadial(sprite->texture, fitted, image.FillAmount(), color);
+        return;
+    }
+    Tint(sprite->texture, color);
+    const SDL_FRect dst = ToSdl(fitted);
+    SDL_RenderCopyF(renderer, sprite->texture, nullptr, &dst);
+}
+
+void SdlRenderer::DrawSliced(const platform::UiImage& image, const platform::Rect& px,
+                             const platform::Color& color) {
+    // Rasterised so that an inset of the sprite is exactly a border on screen: the corners stay sharp.
+    const float border = std::min({image.SliceBorder() * canvas.Scale(), px.w / 2.0F, px.h / 2.0F});
+    const float factor = border / image.SliceInset();
+    const Cached* sprite = ScaledSprite(image.Sprite(), factor);
+    if (sprite == nullptr) {
+        return;
+    }
+    Tint(sprite->texture, color);
+    const float in = std::min({image.SliceInset() * factor, static_cast<float>(sprite->width) / 2.0F,
+                               static_cast<float>(sprite->height) / 2.0F});
+    const float sw = static_cast<float>(sprite->width);
+    const float sh = static_cast<float>(sprite->height);
+    const float srcX[4] = {0.0F, in, sw - in, sw};
+    const float srcY[4] = {0.0F, in, sh - in, sh};
+    const float dstX[4] = {px.x, px.x + border, px.x + px.w - border, px.x + px.w};
+    const float dstY[4] = {px.y, px.y + border, px.y + px.h - border, px.y + px.h};
+    for (int row = 0; row < 3; ++row) {
+        for (int col = 0; col < 3; ++col) {
+            const SDL_Rect src{static_cast<int>(std::lround(srcX[col])),
+                               static_cast<int>(std::lround(srcY[row])),
+                               static_cast<int>(std::lround(srcX[col + 1] - srcX[col])),
+                               static_cast<int>(std::lround(srcY[row + 1] - srcY[row]))};
+            const SDL_FRect dst{dstX[col], dstY[row], dstX[col + 1] - dstX[col], dstY[row + 1] - dstY[row]};
+            if (src.w > 0 && src.h > 0 && dst.w > 0.0F && dst.h > 0.0F) {
+                SDL_RenderCopyF(renderer, sprite->texture, &src, &dst);
+            }
+        }
+    }
+}
+
+const SdlRenderer::Cached* SdlRenderer::ScaledSprite(const std::string& path, float factor) {
+    // Its natural size comes from a first, unscaled load; both are cached.
+    const Cached* natural = Sprite(path, 0, 0, false);
+    if (natural == nullptr) {
+        return nullptr;
+    }
+    return Sprite(
+        path, std::max(1, static_cast<int>(std::lround(static_cast<float>(natural->width) * factor))),
+        std::max(1, static_cast<int>(std::lround(static_cast<float>(natural->height) * factor))), false);
+}
+
+void SdlRenderer::DrawRadial(SDL_Texture* texture, const platform::Rect& px, float amount,
+                             const platform::Color& color) {
+    if (amount <= 0.0F) {
+        return;
+    }
+    const SDL_Color c{Channel(color.r), Channel(color.g), Channel(color.b), Channel(color.a)};
+    const auto vertex = [&](float u, float v) {
+        return SDL_Vertex{{px.x + u * px.w, px.y + v * px.h}, c, {u, v}};
+    };
+    std::vector<SDL_Vertex> vertices;
+    const int segments = std::max(1, static_cast<int>(std::ceil(amount * RadialSegments)));
+    // Clockwise from the top; the sector's rim is the ellipse inscribed in the rectangle, which holds a
+    // ring sprite whole.
+    const auto rim = [&](float t) {
+        const double angle = t * 2.0 * std::numbers::pi;
+        return vertex(static_cast<float>(0.5 + 0.5 * std::sin(angle)),
+                      static_cast<float>(0.5 - 0.5 * std::cos(angle)));
+    };
+    for (int i = 0; i < segments; ++i) {
+        const float t0 = amount * static_cast<float>(i) / static_cast<float>(segments);
+        const float t1 = amount * static_cast<float>(i + 1) / static_cast<float>(segments);
+        vertices.push_back(vertex(0.5F, 0.5F));
+        vertices.push_back(rim(t0));
+        vertices.push_back(rim(t1));
+    }
+    SDL_RenderGeometry(renderer, texture, vertices.data(), static_cast<int>(vertices.size()), nullptr, 0);
+}
+
+void SdlRenderer::FillRect(const platform::Rect& rect, const platform::Color& color) {
+    SDL_SetRenderDrawColor(renderer, Channel(color.r), Channel(color.g), Channel(color.b), Channel(color.a));
+    const SDL_FRect dst = ToSdl(canvas.ToPixels(rect));
+    SDL_RenderFillRectF(renderer, &dst);
+}
+
+void SdlRenderer::DrawTextPieces(const std::string& markup, const platform::Rect& rect, float fontSize,
+                                 bool bold, platform::TextAlign align, const platform::Color& color) {
+    if (markup.empty() || color.a <= 0.0F) {
+        return;
+    }
+    const int pixelSize = std::max(1, static_cast<int>(std::lround(fontSize * canvas.Scale())));
+    const platform::TextStyle style{fontSize, bold, align};
+    for (const auto& piece :
+         platform::LayoutText(platform::ParseTextMarkup(markup), rect, style, platform::Text::Measure())) {
+        const Cached* cached = TextTexture(piece.text, pixelSize, bold);
+        if (cached == nullptr) {
+            continue;
+        }
+        // Links are drawn in a lighter blue and underlined, so they read as tappable.
+        const platform::Color tint = piece.link.empty() ? color : platform::Color{0.55F, 0.8F, 1.0F, color.a};
+        Tint(cached->texture, tint);
+        const platform::Rect box = canvas.ToPixels(piece.box);
+        const float y = box.y + (box.h - static_cast<float>(cached->height)) / 2.0F;
+        const SDL_FRect dst{std::round(box.x), std::round(y), static_cast<float>(cached->width),
+                            static_cast<float>(cached->height)};
+        SDL_RenderCopyF(renderer, cached->texture, nullptr, &dst);
+        if (!piece.link.empty()) {
+            SDL_SetRenderDrawColor(renderer, Channel(tint.r), Channel(tint.g), Channel(tint.b),
+                                   Channel(tint.a));
+            const SDL_FRect line{dst.x, dst.y + dst.h - 2.0F, dst.w, std::max(1.0F, canvas.Scale())};
+            SDL_RenderFillRectF(renderer, &line);
+        }
+    }
+}
+
+const SdlRenderer::Cached* SdlRenderer::Sprite(const std::string& path, int width, int height,
+                                               bool keepAspect) {
+    const auto key = std::make_tuple(path, width, keepAspect ? -height : height);
+    if (auto found = sprites.find(key); found != sprites.end()) {
+        found->second.lastUsed = frame;
+        return found->second.texture != nullptr ? &found->second : nullptr;
+    }
+    const auto file = (assets / path).string();
+    SDL_Surface* surface = nullptr;
+    const bool svg = path.size() > 4 && path.substr(path.size() - 4) == ".svg";
+    if (svg) {
+        // Rasterised at the size drawn, so it stays crisp at any window size; twice to learn its aspect.
+        int w = width;
+        int h = height;
+        if (keepAspect) {
+            if (SDL_RWops* probe = SDL_RWFromFile(file.c_str(), "rb")) {
+                if (SDL_Surface* natural = IMG_LoadSVG_RW(probe)) {
+                    const float fit = std::min(static_cast<float>(width) / static_cast<float>(natural->w),
+                                               static_cast<float>(height) / static_cast<float>(natural->h));
+                    w = std::max(1, static_cast<int>(std::lround(static_cast<float>(natural->w) * fit)));
+                    h = std::max(1, static_cast<int>(std::lround(static_cast<float>(natural->h) * fit)));
+                    SDL_FreeSurface(natural);
+                }
+                SDL_RWclose(probe);
+            }
+        }
+        if (SDL_RWops* source = SDL_RWFromFile(file.c_str(), "rb")) {
+            surface = IMG_LoadSizedSVG_RW(source, w, h);
+            SDL_RWclose(source);
+        }
+    } else {
+        surface = IMG_Load(file.c_str());
+    }
+    Cached cached;
+    cached.lastUsed = frame;
+    if (surface == nullptr) {
+        if (!reportedMissing[path]) {
+            reportedMissing[path] = true;
+            platform::Log::Warning("Sprite \"" + path + "\" cannot be loaded: " + IMG_GetError());
+        }
+    } else {
+        cached.texture = SDL_CreateTextureFromSurface(renderer, surface);
+        SDL_SetTextureBlendMode(cached.texture, SDL_BLENDMODE_BLEND);
+        SDL_SetTextureScaleMode(cached.texture, SDL_ScaleModeLinear);
+        // A sprite asked for at size 0 keeps its natural size.
+        cached.width = svg || width == 0 ? surface->w : width;
+        cached.height = svg || height == 0 ? surface->h : height;
+        SDL_FreeSurface(surface);
+    }
+    const auto& stored = sprites.emplace(key, cached).first->second;
+    return stored.texture != nullptr ? &stored : nullptr;
+}
+
+TTF_Font* SdlRenderer::Font(int pixelSize, bool bold) {
+    const auto key = std::make_pair(pixelSize, bold);
+    if (auto found = fontCache.find(key); found != fontCache.end()) {
+        return found->second;
+    }
+    const auto file = fonts / (bold ? "DejaVuSans-Bold.ttf" : "DejaVuSans.ttf");
+    TTF_Font* font = TTF_OpenFont(file.string().c_str(), pixelSize);
+    if (font == nullptr) {
+        throw std::runtime_error("the font " + file.string() + " cannot be opened: " + TTF_GetError());
+    }
+    fontCache.emplace(key, font);
+    return font;
+}
+
+float SdlRenderer::Measure(std::string_view text, float fontSize, bool bold) {
+    // Measured at the size drawn, so that the layout matches the pixels.
+    const int pixelSize = std::max(1, static_cast<int>(std::lround(fontSize * canvas.Scale())));
+    int w = 0;
+    int h = 0;
+    TTF_SizeUTF8(Font(pixelSize, bold), std::string(text).c_str(), &w, &h);
+    return static_cast<float>(w) / canvas.Scale();
+}
+
+const SdlRenderer::Cached* SdlRenderer::TextTexture(const std::string& text, int pixelSize, bool bold) {
+    const auto key = std::make_tuple(text, pixelSize, bold);
+    if (auto found = texts.find(key); found != texts.end()) {
+        found->second.lastUsed = frame;
+        return &found->second;
+    }
+    SDL_Surface* surface =
+        TTF_RenderUTF8_Blended(Font(pixelSize, bold), text.c_str(), SDL_Color{255, 255, 255, 255});
+    if (surface == nullptr) {
+        return nullptr;
+    }
+    Cached cached{SDL_CreateTextureFromSurface(renderer, surface), surface->w, surface->h, frame};
+    SDL_FreeSurface(surface);
+    if (cached.texture == nullptr) {
+        return nullptr;
+    }
+    SDL_SetTextureBlendMode(cached.texture, SDL_BLENDMODE_BLEND);
+    return &texts.emplace(key, cached).first->second;
+}
+
+void SdlRenderer::Evict() {
+    for (auto it = texts.begin(); it != texts.end();) {
+        if (frame - it->second.lastUsed > EvictAfterFrames) {
+            SDL_DestroyTexture(it->second.texture);
+            it = texts.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    for (auto it = sprites.begin(); it != sprites.end();) {
+        if (frame - it->second.lastUsed > EvictAfterFrames) {
+            if (it->second.texture != nullptr) {
+                SDL_DestroyTexture(it->second.texture);
+            }
+            it = sprites.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+} // namespace zeroin::sdl

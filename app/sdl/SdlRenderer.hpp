@@ -1,0 +1,77 @@
+#pragma once
+
+#include "platform/ui/TextLayout.hpp"
+#include "platform/ui/UiCanvas.hpp"
+#include "platform/ui/UiTree.hpp"
+
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+#include <tuple>
+
+struct SDL_Renderer;
+struct SDL_Texture;
+struct SDL_Surface;
+
+namespace zeroin::platform {
+class UiImage;
+}
+typedef struct _TTF_Font TTF_Font;
+
+namespace zeroin::sdl {
+
+// Draws the screen framework's tree with SDL: sprites (SVG rasterised at the size drawn, PNG), radial
+// fills, texts in DejaVu Sans, text fields. Textures are cached and dropped when unused for a while.
+class SdlRenderer {
+public:
+    SdlRenderer(SDL_Renderer* renderer, std::filesystem::path assetsFolder, std::filesystem::path fontFolder);
+    SdlRenderer(const SdlRenderer&) = delete;
+    SdlRenderer& operator=(const SdlRenderer&) = delete;
+    ~SdlRenderer();
+
+    // Follows the renderer's output size; call when the window changes.
+    void UpdateCanvas();
+    const platform::UiCanvas& Canvas() const { return canvas; }
+
+    // One frame of the whole tree.
+    void Draw();
+
+private:
+    struct Cached {
+        SDL_Texture* texture = nullptr;
+        int width = 0;
+        int height = 0;
+        std::uint64_t lastUsed = 0;
+    };
+
+    void DrawNode(const platform::UiTree::Node& node);
+    void DrawImage(const platform::UiTree::Node& node);
+    void FillRect(const platform::Rect& rect, const platform::Color& color);
+    void DrawRadial(SDL_Texture* texture, const platform::Rect& pixels, float amount,
+                    const platform::Color& color);
+    void DrawTextPieces(const std::string& markup, const platform::Rect& rect, float fontSize, bool bold,
+                        platform::TextAlign align, const platform::Color& color);
+    const Cached* Sprite(const std::string& path, int width, int height, bool keepAspect);
+    // The sprite at its own aspect, scaled by a factor of its natural size.
+    const Cached* ScaledSprite(const std::string& path, float factor);
+    void DrawSliced(const platform::UiImage& image, const platform::Rect& pixels,
+                    const platform::Color& color);
+    const Cached* TextTexture(const std::string& text, int pixelSize, bool bold);
+    TTF_Font* Font(int pixelSize, bool bold);
+    float Measure(std::string_view text, float fontSize, bool bold);
+    void Evict();
+
+    SDL_Renderer* renderer;
+    std::filesystem::path assets;
+    std::filesystem::path fonts;
+    platform::UiCanvas canvas;
+    std::uint64_t frame = 0;
+    std::map<std::tuple<std::string, int, int>, Cached> sprites;
+    std::map<std::tuple<std::string, int, bool>, Cached> texts;
+    std::map<std::pair<int, bool>, TTF_Font*> fontCache;
+    std::map<std::string, bool> reportedMissing;
+};
+
+} // namespace zeroin::sdl

@@ -1,0 +1,51 @@
+#pragma once
+
+#include "platform/Component.hpp"
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace zeroin::platform {
+
+// A tappable screen object with a click event.
+class Button : public Component {
+public:
+    class ClickEvent {
+    public:
+        void AddListener(std::function<void()> listener) { listeners.push_back(std::move(listener)); }
+        void RemoveAllListeners() { listeners.clear(); }
+        std::size_t Count() const { return listeners.size(); }
+        // Runs the listeners that were attached when the click began: one may rebind the button.
+        void Invoke() const;
+
+    private:
+        std::vector<std::function<void()>> listeners;
+    };
+
+    ClickEvent OnClick;
+
+    bool IsInteractable() const { return interactable; }
+    void SetInteractable(bool value) { interactable = value; }
+
+    // A back button is what the back key presses on the screen shown last.
+    bool IsBackButton() const { return backButton; }
+    void SetBackButton(bool value) { backButton = value; }
+
+    // Played when a tap clicks the button; none when empty.
+    const std::string& ClickSound() const { return clickSound; }
+    void SetClickSound(std::string value) { clickSound = std::move(value); }
+
+    // Interactable, active, on a shown element, under no canvas group that refuses input.
+    bool AcceptsInput() const;
+
+    // A click as from a tap: nothing happens unless the button accepts input, or the click is forced.
+    void Click(bool forced = false);
+
+private:
+    bool interactable = true;
+    bool backButton = false;
+    std::string clickSound;
+};
+
+} // namespace zeroin::platform

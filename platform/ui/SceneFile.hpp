@@ -1,0 +1,68 @@
+#pragma once
+
+#include "platform/Asset.hpp"
+#include "platform/Json.hpp"
+#include "platform/SceneObject.hpp"
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace zeroin::platform {
+
+class Engine;
+
+// Builds screens from authored layout files: a tree of objects with their rectangles (reference units,
+// relative to the parent; a missing rectangle fills the parent), their screen-framework parts, and the
+// game's components with fields that name other objects by path ("Screen/Panel/Button").
+// A component is wired once every object of the file exists, and enabled only after all are wired.
+class SceneFile {
+public:
+    // What a component factory sees: its fields and the objects of the scene by path.
+    class Refs {
+    public:
+        Refs(const Json& fields, std::string origin) : fields(fields), origin(std::move(origin)) {}
+
+        const Json& Fields() const { return fields; }
+        SceneObject& Object(std::string_view path) const;
+
+        template <typename T> T& Get(std::string_view path) const {
+            auto* found = Object(path).GetComponent<T>();
+            if (found == nullptr) {
+                Fail("\"" + std::string(path) + "\" lacks the component this field needs");
+            }
+            return *found;
+        }
+
+        // The component on the object named by a string field.
+        template <typename T> T* Field(const char* member) const { return &Get<T>(PathOf(fields, member)); }
+
+        // A JSON field of any readable type; a missing member keeps the value.
+        template <typename T> void Read(const char* member, T& value) const {
+            if (const auto found = fields.find(member); found != fields.end()) {
+                FillFromJson(value, *found);
+            }
+        }
+
+        std::string PathOf(const Json& object, const char* member) const;
+        [[noreturn]] void Fail(const std::string& why) const { throw AssetError(origin + ": " + why); }
+
+    private:
+        const Json& fields;
+        std::string origin;
+    };
+
+    using Factory = std::function<void(SceneObject& owner, const Refs& refs)>;
+
+    static void RegisterComponent(const std::string& type, Factory factory);
+
+    // Loads a layout file; returns its root objects.
+    static std::vector<SceneObject*> Load(Engine& engine, const std::filesystem::path& file);
+    // Builds the nodes of a JSON array (or one node) under a parent, or as roots when there is none.
+    static std::vector<SceneObject*> Build(Engine& engine, const Json& nodes, SceneObject* parent,
+                                           const std::string& origin);
+};
+
+} // namespace zeroin::platform

@@ -1,0 +1,66 @@
+#include "platform/ui/Text.hpp"
+
+#include "platform/SceneObject.hpp"
+#include "platform/ui/UiTree.hpp"
+
+namespace zeroin::platform {
+
+namespace {
+TextMeasure& Installed() {
+    static TextMeasure measure = [](std::string_view s, float size, bool) {
+        return static_cast<float>(s.size()) * size / 2.0F;
+    };
+    return measure;
+}
+
+std::vector<std::string> LinkIds(const std::string& markup) {
+    std::vector<std::string> ids;
+    for (const auto& run : ParseTextMarkup(markup)) {
+        if (!run.link.empty()) {
+            ids.push_back(run.link);
+        }
+    }
+    return ids;
+}
+} // namespace
+
+void Text::SetMeasure(TextMeasure measure) {
+    Installed() = std::move(measure);
+}
+
+const TextMeasure& Text::Measure() {
+    return Installed();
+}
+
+std::vector<TextPiece> Text::Layout() const {
+    return LayoutText(ParseTextMarkup(text), UiTree::ScreenRect(Owner()), style, Measure());
+}
+
+int Text::FindIntersectingLink(Vec2 point) const {
+    // Links are counted in markup order; a link broken over two lines is one link.
+    const auto pieces = Layout();
+    int linkIndex = -1;
+    std::string currentLink;
+    for (const auto& piece : pieces) {
+        if (piece.link.empty()) {
+            currentLink.clear();
+            continue;
+        }
+        if (piece.link != currentLink) {
+            ++linkIndex;
+            currentLink = piece.link;
+        }
+        if (piece.box.Contains(point)) {
+            return linkIndex;
+        }
+    }
+    return -1;
+}
+
+std::string Text::LinkId(int index) const {
+    const auto ids = LinkIds(text);
+    return index >= 0 && static_cast<std::size_t>(index) < ids.size() ? ids[static_cast<std::size_t>(index)]
+                                                                      : "";
+}
+
+} // namespace zeroin::platform

@@ -1,0 +1,137 @@
+#include "platform/ui/TextLayout.hpp"
+
+namespace zeroin::platform {
+
+namespace {
+
+constexpr std::string_view LinkOpen = "<link=";
+constexpr std::string_view LinkClose = "</link>";
+
+struct Token {
+    std::string text;
+    std::string link;
+    enum class Kind { Word, Space, Break } kind;
+};
+
+std::vector<Token> Tokenize(const std::vector<TextRun>& runs) {
+    std::vector<Token> tokens;
+    for (const auto& run : runs) {
+        std::size_t i = 0;
+        while (i < run.text.size()) {
+            const char c = run.text[i];
+            if (c == '\n') {
+                tokens.push_back({"", run.link, Token::Kind::Break});
+                ++i;
+            } else if (c == ' ') {
+                tokens.push_back({" ", run.link, Token::Kind::Space});
+                ++i;
+            } else {
+                const std::size_t end = run.text.find_first_of(" \n", i);
+                const std::size_t stop = end == std::string::npos ? run.text.size() : end;
+                tokens.push_back({run.text.substr(i, stop - i), run.link, Token::Kind::Word});
+                i = stop;
+            }
+        }
+    }
+    return tokens;
+}
+
+struct Line {
+    std::vector<TextPiece> pieces;
+    float width = 0.0F;
+};
+
+} // namespace
+
+std::vector<TextRun> ParseTextMarkup(std::string_view markup) {
+    std::vector<TextRun> runs;
+    auto addRun = [&runs](std::string_view text, std::string_view link) {
+        if (!text.empty()) {
+            runs.push_back({std::string(text), std::string(link)});
+        }
+    };
+    std::size_t pos = 0;
+    while (pos < markup.size()) {
+        const std::size_t open = markup.find(LinkOpen, pos);
+        const std::size_t tagEnd = open == std::string_view::npos ? open : markup.find('>', open);
+        const std::size_t close = tagEnd == std::string_view::npos ? tagEnd : markup.find(LinkClose, tagEnd);
+        if (close == std::string_view::npos) {
+            // No complete link from here on: the rest is shown as written.
+            addRun(markup.substr(pos), "");
+            break;
+        }
+        addRun(markup.substr(pos, open - pos), "");
+        std::string_view id = markup.substr(open + LinkOpen.size(), tagEnd - open - LinkOpen.size());
+        if (id.size() >= 2 && id.front() == '"' && id.back() == '"') {
+            id = id.substr(1, id.size() - 2);
+        }
+        addRun(markup.substr(tagEnd + 1, close - tagEnd - 1), id);
+        pos = close + LinkClose.size();
+    }
+    return runs;
+}
+
+std::vector<TextPiece> LayoutText(const std::vector<TextRun>& runs, Rect rect, const TextStyle& style,
+                                  const TextMeasure& measure) {
+    const float lineHeight = style.fontSize * LineSpacing;
+    std::vector<Line> lines(1);
+    std::string pendingSpace;
+    std::string pendingSpaceLink;
+    for (const auto& token : Tokenize(runs)) {
+        Line& line = lines.back();
+        if (token.kind == Token::Kind::Break) {
+            lines.emplace_back();
+            pendingSpace.clear();
+            continue;
+        }
+        if (token.kind == Token::Kind::Space) {
+            pendingSpace += token.text;
+            pendingSpaceLink = token.link;
+            continue;
+        }
+        const float spaceWidth =
+            pendingSpace.empty() ? 0.0F : measure(pendingSpace, style.fontSize, style.bold);
+        const float wordWidth = measure(token.text, style.fontSize, style.bold);
+        if (!line.pieces.empty() && line.width + spaceWidth + wordWidth > rect.w) {
+            lines.emplace_back();
+            pendingSpace.clear();
+        }
+        Line& target = lines.back();
+        std::string text = target.pieces.empty() ? "" : pendingSpace;
+        pendingSpace.clear();
+        if (!target.pieces.empty() && target.pieces.back().link == token.link) {
+            // Words of one link, or of plain text, stay one piece: fewer draws and one box per link line.
+            TextPiece& last = target.pieces.back();
+            last.text += text + token.text;
+            last.box.w = measure(last.text, style.fontSize, style.bold);
+        } else {
+            if (!text.empty()) {
+                target.width += measure(text, style.fontSize, style.bold);
+            }
+            target.pieces.push_back({token.text, token.link, {target.width, 0.0F, wordWidth, lineHeight}});
+        }
+        const TextPiece& last = target.pieces.back();
+        target.width = last.box.x + last.box.w;
+    }
+
+    std::vector<TextPiece> placed;
+    const float blockHeight = lineHeight * static_cast<float>(lines.size());
+    float y = rect.y + (rect.h - blockHeight) / 2.0F;
+    for (auto& line : lines) {
+        float x = rect.x;
+        if (style.align == TextAlign::Center) {
+            x += (rect.w - line.width) / 2.0F;
+        } else if (style.align == TextAlign::Right) {
+            x += rect.w - line.width;
+        }
+        for (auto& piece : line.pieces) {
+            piece.box.x += x;
+            piece.box.y = y;
+            placed.push_back(std::move(piece));
+        }
+        y += lineHeight;
+    }
+    return placed;
+}
+
+} // namespace zeroin::platform

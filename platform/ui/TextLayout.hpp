@@ -1,0 +1,48 @@
+#pragma once
+
+#include "platform/ui/UiTypes.hpp"
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace zeroin::platform {
+
+enum class TextAlign { Left, Center, Right };
+
+// A stretch of text, inside a link or not.
+struct TextRun {
+    std::string text;
+    std::string link;
+    bool operator==(const TextRun&) const = default;
+};
+
+// One drawn piece of a line, placed relative to the text's rectangle.
+struct TextPiece {
+    std::string text;
+    std::string link;
+    Rect box;
+};
+
+// Splits text markup into runs: <link="id">label</link> marks a link; anything else is plain text.
+std::vector<TextRun> ParseTextMarkup(std::string_view markup);
+
+// The width of a string at a font size, in reference units; the front end supplies the real one.
+using TextMeasure = std::function<float(std::string_view text, float fontSize, bool bold)>;
+
+struct TextStyle {
+    float fontSize = 20.0F;
+    bool bold = false;
+    TextAlign align = TextAlign::Center;
+};
+
+// Line height as a multiple of the font size.
+constexpr float LineSpacing = 1.25F;
+
+// Breaks the runs into lines that fit the rectangle's width (at spaces, and at every line break), aligns
+// them and centres the block vertically. A word wider than the rectangle gets a line of its own.
+std::vector<TextPiece> LayoutText(const std::vector<TextRun>& runs, Rect rect, const TextStyle& style,
+                                  const TextMeasure& measure);
+
+} // namespace zeroin::platform

@@ -1,0 +1,38 @@
+#pragma once
+
+#include "platform/ui/UiTypes.hpp"
+
+#include <string_view>
+
+namespace zeroin::platform {
+
+class InputField;
+
+// Input as the screens see it, in reference units: taps, the pointer, the focused text field and the
+// back key. The front end feeds it; tests drive it the same way.
+class UiInput {
+public:
+    static Vec2 PointerPosition();
+    static void SetPointerPosition(Vec2 point);
+
+    // A tap at the point: it focuses a text field, clicks a button and tells the click handlers of the
+    // topmost object that takes taps. A tap elsewhere drops the focus.
+    static void Tap(Vec2 point);
+
+    static InputField* Focused();
+    static void Focus(InputField* field);
+    static void Type(std::string_view text);
+    static void Backspace();
+    // Moves the focus to the next text field that accepts input, in drawing order.
+    static void FocusNext();
+
+    // The back-button event: presses the back button of the screen element shown last, if one accepts
+    // input now. Returns whether one was pressed.
+    static bool Back();
+
+private:
+    friend class InputField;
+    static void Forget(const InputField& field);
+};
+
+} // namespace zeroin::platform

@@ -1,0 +1,132 @@
+#include "platform/ui/UiTree.hpp"
+
+#include "platform/Engine.hpp"
+#include "platform/ui/Button.hpp"
+#include "platform/ui/CanvasGroup.hpp"
+#include "platform/ui/InputField.hpp"
+#include "platform/ui/PointerClickHandler.hpp"
+#include "platform/ui/RectTransform.hpp"
+#include "platform/ui/UiElement.hpp"
+#include "platform/ui/UiImage.hpp"
+
+namespace zeroin::platform {
+
+namespace {
+
+// Screen point = local point × scale + offset.
+struct Transform {
+    float scale = 1.0F;
+    Vec2 offset;
+
+    Rect Apply(const Rect& r) const {
+        return {r.x * scale + offset.x, r.y * scale + offset.y, r.w * scale, r.h * scale};
+    }
+
+    // Then scale by s about a centre given in untransformed units.
+    Transform ScaledAbout(Vec2 centre, float s) const {
+        return {scale * s,
+                {offset.x + scale * centre.x * (1.0F - s), offset.y + scale * centre.y * (1.0F - s)}};
+    }
+};
+
+// Applies the object's own animation and fade to what its parent passed down.
+void Descend(const SceneObject& object, Transform& transform, float& alpha) {
+    const auto* rect = object.GetComponent<RectTransform>();
+    for (const auto& component : object.Components()) {
+        if (const auto* element = dynamic_cast<const UiElement*>(component.get())) {
+            alpha *= element->Presence();
+            if (rect != nullptr) {
+                transform = transform.ScaledAbout(rect->WorldRect().Center(), element->Scale());
+            }
+        } else if (const auto* group = dynamic_cast<const CanvasGroup*>(component.get())) {
+            alpha *= group->Alpha();
+        }
+    }
+}
+
+void Walk(SceneObject& object, Transform transform, float alpha, std::vector<UiTree::Node>& nodes) {
+    if (!object.IsActiveSelf()) {
+        return;
+    }
+    Descend(object, transform, alpha);
+    if (alpha <= 0.0F) {
+        return;
+    }
+    if (const auto* rect = object.GetComponent<RectTransform>()) {
+        nodes.push_back({&object, transform.Apply(rect->WorldRect()), alpha});
+    }
+    for (auto* child : object.Children()) {
+        Walk(*child, transform, alpha, nodes);
+    }
+}
+
+bool TakesTaps(const SceneObject& object) {
+    for (const auto& component : object.Components()) {
+        const auto* c = component.get();
+        if (dynamic_cast<const Button*>(c) != nullptr || dynamic_cast<const InputField*>(c) != nullptr ||
+            dynamic_cast<const PointerClickHandler*>(c) != nullptr) {
+            return true;
+        }
+        if (const auto* image = dynamic_cast<const UiImage*>(c); image != nullptr && image->BlocksInput()) {
+            return true;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
+std::vector<UiTree::Node> UiTree::Collect() {
+    std::vector<Node> nodes;
+    for (auto* object : Engine::Current().Objects()) {
+        if (object->Parent() == nullptr) {
+            Walk(*object, {}, 1.0F, nodes);
+        }
+    }
+    return nodes;
+}
+
+Rect UiTree::ScreenRect(const SceneObject& object) {
+    std::vector<const SceneObject*> chain;
+    for (const SceneObject* o = &object; o != nullptr; o = o->Parent()) {
+        chain.push_back(o);
+    }
+    Transform transform;
+    float alpha = 1.0F;
+    for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+        Descend(**it, transform, alpha);
+    }
+    const auto* rect = object.GetComponent<RectTransform>();
+    return rect != nullptr ? transform.Apply(rect->WorldRect()) : Rect{};
+}
+
+bool UiTree::AcceptsInput(const SceneObject& object) {
+    if (!object.IsActiveInHierarchy()) {
+        return false;
+    }
+    for (const SceneObject* o = &object; o != nullptr; o = o->Parent()) {
+        for (const auto& component : o->Components()) {
+            if (const auto* element = dynamic_cast<const UiElement*>(component.get());
+                element && !element->IsVisible()) {
+                return false;
+            }
+            if (const auto* group = dynamic_cast<const CanvasGroup*>(component.get());
+                group && !group->IsInteractable()) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+SceneObject* UiTree::HitTest(Vec2 point) {
+    const auto nodes = Collect();
+    for (auto it = nodes.rbegin(); it != nodes.rend(); ++it) {
+        if (it->rect.Contains(point) && TakesTaps(*it->object) && AcceptsInput(*it->object)) {
+            return it->object;
+        }
+    }
+    return nullptr;
+}
+
+} // namespace zeroin::platform

@@ -1,0 +1,31 @@
+#pragma once
+
+#include "platform/ui/UiTypes.hpp"
+
+#include <vector>
+
+namespace zeroin::platform {
+
+class SceneObject;
+
+// The screen as drawn: the objects with a rectangle, in drawing order (roots in creation order, each
+// parent before its children), placed and faded by the animations of the elements above them.
+class UiTree {
+public:
+    struct Node {
+        SceneObject* object = nullptr;
+        Rect rect;
+        float alpha = 1.0F;
+    };
+
+    static std::vector<Node> Collect();
+    // The rectangle where the object is drawn now, in reference units.
+    static Rect ScreenRect(const SceneObject& object);
+    // Active, on shown elements only, and under no canvas group that refuses input.
+    static bool AcceptsInput(const SceneObject& object);
+    // The topmost object under the point that takes taps now (a button, a text field, a click handler, or
+    // an image that blocks input), or none. What is fading out or refuses input is passed through.
+    static SceneObject* HitTest(Vec2 point);
+};
+
+} // namespace zeroin::platform

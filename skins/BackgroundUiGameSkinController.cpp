@@ -1,0 +1,31 @@
+#include "skins/BackgroundUiGameSkinController.hpp"
+
+#include "core/GameData.hpp"
+#include "skins/GameSkinScriptable.hpp"
+
+namespace zeroin {
+
+namespace {
+using SkinHandler = Handler<GameSkinScriptable*>;
+}
+
+void BackgroundUiGameSkinController::OnEnable() {
+    CustomMonoBehaviour::OnEnable();
+    Game->GameSkin.OnValueSet.Subscribe(
+        SkinHandler::Of<&BackgroundUiGameSkinController::OnGameSkinSet>(this));
+}
+
+void BackgroundUiGameSkinController::OnDisable() {
+    Game->GameSkin.OnValueSet.Unsubscribe(
+        SkinHandler::Of<&BackgroundUiGameSkinController::OnGameSkinSet>(this));
+}
+
+void BackgroundUiGameSkinController::Start() {
+    OnGameSkinSet(Game->GameSkin.Value());
+}
+
+void BackgroundUiGameSkinController::OnGameSkinSet(GameSkinScriptable* gameSkin) {
+    gameSkin->DoBackgroundsBehaviour(background1, background2);
+}
+
+} // namespace zeroin

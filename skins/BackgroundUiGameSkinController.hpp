@@ -1,0 +1,28 @@
+#pragma once
+
+#include "core/CustomMonoBehaviour.hpp"
+
+namespace zeroin::platform {
+class UiImage;
+}
+
+namespace zeroin {
+
+class GameSkinScriptable;
+
+// Hands the two full-screen background images to the active skin, which cycles them.
+class BackgroundUiGameSkinController : public CustomMonoBehaviour {
+public:
+    platform::UiImage* background1 = nullptr;
+    platform::UiImage* background2 = nullptr;
+
+protected:
+    void OnEnable() override;
+    void OnDisable() override;
+    void Start() override;
+
+private:
+    void OnGameSkinSet(GameSkinScriptable* gameSkin);
+};
+
+} // namespace zeroin

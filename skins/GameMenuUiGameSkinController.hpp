@@ -1,0 +1,34 @@
+#pragma once
+
+#include "core/CustomMonoBehaviour.hpp"
+
+#include <vector>
+
+namespace zeroin::platform {
+class UiImage;
+}
+
+namespace zeroin {
+
+class GameSkinScriptable;
+
+// Puts the active skin's button backgrounds and icons on the game menu.
+class GameMenuUiGameSkinController : public CustomMonoBehaviour {
+public:
+    std::vector<platform::UiImage*> buttonBackgrounds;
+    platform::UiImage* howToPlayIcon = nullptr;
+    platform::UiImage* skinsIcon = nullptr;
+    platform::UiImage* settingsIcon = nullptr;
+    platform::UiImage* leaderboardsIcon = nullptr;
+    platform::UiImage* shareIcon = nullptr;
+
+protected:
+    void OnEnable() override;
+    void OnDisable() override;
+    void Start() override;
+
+private:
+    void OnGameSkinSet(GameSkinScriptable* gameSkin);
+};
+
+} // namespace zeroin

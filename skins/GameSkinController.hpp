@@ -1,0 +1,23 @@
+#pragma once
+
+#include "core/CustomMonoBehaviour.hpp"
+
+namespace zeroin {
+
+class GameSkinScriptable;
+
+// Drives the lifecycle of whichever skin is active.
+class GameSkinController : public CustomMonoBehaviour {
+protected:
+    void OnEnable() override;
+    void OnDisable() override;
+    void Start() override;
+    void Update() override;
+
+private:
+    void OnGameSkinSet(GameSkinScriptable* gameSkin);
+
+    GameSkinScriptable* lastGameSkin = nullptr;
+};
+
+} // namespace zeroin

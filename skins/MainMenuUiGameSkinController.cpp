@@ -1,0 +1,46 @@
+#include "skins/MainMenuUiGameSkinController.hpp"
+
+#include "core/GameData.hpp"
+#include "core/SettingsData.hpp"
+#include "platform/ui/UiImage.hpp"
+#include "skins/GameSkinScriptable.hpp"
+
+namespace zeroin {
+
+namespace {
+using SkinHandler = Handler<GameSkinScriptable*>;
+using FlagHandler = Handler<bool>;
+} // namespace
+
+void MainMenuUiGameSkinController::OnEnable() {
+    CustomMonoBehaviour::OnEnable();
+    Game->GameSkin.OnValueSet.Subscribe(SkinHandler::Of<&MainMenuUiGameSkinController::OnGameSkinSet>(this));
+    Settings->IsAudioOn.OnValueSet.Subscribe(
+        FlagHandler::Of<&MainMenuUiGameSkinController::OnIsAudioSet>(this));
+}
+
+void MainMenuUiGameSkinController::OnDisable() {
+    Game->GameSkin.OnValueSet.Unsubscribe(
+        SkinHandler::Of<&MainMenuUiGameSkinController::OnGameSkinSet>(this));
+    Settings->IsAudioOn.OnValueSet.Unsubscribe(
+        FlagHandler::Of<&MainMenuUiGameSkinController::OnIsAudioSet>(this));
+}
+
+void MainMenuUiGameSkinController::Start() {
+    OnGameSkinSet(Game->GameSkin.Value());
+    OnIsAudioSet(Settings->IsAudioOn.Value());
+}
+
+void MainMenuUiGameSkinController::OnGameSkinSet(GameSkinScriptable* gameSkin) {
+    for (auto* background : buttonBackgrounds) {
+        background->SetSprite(gameSkin->RectangleButtonSprite);
+    }
+    backToGameIcon->SetSprite(gameSkin->BackToGameSprite);
+}
+
+void MainMenuUiGameSkinController::OnIsAudioSet(bool value) {
+    const auto* skin = Game->GameSkin.Value();
+    audioIcon->SetSprite(value ? skin->AudioOnSprite : skin->AudioOffSprite);
+}
+
+} // namespace zeroin

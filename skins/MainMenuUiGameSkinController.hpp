@@ -1,0 +1,33 @@
+#pragma once
+
+#include "core/CustomMonoBehaviour.hpp"
+
+#include <vector>
+
+namespace zeroin::platform {
+class UiImage;
+}
+
+namespace zeroin {
+
+class GameSkinScriptable;
+
+// Puts the active skin's button backgrounds and icons on the main menu, and the audio icon that matches
+// the audio flag.
+class MainMenuUiGameSkinController : public CustomMonoBehaviour {
+public:
+    std::vector<platform::UiImage*> buttonBackgrounds;
+    platform::UiImage* backToGameIcon = nullptr;
+    platform::UiImage* audioIcon = nullptr;
+
+protected:
+    void OnEnable() override;
+    void OnDisable() override;
+    void Start() override;
+
+private:
+    void OnGameSkinSet(GameSkinScriptable* gameSkin);
+    void OnIsAudioSet(bool value);
+};
+
+} // namespace zeroin

@@ -1,0 +1,36 @@
+#pragma once
+
+#include "core/CustomMonoBehaviour.hpp"
+
+namespace zeroin::platform {
+class Button;
+class Text;
+} // namespace zeroin::platform
+
+namespace zeroin {
+
+class GameSkinScriptable;
+
+// The skins menu: steps through the skins both ways, wrapping around, and names the active one.
+class SkinsMenuUiController : public CustomMonoBehaviour {
+public:
+    platform::Button* backToGameButton = nullptr;
+    platform::Text* skinNameText = nullptr;
+    platform::Button* prevSkinButton = nullptr;
+    platform::Button* nextSkinButton = nullptr;
+
+protected:
+    void OnEnable() override;
+    void OnDisable() override;
+    void Start() override;
+
+private:
+    void OnGameSkinSet(GameSkinScriptable* gameSkin);
+    int CurrentIndex() const;
+    void PreviousSkin();
+    void NextSkin();
+
+    bool clicksConnected = false;
+};
+
+} // namespace zeroin

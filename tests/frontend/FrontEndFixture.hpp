@@ -1,0 +1,168 @@
+#pragma once
+
+#include "app/GameScene.hpp"
+#include "app/sdl/SdlAudio.hpp"
+#include "app/sdl/SdlFrontEnd.hpp"
+#include "backend/ABackendScriptable.hpp"
+#include "core/GameData.hpp"
+#include "core/SettingsData.hpp"
+#include "core/Singleton.hpp"
+#include "platform/AssetDatabase.hpp"
+#include "platform/Engine.hpp"
+#include "platform/ui/SceneFile.hpp"
+#include "platform/ui/UiInput.hpp"
+#include "platform/ui/UiTree.hpp"
+#include "skins/DefaultGameSkin.hpp"
+
+#include <SDL.h>
+#include <SDL_image.h>
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <memory>
+#include <string>
+
+namespace zeroin::testing {
+
+// The game as shipped, in a real SDL window on the offscreen driver with the software renderer, and the
+// dummy sound driver. Tests tap screen objects by their path in the layout.
+class FrontEndFixture : public ::testing::Test {
+protected:
+    static constexpr float Frame = 1.0F / 60.0F;
+
+    FrontEndFixture() {
+        setenv("SDL_VIDEODRIVER", "offscreen", 1);
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+        // Every test starts as a first launch, with a data folder of its own.
+        const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
+        dataFolder = std::filesystem::path(ZEROIN_SCREENSHOT_DIR) / "data" /
+                     (std::string(test->test_suite_name()) + "." + test->name());
+        std::filesystem::remove_all(dataFolder);
+        // A suite with saves of its own in the source tree starts from them.
+        const auto seed = std::filesystem::path(ZEROIN_TEST_DATA_DIR) / test->test_suite_name();
+        if (std::filesystem::exists(seed)) {
+            std::filesystem::create_directories(dataFolder);
+            std::filesystem::copy(seed, dataFolder);
+        }
+        engine.GetApplication().SetPersistentDataPath(dataFolder);
+        const auto folder = platform::AssetDatabase::DefaultFolder();
+        sdl::SdlFrontEnd::Options options;
+        options.assets = folder;
+        options.softwareRenderer = true;
+        options.width = 360;
+        options.height = 640;
+        frontEnd = std::make_unique<sdl::SdlFrontEnd>(engine, options);
+        engine.SetAudio(std::make_unique<sdl::SdlAudio>(folder / "sounds"));
+        LoadGameAssets(assets, folder);
+        settings = assets.Find<SettingsData>("SettingsData");
+        // Until the artwork is in the tree, plain skins made here let the screens run; the checks of the
+        // skins' pictures skip themselves then.
+        shippedSkins = !settings->GameSkins.empty();
+        if (!shippedSkins) {
+            for (const char* name : {"First", "Second", "Third"}) {
+                settings->GameSkins.push_back(&assets.Add<DefaultGameSkin>(name));
+            }
+        }
+        // The screens are tested on the device's own backend; the cloud one has tests of its own.
+        assets.Find<SingletonConfig>("SingletonConfig")->Singletons[typeid(ABackendScriptable)] =
+            assets.Find("DefaultBackend");
+        assets.EnableAll();
+        game = Singleton::Get<GameData>();
+        LoadGameScreens(engine, folder);
+    }
+
+    ~FrontEndFixture() override { frontEnd.reset(); }
+
+    void Run(float seconds) {
+        for (float t = 0.0F; t < seconds; t += Frame) {
+            frontEnd->Frame(Frame);
+        }
+    }
+
+    void Frames(int count) {
+        for (int i = 0; i < count; ++i) {
+            frontEnd->Frame(Frame);
+        }
+    }
+
+    platform::SceneObject& Object(const std::string& path) {
+        static const platform::Json none = platform::Json::object();
+        return platform::SceneFile::Refs(none, "test").Object(path);
+    }
+
+    template <typename T> T& Get(const std::string& path) {
+        auto* found = Object(path).GetComponent<T>();
+        EXPECT_NE(found, nullptr) << path;
+        return *found;
+    }
+
+    // A tap in the middle of the object, as the player would make it: whatever is on top there gets it.
+    void Tap(const std::string& path) {
+        const auto rect = platform::UiTree::ScreenRect(Object(path));
+        platform::UiInput::Tap(rect.Center());
+        frontEnd->Frame(Frame);
+    }
+
+    // Drawn fully in this frame.
+    bool Shown(const std::string& path) {
+        const auto* object = &Object(path);
+        for (const auto& node : platform::UiTree::Collect()) {
+            if (node.object == object) {
+                return node.alpha >= 0.99F;
+            }
+        }
+        return false;
+    }
+
+    // Writes the next frame to "<build>/screens/<name>.png" and reads it back.
+    std::filesystem::path Screenshot(const std::string& name) {
+        const auto folder = std::filesystem::path(ZEROIN_SCREENSHOT_DIR);
+        std::filesystem::create_directories(folder);
+        const auto file = folder / (name + ".png");
+        std::filesystem::remove(file);
+        engine.GetApplication().CaptureScreenshot(file);
+        frontEnd->Frame(Frame);
+        EXPECT_TRUE(std::filesystem::exists(file)) << file;
+        return file;
+    }
+
+    // How many different colours the screenshot has inside the object's rectangle: one means nothing but
+    // a flat fill is drawn there.
+    int ColoursIn(const std::filesystem::path& png, const std::string& path) {
+        SDL_Surface* loaded = IMG_Load(png.string().c_str());
+        EXPECT_NE(loaded, nullptr) << png;
+        if (loaded == nullptr) {
+            return 0;
+        }
+        SDL_Surface* image = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ABGR8888, 0);
+        SDL_FreeSurface(loaded);
+        const auto rect = frontEnd->Renderer().Canvas().ToPixels(platform::UiTree::ScreenRect(Object(path)));
+        std::vector<Uint32> seen;
+        const auto* pixels = static_cast<const Uint32*>(image->pixels);
+        for (int y = std::max(0, static_cast<int>(rect.y));
+             y < std::min(image->h, static_cast<int>(rect.y + rect.h)); ++y) {
+            for (int x = std::max(0, static_cast<int>(rect.x));
+                 x < std::min(image->w, static_cast<int>(rect.x + rect.w)); ++x) {
+                const Uint32 p = pixels[y * (image->pitch / 4) + x];
+                if (std::find(seen.begin(), seen.end(), p) == seen.end()) {
+                    seen.push_back(p);
+                    if (seen.size() > 64) {
+                        SDL_FreeSurface(image);
+                        return static_cast<int>(seen.size());
+                    }
+                }
+            }
+        }
+        SDL_FreeSurface(image);
+        return static_cast<int>(seen.size());
+    }
+
+    platform::Engine engine;
+    std::filesystem::path dataFolder;
+    std::unique_ptr<sdl::SdlFrontEnd> frontEnd;
+    platform::AssetDatabase assets;
+    SettingsData* settings = nullptr;
+    GameData* game = nullptr;
+    bool shippedSkins = false;
+};
+
+} // namespace zeroin::testing

@@ -1,0 +1,40 @@
+#include "ui/GameMenuUiController.hpp"
+
+#include "core/GameData.hpp"
+#include "modes/GameModeScriptable.hpp"
+#include "platform/ui/Button.hpp"
+#include "services/ANativeShareScriptable.hpp"
+
+namespace zeroin {
+
+namespace {
+// The platform's line separator.
+constexpr const char* NewLine = "\n";
+} // namespace
+
+std::string GameMenuUiController::ShareText(std::int32_t hiScore, const std::string& modeName,
+                                            const std::string& playStore, const std::string& appStore) {
+    return "I got " + std::to_string(hiScore) + " on " + modeName + "! Think you can beat my score?" +
+           NewLine + NewLine + "Play Store: " + playStore + NewLine + "App Store: " + appStore;
+}
+
+void GameMenuUiController::OnEnable() {
+    CustomMonoBehaviour::OnEnable();
+    if (clicksConnected) {
+        return;
+    }
+    clicksConnected = true;
+    howToPlayButton->OnClick.AddListener([this] { Game->GameState.SetValue(GameStateType::Tutorial); });
+    skinsButton->OnClick.AddListener([this] { Game->GameState.SetValue(GameStateType::SkinsMenu); });
+    settingsButton->OnClick.AddListener([this] { Game->GameState.SetValue(GameStateType::MainMenu); });
+    leaderboardsButton->OnClick.AddListener(
+        [this] { Game->GameState.SetValue(GameStateType::Leaderboards); });
+    shareButton->OnClick.AddListener([this] { ShareScore(); });
+}
+
+void GameMenuUiController::ShareScore() {
+    const auto* mode = Game->GameMode.Value();
+    NativeShare->ShareScreenshotWithText(ShareText(mode->HiScore, mode->Name(), playStoreLink, appStoreLink));
+}
+
+} // namespace zeroin

@@ -1,0 +1,40 @@
+#pragma once
+
+#include "core/CustomMonoBehaviour.hpp"
+
+#include <cstdint>
+#include <string>
+
+namespace zeroin::platform {
+class Button;
+}
+
+namespace zeroin {
+
+// The game menu between plays: the tutorial, the skins menu, the main menu, the leaderboards, and
+// sharing the score.
+class GameMenuUiController : public CustomMonoBehaviour {
+public:
+    platform::Button* howToPlayButton = nullptr;
+    platform::Button* skinsButton = nullptr;
+    platform::Button* settingsButton = nullptr;
+    platform::Button* leaderboardsButton = nullptr;
+    platform::Button* shareButton = nullptr;
+    // The two store links that end the share text.
+    std::string playStoreLink;
+    std::string appStoreLink;
+
+    // The text shared with the screenshot: four lines, the second empty.
+    static std::string ShareText(std::int32_t hiScore, const std::string& modeName,
+                                 const std::string& playStore, const std::string& appStore);
+
+protected:
+    void OnEnable() override;
+
+private:
+    void ShareScore();
+
+    bool clicksConnected = false;
+};
+
+} // namespace zeroin

@@ -1,0 +1,120 @@
+#include "ui/LeaderboardsUiController.hpp"
+
+#include "backend/ABackendScriptable.hpp"
+#include "core/ADebugger.hpp"
+#include "core/GameData.hpp"
+#include "modes/GameModeScriptable.hpp"
+#include "platform/SceneObject.hpp"
+#include "platform/ui/Button.hpp"
+#include "platform/ui/Text.hpp"
+
+namespace zeroin {
+
+namespace {
+using StateHandler = Handler<GameStateType>;
+}
+
+void LeaderboardsUiController::OnEnable() {
+    CustomMonoBehaviour::OnEnable();
+    Game->GameState.OnValueSet.Subscribe(StateHandler::Of<&LeaderboardsUiController::OnGameStateSet>(this));
+    if (!backConnected) {
+        backConnected = true;
+        backToGameButton->OnClick.AddListener([this] { Game->GameState.SetValue(GameStateType::GameMenu); });
+    }
+}
+
+void LeaderboardsUiController::OnDisable() {
+    Game->GameState.OnValueSet.Unsubscribe(StateHandler::Of<&LeaderboardsUiController::OnGameStateSet>(this));
+}
+
+void LeaderboardsUiController::DisplayPanel(PanelToDisplay panel) {
+    requiresSignInPanel->SetActive(panel == PanelToDisplay::RequiresSignIn);
+    requiresInternetPanel->SetActive(panel == PanelToDisplay::RequiresInternet);
+    loadingPanel->SetActive(panel == PanelToDisplay::Loading);
+    entriesPanel->SetActive(panel == PanelToDisplay::PlayerEntries);
+}
+
+void LeaderboardsUiController::OnGameStateSet(GameStateType state) {
+    if (state != GameStateType::Leaderboards) {
+        return;
+    }
+    const auto* mode = Game->GameMode.Value();
+    leaderboardsModeText->SetText("Global: " + mode->Name());
+    const bool available = Backend->IsAvailable();
+    const bool authenticated = Backend->IsAuthenticated();
+    if (!available && authenticated) {
+        DisplayPanel(PanelToDisplay::RequiresInternet);
+    } else if (available && !authenticated) {
+        DisplayPanel(PanelToDisplay::RequiresSignIn);
+    } else if (available && authenticated) {
+        loadEntriesAction->Stop();
+        loadEntriesAction->AddAction(LoadEntries(mode->LeaderboardCode));
+        loadEntriesAction->Start();
+    }
+}
+
+void LeaderboardsUiController::Fill(const LeaderboardEntryText& row, const LeaderboardEntry& entry) {
+    row.EntryTextObject->SetActive(true);
+    row.RankText->SetText(std::to_string(entry.Rank));
+    row.NameText->SetText(entry.DisplayName);
+    row.ScoreText->SetText(std::to_string(entry.Score));
+}
+
+platform::Routine LeaderboardsUiController::LoadEntries(std::string leaderboardShortCode) {
+    DisplayPanel(PanelToDisplay::Loading);
+    isLoadedTopEntries = false;
+    isLoadedPlayerEntry = false;
+    isLoadFailed = false;
+    Backend->GetTopLeaderboardEntries(
+        leaderboardShortCode, 20,
+        [this, leaderboardShortCode](const ABackendScriptable::TopEntries& entries) {
+            Debugger->Log(DebuggerType::Log, "Success top leaderboard load LeaderboardsUiController", {});
+            std::size_t r = 0;
+            if (const auto found = entries.find(leaderboardShortCode); found != entries.end()) {
+                for (const auto& entry : found->second) {
+                    if (r >= topLeaderboardEntryTexts.size()) {
+                        break;
+                    }
+                    Fill(topLeaderboardEntryTexts[r++], entry);
+                }
+            }
+            for (; r < topLeaderboardEntryTexts.size(); ++r) {
+                topLeaderboardEntryTexts[r].EntryTextObject->SetActive(false);
+            }
+            isLoadedTopEntries = true;
+        },
+        [this] {
+            for (const auto& row : topLeaderboardEntryTexts) {
+                row.EntryTextObject->SetActive(false);
+            }
+            isLoadFailed = true;
+        });
+    Backend->GetPlayerLeaderboardEntry(
+        {leaderboardShortCode},
+        [this, leaderboardShortCode](const ABackendScriptable::PlayerEntries& entries) {
+            Debugger->Log(DebuggerType::Log, "Success player leaderboard load LeaderboardsUiController", {});
+            // A player without a row yet sees the top entries and no row of their own.
+            if (const auto found = entries.find(leaderboardShortCode); found != entries.end()) {
+                Fill(playerLeaderboardEntryText, found->second);
+            } else {
+                playerLeaderboardEntryText.EntryTextObject->SetActive(false);
+            }
+            isLoadedPlayerEntry = true;
+        },
+        [this] {
+            playerLeaderboardEntryText.EntryTextObject->SetActive(false);
+            isLoadFailed = true;
+        });
+    Debugger->Log(DebuggerType::Log, "Done: {0} | Done: {1}", {isLoadedPlayerEntry, isLoadedTopEntries});
+    // A failed query ends the wait: the loading panel must not stay up for good.
+    co_await platform::WaitUntil{
+        [this] { return (isLoadedTopEntries && isLoadedPlayerEntry) || isLoadFailed; }};
+    if (isLoadFailed) {
+        DisplayPanel(PanelToDisplay::RequiresInternet);
+        co_return;
+    }
+    DisplayPanel(PanelToDisplay::PlayerEntries);
+    Debugger->Log(DebuggerType::Log, "Displaying player entries.", {});
+}
+
+} // namespace zeroin

@@ -1,0 +1,68 @@
+#pragma once
+
+#include "core/ActionQueue.hpp"
+#include "core/CustomMonoBehaviour.hpp"
+#include "core/GameStateType.hpp"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace zeroin::platform {
+class Button;
+class SceneObject;
+class Text;
+} // namespace zeroin::platform
+
+namespace zeroin {
+
+struct LeaderboardEntry;
+
+// The leaderboards screen: the top entries of the current mode and the player's own, loaded each time
+// the screen is entered, with panels for signing in, no service and loading.
+class LeaderboardsUiController : public CustomMonoBehaviour {
+public:
+    enum class PanelToDisplay : std::int32_t {
+        RequiresSignIn = 0,
+        RequiresInternet = 1,
+        Loading = 2,
+        PlayerEntries = 3
+    };
+
+    struct LeaderboardEntryText {
+        platform::SceneObject* EntryTextObject = nullptr;
+        platform::Text* RankText = nullptr;
+        platform::Text* NameText = nullptr;
+        platform::Text* ScoreText = nullptr;
+    };
+
+    platform::Button* backToGameButton = nullptr;
+    platform::Text* leaderboardsModeText = nullptr;
+    platform::SceneObject* entriesPanel = nullptr;
+    platform::SceneObject* requiresSignInPanel = nullptr;
+    platform::SceneObject* requiresInternetPanel = nullptr;
+    platform::SceneObject* loadingPanel = nullptr;
+    std::vector<LeaderboardEntryText> topLeaderboardEntryTexts;
+    LeaderboardEntryText playerLeaderboardEntryText;
+    std::shared_ptr<ActionQueue> loadEntriesAction =
+        std::make_shared<ActionQueue>("LeaderboardsUiController: Load Entries()", true);
+
+    void DisplayPanel(PanelToDisplay panel);
+
+protected:
+    void OnEnable() override;
+    void OnDisable() override;
+
+private:
+    void OnGameStateSet(GameStateType state);
+    platform::Routine LoadEntries(std::string leaderboardShortCode);
+    static void Fill(const LeaderboardEntryText& row, const LeaderboardEntry& entry);
+
+    bool isLoadedTopEntries = false;
+    bool isLoadedPlayerEntry = false;
+    bool isLoadFailed = false;
+    bool backConnected = false;
+};
+
+} // namespace zeroin

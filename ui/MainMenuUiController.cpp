@@ -1,0 +1,79 @@
+#include "ui/MainMenuUiController.hpp"
+
+#include "backend/ABackendScriptable.hpp"
+#include "core/GameData.hpp"
+#include "core/SettingsData.hpp"
+#include "platform/ui/Button.hpp"
+#include "platform/ui/InputField.hpp"
+#include "platform/ui/Text.hpp"
+#include "platform/ui/UiElement.hpp"
+
+namespace zeroin {
+
+void MainMenuUiController::OnEnable() {
+    CustomMonoBehaviour::OnEnable();
+    // Connected once: a second enable must not run every click twice.
+    if (clicksConnected) {
+        return;
+    }
+    clicksConnected = true;
+    backToGameButton->OnClick.AddListener([this] { Game->GameState.SetValue(GameStateType::GameMenu); });
+    audioButton->OnClick.AddListener([this] { Settings->IsAudioOn.SetValue(!Settings->IsAudioOn.Value()); });
+    manageAccountButton->OnClick.AddListener(
+        [this] { (CountsAsSignedIn() ? signOutUi : signInUi)->Show(false); });
+    prevCreditsButton->OnClick.AddListener([this] { PreviousPage(); });
+    nextCreditsButton->OnClick.AddListener([this] { NextPage(); });
+    signInButton->OnClick.AddListener([this] {
+        Backend->RegisterOrAuthenticate(
+            emailInputField->GetText(), passwordInputField->GetText(), displayNameInputField->GetText(),
+            [this] { signInUi->Hide(false); }, nullptr);
+    });
+    signInBackButton->OnClick.AddListener([this] { signInUi->Hide(false); });
+    signOutButton->OnClick.AddListener([this] {
+        Backend->SignOut();
+        signOutUi->Hide(false);
+    });
+    signOutBackButton->OnClick.AddListener([this] { signOutUi->Hide(false); });
+}
+
+void MainMenuUiController::Start() {
+    const auto slots = static_cast<std::int32_t>(nameTexts.size());
+    namesMaxPages = static_cast<std::int32_t>(Settings->CreditsNames.size()) / slots;
+    currentNamesPage = 0;
+    ShowNames(Settings->CreditsNames, nameTexts, currentNamesPage);
+    signInStatusText->SetText("");
+    signOutStatusText->SetText("");
+}
+
+void MainMenuUiController::Update() {
+    manageAccountButtonText->SetText(CountsAsSignedIn() ? "SIGN OUT" : "SIGN IN");
+    signInStatusText->SetText(Backend->StatusInfo());
+    signInButton->SetInteractable(Backend->IsAvailable());
+    signOutNameText->SetText(Backend->UserInfo().DisplayName);
+    signOutButton->SetInteractable(Backend->IsAvailable());
+}
+
+bool MainMenuUiController::CountsAsSignedIn() const {
+    return Backend->IsAuthenticated() || Backend->UserInfo().IsSignedInLastTime;
+}
+
+void MainMenuUiController::ShowNames(const std::vector<std::string>& names,
+                                     const std::vector<platform::Text*>& slots, std::int32_t page) {
+    const std::size_t first = static_cast<std::size_t>(page) * slots.size();
+    for (std::size_t i = 0; i < slots.size(); ++i) {
+        const std::size_t at = first + i;
+        slots[i]->SetText(at < names.size() ? names[at] : "");
+    }
+}
+
+void MainMenuUiController::PreviousPage() {
+    currentNamesPage = currentNamesPage <= 0 ? namesMaxPages : currentNamesPage - 1;
+    ShowNames(Settings->CreditsNames, nameTexts, currentNamesPage);
+}
+
+void MainMenuUiController::NextPage() {
+    currentNamesPage = currentNamesPage < namesMaxPages ? currentNamesPage + 1 : 0;
+    ShowNames(Settings->CreditsNames, nameTexts, currentNamesPage);
+}
+
+} // namespace zeroin

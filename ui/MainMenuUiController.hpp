@@ -1,0 +1,61 @@
+#pragma once
+
+#include "core/CustomMonoBehaviour.hpp"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace zeroin::platform {
+class Button;
+class InputField;
+class Text;
+class UiElement;
+} // namespace zeroin::platform
+
+namespace zeroin {
+
+// The main menu: back to the game, the audio switch, the account panels and the credits, a page at a time.
+// It follows the backend by reading it every frame.
+class MainMenuUiController : public CustomMonoBehaviour {
+public:
+    platform::Button* backToGameButton = nullptr;
+    platform::Button* audioButton = nullptr;
+    platform::Button* manageAccountButton = nullptr;
+    platform::Text* manageAccountButtonText = nullptr;
+    platform::Button* prevCreditsButton = nullptr;
+    platform::Button* nextCreditsButton = nullptr;
+    std::vector<platform::Text*> nameTexts;
+    std::int32_t namesMaxPages = 0;
+    std::int32_t currentNamesPage = 0;
+    platform::UiElement* signInUi = nullptr;
+    platform::Button* signInBackButton = nullptr;
+    platform::InputField* displayNameInputField = nullptr;
+    platform::InputField* emailInputField = nullptr;
+    platform::InputField* passwordInputField = nullptr;
+    platform::Button* signInButton = nullptr;
+    platform::Text* signInStatusText = nullptr;
+    platform::UiElement* signOutUi = nullptr;
+    platform::Button* signOutBackButton = nullptr;
+    platform::Button* signOutButton = nullptr;
+    platform::Text* signOutNameText = nullptr;
+    platform::Text* signOutStatusText = nullptr;
+
+    // Fills the slots with the names of one page; slots past the end of the list are emptied.
+    static void ShowNames(const std::vector<std::string>& names, const std::vector<platform::Text*>& slots,
+                          std::int32_t page);
+
+protected:
+    void OnEnable() override;
+    void Start() override;
+    void Update() override;
+
+private:
+    bool CountsAsSignedIn() const;
+    void PreviousPage();
+    void NextPage();
+
+    bool clicksConnected = false;
+};
+
+} // namespace zeroin

@@ -1,0 +1,18 @@
+#include "ui/OpenHyperlinks.hpp"
+
+#include "platform/Engine.hpp"
+#include "platform/ui/Text.hpp"
+#include "platform/ui/UiInput.hpp"
+
+namespace zeroin {
+
+void OpenHyperlinks::OnPointerClick(platform::Vec2 /*point*/) {
+    // The pointer as it is now, not where the click notification says it was.
+    const int index = pText->FindIntersectingLink(platform::UiInput::PointerPosition());
+    if (index == -1) {
+        return;
+    }
+    platform::Engine::Current().GetApplication().OpenUrl(pText->LinkId(index));
+}
+
+} // namespace zeroin

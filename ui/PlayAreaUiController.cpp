@@ -1,0 +1,117 @@
+#include "ui/PlayAreaUiController.hpp"
+
+#include "core/SettingsData.hpp"
+#include "modes/GameModeScriptable.hpp"
+#include "modes/Utilities.hpp"
+#include "platform/Engine.hpp"
+#include "platform/ui/Button.hpp"
+#include "platform/ui/Text.hpp"
+#include "platform/ui/UiElement.hpp"
+#include "platform/ui/UiImage.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+namespace zeroin {
+
+namespace {
+using StateHandler = Handler<GameStateType>;
+using TargetHandler = Handler<std::int32_t>;
+using NumbersHandler = Handler<NumberArray>;
+
+// At least two digits, the sign in front.
+std::string TwoDigits(long long value) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%s%02lld", value < 0 ? "-" : "", value < 0 ? -value : value);
+    return text;
+}
+} // namespace
+
+std::string PlayAreaUiController::FormatTimer(float seconds) {
+    // The default rounding mode rounds halves to even.
+    const auto millis = static_cast<long long>(std::nearbyint(static_cast<double>(seconds) * 1000.0));
+    const long long wholeSeconds = millis / 1000;
+    return TwoDigits((wholeSeconds / 60) % 60) + ":" + TwoDigits(wholeSeconds % 60);
+}
+
+void PlayAreaUiController::OnEnable() {
+    CustomMonoBehaviour::OnEnable();
+    Game->GameState.OnValueSet.Subscribe(StateHandler::Of<&PlayAreaUiController::OnGameStateSet>(this));
+    Game->TargetNumber.OnValueSet.Subscribe(
+        TargetHandler::Of<&PlayAreaUiController::OnTargetNumberSet>(this));
+    Game->InputNumbers.OnValueSet.Subscribe(
+        NumbersHandler::Of<&PlayAreaUiController::OnInputNumbersSet>(this));
+    // A second enable must not switch the mode twice per tap.
+    if (!modeChangerConnected) {
+        modeChangerConnected = true;
+        modeChangerButton.Button->OnClick.AddListener([this] { ChangeMode(); });
+    }
+}
+
+void PlayAreaUiController::OnDisable() {
+    Game->GameState.OnValueSet.Unsubscribe(StateHandler::Of<&PlayAreaUiController::OnGameStateSet>(this));
+    Game->TargetNumber.OnValueSet.Unsubscribe(
+        TargetHandler::Of<&PlayAreaUiController::OnTargetNumberSet>(this));
+    Game->InputNumbers.OnValueSet.Unsubscribe(
+        NumbersHandler::Of<&PlayAreaUiController::OnInputNumbersSet>(this));
+}
+
+void PlayAreaUiController::OnGameStateSet(GameStateType state) {
+    const bool tilesOpen = state == GameStateType::GameMenu || state == GameStateType::Game;
+    for (const auto& tile : inputRectangles) {
+        tile.Button->SetInteractable(tilesOpen);
+    }
+    modeChangerButton.Button->SetInteractable(state == GameStateType::GameMenu);
+}
+
+void PlayAreaUiController::OnTargetNumberSet(std::int32_t target) {
+    aimRectangle.NumberValueText->SetText(std::to_string(target));
+    if (target == 0) {
+        aimRectangle.Button->Click(false);
+    }
+}
+
+void PlayAreaUiController::OnInputNumbersSet(NumberArray inputNumbers) {
+    auto& numbers = *inputNumbers;
+    Utilities::Shuffle(numbers);
+    for (std::size_t i = 0; i < numbers.size(); ++i) {
+        auto& tile = inputRectangles.at(i);
+        const std::int32_t n = numbers[i];
+        tile.RectangleUi->Show(false);
+        tile.NumberValueText->SetText(std::to_string(n));
+        tile.Button->OnClick.RemoveAllListeners();
+        tile.Button->OnClick.AddListener([this, &tile, n] { OnTileTapped(tile, n); });
+    }
+}
+
+void PlayAreaUiController::OnTileTapped(const PlayAreaUiRectangle& tile, std::int32_t number) {
+    if (Game->GameState.Value() != GameStateType::Game) {
+        Game->GameState.SetValue(GameStateType::Game);
+    }
+    tile.RectangleUi->Hide(false);
+    Game->TargetNumber.SetValue(Game->TargetNumber.Value() - number);
+    tile.Button->OnClick.RemoveAllListeners();
+    platform::Engine::Current().GetAudio().Play("PlayRectangleClick");
+}
+
+void PlayAreaUiController::ChangeMode() {
+    const auto& modes = Settings->GameModes;
+    const auto at = std::find(modes.begin(), modes.end(), Game->GameMode.Value());
+    const bool wraps = at == modes.end() || at + 1 == modes.end();
+    Game->GameMode.SetValue(wraps ? modes.front() : *(at + 1));
+}
+
+void PlayAreaUiController::Update() {
+    const auto* mode = Game->GameMode.Value();
+    playAreaTexts.Score->SetText(std::to_string(Game->Score));
+    playAreaTexts.HiScore->SetText(std::to_string(mode->HiScore));
+    playAreaTexts.AccumulatedScore->SetText(std::to_string(Game->AccumulatedScore));
+    playAreaTexts.LifeCount->SetText(std::to_string(Game->LifeCount));
+    modeChangerButton.Text->SetText(mode->Name());
+    playAreaTexts.TimerValue->SetText(FormatTimer(Game->TimerValue));
+    const float fill = mode->PlayTimeLength == 0.0F ? 0.0F : Game->TimerValue / mode->PlayTimeLength;
+    radialTimerImage->SetFillAmount(std::clamp(fill, 0.0F, 1.0F));
+}
+
+} // namespace zeroin

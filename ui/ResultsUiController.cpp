@@ -1,0 +1,110 @@
+#include "ui/ResultsUiController.hpp"
+
+#include "core/GameData.hpp"
+#include "core/SettingsData.hpp"
+#include "modes/BoosterData.hpp"
+#include "modes/GameModeScriptable.hpp"
+#include "platform/Engine.hpp"
+#include "platform/ui/Button.hpp"
+#include "platform/ui/Text.hpp"
+#include "services/AAdsScriptable.hpp"
+
+namespace zeroin {
+
+namespace {
+using StateHandler = Handler<GameStateType>;
+using ModeHandler = Handler<GameModeScriptable*>;
+
+void Play(const char* sound) {
+    platform::Engine::Current().GetAudio().Play(sound);
+}
+} // namespace
+
+void ResultsUiController::OnEnable() {
+    CustomMonoBehaviour::OnEnable();
+    Game->GameState.OnValueSet.Subscribe(StateHandler::Of<&ResultsUiController::OnGameStateSet>(this));
+    Game->GameMode.OnValueSet.Subscribe(ModeHandler::Of<&ResultsUiController::OnGameModeSet>(this));
+    // A second enable must not leave the screen twice per tap.
+    if (!backConnected) {
+        backConnected = true;
+        backToGameButton->OnClick.AddListener(
+            [this] { Game->GameState.SetValue(GameStateType::SplashScreen); });
+    }
+}
+
+void ResultsUiController::OnDisable() {
+    Game->GameState.OnValueSet.Unsubscribe(StateHandler::Of<&ResultsUiController::OnGameStateSet>(this));
+    Game->GameMode.OnValueSet.Unsubscribe(ModeHandler::Of<&ResultsUiController::OnGameModeSet>(this));
+}
+
+void ResultsUiController::Start() {
+    ResetBoostersUi(Game->GameMode.Value()->AvailableBoosters);
+}
+
+void ResultsUiController::OnGameModeSet(GameModeScriptable* gameMode) {
+    ResetBoostersUi(gameMode->AvailableBoosters);
+}
+
+void ResultsUiController::ResetBoostersUi(const std::vector<BoosterData*>& boosters) {
+    for (std::size_t i = 0; i < boosters.size(); ++i) {
+        auto& row = boosterUis.at(i);
+        BoosterData* booster = boosters[i];
+        row.BoosterUiContainer->SetActive(true);
+        row.NameText->SetText(booster->Name());
+        row.PriceText->SetText(std::to_string(booster->Price));
+        row.BuyButton->OnClick.RemoveAllListeners();
+        row.BuyButton->OnClick.AddListener([this, booster] { Buy(booster); });
+        row.WatchButton->OnClick.RemoveAllListeners();
+        row.WatchButton->OnClick.AddListener([this, booster] { Watch(booster); });
+    }
+    for (std::size_t i = boosters.size(); i < boosterUis.size(); ++i) {
+        boosterUis[i].BoosterUiContainer->SetActive(false);
+    }
+}
+
+void ResultsUiController::Buy(BoosterData* booster) {
+    if (Game->AccumulatedScore > booster->Price) {
+        Game->GameMode.Value()->AddBoosters(booster);
+        Game->AccumulatedScore -= booster->Price;
+        Play("BuySuccess");
+    } else {
+        Play("BuyFailed");
+    }
+}
+
+void ResultsUiController::Watch(BoosterData* booster) {
+    Ads->Show([this, booster](AdResult result) {
+        if (result != AdResult::Finished) {
+            return;
+        }
+        Game->GameMode.Value()->AddBoosters(booster);
+        if (Settings->RuntimeLoseCountToEnableAds <= 0) {
+            --Settings->RuntimeAdsCurrencyCount;
+            if (Settings->RuntimeAdsCurrencyCount <= 0) {
+                Settings->RuntimeAdsCurrencyCount = Settings->AdsCurrencyCountPerEnabled;
+                Settings->RuntimeLoseCountToEnableAds = Settings->LoseCountToEnableAds;
+            }
+        }
+        Play("BuySuccess");
+    });
+}
+
+void ResultsUiController::OnGameStateSet(GameStateType gameState) {
+    if (gameState == GameStateType::Results && Settings->RuntimeLoseCountToEnableAds > 0) {
+        --Settings->RuntimeLoseCountToEnableAds;
+    }
+}
+
+void ResultsUiController::Update() {
+    const auto* mode = Game->GameMode.Value();
+    appliedBoostersCountText->SetText(std::to_string(mode->BoostersInEffectCount()));
+    maxBoostersText->SetText(std::to_string(Settings->MaxBoostersPerGame));
+    const bool rowsOpen = mode->BoostersInEffectCount() < Settings->MaxBoostersPerGame;
+    const bool offerOpen = Settings->RuntimeLoseCountToEnableAds <= 0;
+    for (std::size_t i = 0; i < mode->AvailableBoosters.size(); ++i) {
+        boosterUis.at(i).BoosterUiContainer->SetActive(rowsOpen);
+        boosterUis.at(i).WatchButton->Owner().SetActive(offerOpen);
+    }
+}
+
+} // namespace zeroin

@@ -1,0 +1,52 @@
+#pragma once
+
+#include "core/CustomMonoBehaviour.hpp"
+#include "core/GameStateType.hpp"
+
+#include <vector>
+
+namespace zeroin::platform {
+class Button;
+class SceneObject;
+class Text;
+} // namespace zeroin::platform
+
+namespace zeroin {
+
+class BoosterData;
+class GameModeScriptable;
+
+// The results screen and its booster shop: a row per booster of the current mode, bought with the
+// accumulated score or, when the video offer is open, for a rewarded video.
+class ResultsUiController : public CustomMonoBehaviour {
+public:
+    struct BoosterUi {
+        platform::SceneObject* BoosterUiContainer = nullptr;
+        platform::Text* NameText = nullptr;
+        platform::Text* PriceText = nullptr;
+        platform::Button* BuyButton = nullptr;
+        platform::Button* WatchButton = nullptr;
+    };
+
+    platform::Button* backToGameButton = nullptr;
+    platform::Text* appliedBoostersCountText = nullptr;
+    platform::Text* maxBoostersText = nullptr;
+    std::vector<BoosterUi> boosterUis;
+
+protected:
+    void OnEnable() override;
+    void OnDisable() override;
+    void Start() override;
+    void Update() override;
+
+private:
+    void OnGameStateSet(GameStateType gameState);
+    void OnGameModeSet(GameModeScriptable* gameMode);
+    void ResetBoostersUi(const std::vector<BoosterData*>& boosters);
+    void Buy(BoosterData* booster);
+    void Watch(BoosterData* booster);
+
+    bool backConnected = false;
+};
+
+} // namespace zeroin

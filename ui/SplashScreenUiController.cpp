@@ -1,0 +1,32 @@
+#include "ui/SplashScreenUiController.hpp"
+
+#include "core/GameData.hpp"
+#include "core/SettingsData.hpp"
+#include "platform/Random.hpp"
+#include "platform/ui/Text.hpp"
+
+namespace zeroin {
+
+namespace {
+using StateHandler = Handler<GameStateType>;
+}
+
+void SplashScreenUiController::OnEnable() {
+    CustomMonoBehaviour::OnEnable();
+    Game->GameState.OnValueSet.Subscribe(StateHandler::Of<&SplashScreenUiController::OnGameStateSet>(this));
+}
+
+void SplashScreenUiController::OnDisable() {
+    Game->GameState.OnValueSet.Unsubscribe(StateHandler::Of<&SplashScreenUiController::OnGameStateSet>(this));
+}
+
+void SplashScreenUiController::OnGameStateSet(GameStateType state) {
+    if (state != GameStateType::SplashScreen) {
+        return;
+    }
+    const auto& tips = Settings->TipsText;
+    const int index = platform::Random::Engine().Range(0, static_cast<int>(tips.size()));
+    tipText->SetText(tips.at(static_cast<std::size_t>(index)));
+}
+
+} // namespace zeroin

@@ -1,0 +1,36 @@
+#pragma once
+
+#include "platform/Component.hpp"
+#include "platform/ui/UiTypes.hpp"
+
+#include <cstdint>
+
+namespace zeroin::platform {
+class RectTransform;
+}
+
+namespace zeroin {
+
+// Moves a screen object to a stored local position at a chosen moment of its life.
+class UiRepositioner : public platform::Component {
+public:
+    enum class RepositionAt : std::int32_t { WhenCreated = 0, WhenEnabled = 1, WhenStarted = 2 };
+
+    // The fields are given at creation, since creation is one of the moments.
+    UiRepositioner(platform::RectTransform* rectTransform, RepositionAt repositionAt,
+                   platform::Vec3 position);
+
+    platform::RectTransform* rectTransform;
+    RepositionAt repositionAt;
+    platform::Vec3 position;
+
+    void RepositionUi(platform::Vec3 target);
+    // Stores where the object is now; an authoring aid, unused while playing.
+    void GetCurrentPosition();
+
+protected:
+    void OnEnable() override;
+    void Start() override;
+};
+
+} // namespace zeroin
