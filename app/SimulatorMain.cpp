@@ -1,6 +1,7 @@
 // Plays whole plays of the game headless, frame by frame, through the same records and handlers as the
 // screens, and prints a line per play.
 #include "app/SimulatedPlayer.hpp"
+#include "backend/ABackendScriptable.hpp"
 #include "core/GameAssetTypes.hpp"
 #include "core/GameController.hpp"
 #include "core/GameData.hpp"
@@ -32,6 +33,7 @@ struct Options {
     std::optional<std::string> mode;
     std::optional<std::uint32_t> seed;
     bool verbose = false;
+    bool offline = false;
 };
 
 constexpr float FrameSeconds = 1.0F / 60.0F;
@@ -41,11 +43,12 @@ constexpr double MaxSecondsPerPlay = 3600.0;
 [[noreturn]] void Usage(const char* problem) {
     std::fprintf(stderr,
                  "zeroin-sim: %s\n"
-                 "usage: zeroin-sim [--plays N] [--mode NAME] [--seed S] [--verbose]\n"
+                 "usage: zeroin-sim [--plays N] [--mode NAME] [--seed S] [--verbose] [--offline]\n"
                  "  --plays N    plays per mode (default 3)\n"
                  "  --mode NAME  play only this mode (default: every mode)\n"
                  "  --seed S     seed of the random source, for a repeatable run\n"
-                 "  --verbose    also print the game's information log (saves, loads)\n",
+                 "  --verbose    also print the game's information log (saves, loads)\n"
+                 "  --offline    keep progress on the device only; no game-backend service is asked\n",
                  problem);
     std::exit(2);
 }
@@ -68,6 +71,10 @@ Options ParseOptions(int argc, char** argv) {
         }
         if (flag == "--verbose") {
             options.verbose = true;
+            continue;
+        }
+        if (flag == "--offline") {
+            options.offline = true;
             continue;
         }
         if (i + 1 >= argc) {
@@ -111,6 +118,10 @@ int Run(const Options& options) {
     platform::AssetDatabase assets;
     RegisterGameAssetTypes(assets);
     assets.LoadFolder(platform::AssetDatabase::DefaultFolder() / "data");
+    if (options.offline) {
+        assets.Find<SingletonConfig>("SingletonConfig")->Singletons[typeid(ABackendScriptable)] =
+            assets.Find("DefaultBackend");
+    }
     assets.EnableAll();
 
     auto* game = Singleton::Get<GameData>();

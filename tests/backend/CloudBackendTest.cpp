@@ -87,12 +87,7 @@ TEST_F(CloudProgress, ASignedInPlayerGetsTheCloudCopyAndKeepsItAcrossLaunches) {
     ASSERT_TRUE(StepUntil(first, [&] { return Sent("SAVEJSONDATA_PLAYER") == 1; }));
 
     // The next launch restores the player; the service cannot be reached, so the device file serves.
-    std::string gone;
-    {
-        ScriptedServer closed;
-        gone = closed.Address();
-    }
-    GameSession& second = Launch(gone);
+    GameSession& second = Launch();
     EXPECT_TRUE(second.backend->IsAuthenticated());
     ASSERT_TRUE(StepUntil(second, [&] { return second.classic->HiScore == 41; }));
     second.Step(120);

@@ -4,6 +4,7 @@
 #include "app/sdl/SdlAudio.hpp"
 #include "app/sdl/SdlFrontEnd.hpp"
 #include "backend/ABackendScriptable.hpp"
+#include "backend/CloudBackend.hpp"
 #include "core/GameData.hpp"
 #include "core/SettingsData.hpp"
 #include "core/Singleton.hpp"
@@ -28,7 +29,8 @@ class FrontEndFixture : public ::testing::Test {
 protected:
     static constexpr float Frame = 1.0F / 60.0F;
 
-    FrontEndFixture() {
+    // On the device's own backend, or on the shipped cloud backend when a service address is given.
+    explicit FrontEndFixture(const std::string& serviceAddress = {}) {
         setenv("SDL_VIDEODRIVER", "offscreen", 1);
         setenv("SDL_AUDIODRIVER", "dummy", 1);
         // Every test starts as a first launch, with a data folder of its own.
@@ -53,9 +55,13 @@ protected:
         engine.SetAudio(std::make_unique<sdl::SdlAudio>(folder / "sounds"));
         LoadGameAssets(assets, folder);
         settings = assets.Find<SettingsData>("SettingsData");
-        // The screens are tested on the device's own backend; the cloud one has tests of its own.
-        assets.Find<SingletonConfig>("SingletonConfig")->Singletons[typeid(ABackendScriptable)] =
-            assets.Find("DefaultBackend");
+        // The screens are tested on the device's own backend unless a test brings its own server.
+        if (serviceAddress.empty()) {
+            assets.Find<SingletonConfig>("SingletonConfig")->Singletons[typeid(ABackendScriptable)] =
+                assets.Find("DefaultBackend");
+        } else {
+            assets.Find<CloudBackend>("CloudBackend")->ServiceAddress = serviceAddress;
+        }
         assets.EnableAll();
         game = Singleton::Get<GameData>();
         LoadGameScreens(engine, folder);

@@ -5,10 +5,13 @@
 #include "core/Singleton.hpp"
 
 #include <algorithm>
+#include <arpa/inet.h>
 #include <atomic>
 #include <fstream>
+#include <netinet/in.h>
 #include <sstream>
 #include <stdexcept>
+#include <sys/socket.h>
 #include <unistd.h>
 
 namespace zeroin::testing {
@@ -76,6 +79,24 @@ std::chrono::system_clock::time_point FixedClock::When() {
     return std::chrono::system_clock::time_point(std::chrono::seconds(1767225600)); // 2026-01-01 00:00 UTC
 }
 
+std::string UnusedLoopbackAddress() {
+    const int socket = ::socket(AF_INET, SOCK_STREAM, 0);
+    if (socket < 0) {
+        throw std::runtime_error("no socket for a free port");
+    }
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof(address);
+    const bool bound = ::bind(socket, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0 &&
+                       ::getsockname(socket, reinterpret_cast<sockaddr*>(&address), &length) == 0;
+    ::close(socket);
+    if (!bound) {
+        throw std::runtime_error("no free loopback port");
+    }
+    return "http://127.0.0.1:" + std::to_string(ntohs(address.sin_port));
+}
+
 GameSession::GameSession(const std::filesystem::path& dataFolder, const std::string& backendAsset,
                          const std::string& serviceAddress) {
     engine.GetApplication().SetPersistentDataPath(dataFolder);
@@ -85,9 +106,8 @@ GameSession::GameSession(const std::filesystem::path& dataFolder, const std::str
         assets.Find<SingletonConfig>("SingletonConfig")->Singletons[typeid(ABackendScriptable)] =
             assets.Find<DefaultBackend>(backendAsset);
     }
-    if (!serviceAddress.empty()) {
-        assets.Find<CloudBackend>("CloudBackend")->ServiceAddress = serviceAddress;
-    }
+    assets.Find<CloudBackend>("CloudBackend")->ServiceAddress =
+        serviceAddress.empty() ? UnusedLoopbackAddress() : serviceAddress;
     assets.EnableAll();
     game = Singleton::Get<GameData>();
     settings = Singleton::Get<SettingsData>();

@@ -57,12 +57,16 @@ private:
     platform::Clock::Source previous;
 };
 
+// An http address on loopback where nothing listens: a port the system handed out and took back. Tests
+// use it so that the game never reaches a server that happens to run on this machine.
+std::string UnusedLoopbackAddress();
+
 // One launch of the game as the app starts it: the authored assets enabled, the persistence controller in
 // the scene, and the data folder pointed at the given one. Launch() runs the first frame.
 class GameSession {
 public:
-    // The backend of the shipped registry unless another backend asset is named; a service address given
-    // replaces the shipped one of the cloud backend.
+    // The backend of the shipped registry unless another backend asset is named. The cloud backend talks
+    // to the service address given, or to an unused loopback port, never to the shipped address.
     explicit GameSession(const std::filesystem::path& dataFolder, const std::string& backendAsset = {},
                          const std::string& serviceAddress = {});
     GameSession(const GameSession&) = delete;

@@ -1,0 +1,175 @@
+#include "LiveServer.hpp"
+#include "modes/GameModeScriptable.hpp"
+#include "platform/ui/Button.hpp"
+#include "platform/ui/Text.hpp"
+#include "tests/frontend/FrontEndFixture.hpp"
+
+#include <chrono>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace zeroin::testing {
+namespace {
+
+constexpr const char* Submit = "Game/MainMenu/SignIn/Submit";
+constexpr const char* SignOutSubmit = "Game/MainMenu/SignOut/Submit";
+constexpr const char* Status = "Game/MainMenu/SignIn/Status";
+
+// The shipped screens on the shipped cloud backend, against the real server.
+class CloudScreens : public LiveServer, public FrontEndFixture {
+protected:
+    CloudScreens() : FrontEndFixture(Address()) {
+        Frames(2);
+        Tap("Game/Tutorial/Back");
+        Frames(20);
+    }
+
+    const std::string& TextOf(const std::string& path) { return Get<platform::Text>(path).GetText(); }
+    bool Interactable(const std::string& path) { return Get<platform::Button>(path).IsInteractable(); }
+    bool Active(const std::string& path) { return Object(path).IsActiveInHierarchy(); }
+
+    // Frames with a short real wait between them, so that the replies can arrive, until the condition
+    // holds; the deadline only keeps a broken run from hanging. Keeps the status line's changes.
+    bool FramesUntil(const std::function<bool()>& condition) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (!condition()) {
+            if (std::chrono::steady_clock::now() > end) {
+                return false;
+            }
+            Frames(1);
+            if (statuses.empty() || statuses.back() != TextOf(Status)) {
+                statuses.push_back(TextOf(Status));
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        return true;
+    }
+
+    // Types into the sign-in panel of the main menu and submits it, as soon as the button lets one.
+    void SignInFromTheMenu(const std::string& name, const std::string& email) {
+        Tap("Game/GameMenu/Settings");
+        Tap("Game/MainMenu/Account");
+        Frames(20);
+        ASSERT_TRUE(FramesUntil([&] { return Interactable(Submit); }));
+        Tap("Game/MainMenu/SignIn/DisplayName");
+        platform::UiInput::Type(name);
+        Tap("Game/MainMenu/SignIn/Email");
+        platform::UiInput::Type(email);
+        Tap("Game/MainMenu/SignIn/Password");
+        platform::UiInput::Type(Password);
+        Tap(Submit);
+        statuses = {TextOf(Status)};
+    }
+
+    void OpenLeaderboards() {
+        Tap("Game/GameMenu/Leaderboards");
+        ASSERT_EQ(game->GameState.Value(), GameStateType::Leaderboards);
+    }
+
+    std::vector<std::string> statuses;
+};
+
+TEST_F(CloudScreens, AnUnknownAddressRegistersFromTheMainMenu) {
+    SignInFromTheMenu("Ann", "ann@example.com");
+    ASSERT_TRUE(FramesUntil([&] { return TextOf(Status) == "SIGN IN SUCCESS, ALL GOOD!"; }));
+    EXPECT_EQ(statuses, (std::vector<std::string>{"SIGNING YOU IN...", "SIGN IN FAILED",
+                                                  "SIGN IN SUCCESS, ALL GOOD!"}));
+    Frames(20);
+    EXPECT_FALSE(Shown("Game/MainMenu/SignIn")) << "a success closes the panel";
+    EXPECT_EQ(TextOf("Game/MainMenu/Account/Label"), "SIGN OUT");
+    Tap("Game/MainMenu/Account");
+    Frames(20);
+    EXPECT_EQ(TextOf("Game/MainMenu/SignOut/Name"), "Ann");
+}
+
+TEST_F(CloudScreens, TheLeaderboardsShowTheTopAndThePlayersOwnRankForTheMode) {
+    AddRival("top@example.com", "Top", "SUBMITSCORELEADERBOARD_CLASSIC", 1000000);
+    AddRival("ann@example.com", "Ann", "SUBMITSCORELEADERBOARD_CLASSIC", 500);
+    AddRival("low@example.com", "Low", "SUBMITSCORELEADERBOARD_CLASSIC", 1);
+    AddRival("sam@example.com", "Sam", "SUBMITSCORELEADERBOARD_SURVIVAL", 40);
+    SignInFromTheMenu("", "ann@example.com");
+    ASSERT_TRUE(FramesUntil([&] { return TextOf(Status) == "SIGN IN SUCCESS, ALL GOOD!"; }));
+    platform::UiInput::Back();
+    Frames(20);
+
+    OpenLeaderboards();
+    ASSERT_TRUE(FramesUntil([&] { return Active("Game/Leaderboards/Entries"); }));
+    const auto png = Screenshot("cloud-leaderboards");
+    EXPECT_GT(ColoursIn(png, "Game/Leaderboards/Entries/Row2"), 2);
+    const std::vector<std::vector<std::string>> rows = {
+        {"1", "Top", "1000000"}, {"2", "Ann", "500"}, {"3", "Low", "1"}};
+    for (std::size_t r = 0; r < rows.size(); ++r) {
+        const std::string row = "Game/Leaderboards/Entries/Row" + std::to_string(r + 1);
+        EXPECT_TRUE(Active(row)) << row;
+        EXPECT_EQ(TextOf(row + "/Rank"), rows[r][0]) << row;
+        EXPECT_EQ(TextOf(row + "/Name"), rows[r][1]) << row;
+        EXPECT_EQ(TextOf(row + "/Score"), rows[r][2]) << row;
+    }
+    EXPECT_FALSE(Active("Game/Leaderboards/Entries/Row4"));
+    EXPECT_TRUE(Active("Game/Leaderboards/Entries/PlayerRow"));
+    EXPECT_EQ(TextOf("Game/Leaderboards/Entries/PlayerRow/Rank"), "2");
+    EXPECT_EQ(TextOf("Game/Leaderboards/Entries/PlayerRow/Score"), "500");
+
+    // In a mode where the player has no row yet: the top entries, and no own row.
+    Tap("Game/Leaderboards/Back");
+    Frames(20);
+    Tap("Game/PlayArea/ModeChanger");
+    ASSERT_EQ(game->GameMode.Value()->Name(), "Survival");
+    OpenLeaderboards();
+    ASSERT_TRUE(FramesUntil([&] {
+        return Active("Game/Leaderboards/Entries") && TextOf("Game/Leaderboards/Entries/Row1/Name") == "Sam";
+    }));
+    EXPECT_EQ(TextOf("Game/Leaderboards/Mode"), "Global: Survival");
+    EXPECT_FALSE(Active("Game/Leaderboards/Entries/Row2"));
+    EXPECT_FALSE(Active("Game/Leaderboards/Entries/PlayerRow"));
+}
+
+TEST_F(CloudScreens, WithoutTheServerTheAccountButtonsTurnOffAndTheLeaderboardsSaySo) {
+    SignInFromTheMenu("Ann", "ann@example.com");
+    ASSERT_TRUE(FramesUntil([&] { return TextOf(Status) == "SIGN IN SUCCESS, ALL GOOD!"; }));
+    ASSERT_TRUE(Interactable(SignOutSubmit));
+
+    StopServer();
+    ASSERT_TRUE(FramesUntil([&] { return !Interactable(Submit) && !Interactable(SignOutSubmit); }));
+    Tap("Game/MainMenu/Account");
+    Frames(20);
+    EXPECT_TRUE(Shown(SignOutSubmit)) << "the panel still opens";
+    platform::UiInput::Back();
+    platform::UiInput::Back();
+    Frames(20);
+    OpenLeaderboards();
+    Frames(2);
+    EXPECT_TRUE(Active("Game/Leaderboards/RequiresInternet"));
+    EXPECT_FALSE(Active("Game/Leaderboards/Loading"));
+
+    StartServer();
+    ASSERT_TRUE(FramesUntil([&] { return Interactable(Submit) && Interactable(SignOutSubmit); }));
+    Tap("Game/Leaderboards/Back");
+    OpenLeaderboards();
+    ASSERT_TRUE(FramesUntil([&] { return Active("Game/Leaderboards/Entries"); }));
+}
+
+TEST_F(CloudScreens, AFailedQueryEndsTheLoadingWithTheNoConnectionPanel) {
+    SignInFromTheMenu("Ann", "ann@example.com");
+    ASSERT_TRUE(FramesUntil([&] { return TextOf(Status) == "SIGN IN SUCCESS, ALL GOOD!"; }));
+    platform::UiInput::Back();
+    Frames(20);
+
+    HideTable("scores", true);
+    OpenLeaderboards();
+    EXPECT_TRUE(Active("Game/Leaderboards/Loading"));
+    ASSERT_TRUE(FramesUntil([&] { return !Active("Game/Leaderboards/Loading"); }));
+    EXPECT_TRUE(Active("Game/Leaderboards/RequiresInternet"));
+    EXPECT_FALSE(Active("Game/Leaderboards/Entries"));
+
+    HideTable("scores", false);
+    Tap("Game/Leaderboards/Back");
+    OpenLeaderboards();
+    ASSERT_TRUE(FramesUntil([&] { return Active("Game/Leaderboards/Entries"); }));
+    EXPECT_EQ(TextOf("Game/Leaderboards/Entries/PlayerRow/Name"), "Ann");
+}
+
+} // namespace
+} // namespace zeroin::testing
