@@ -33,7 +33,7 @@ struct Options {
     std::optional<std::string> mode;
     std::optional<std::uint32_t> seed;
     bool verbose = false;
-    bool offline = false;
+    bool online = false;
 };
 
 constexpr float FrameSeconds = 1.0F / 60.0F;
@@ -43,12 +43,13 @@ constexpr double MaxSecondsPerPlay = 3600.0;
 [[noreturn]] void Usage(const char* problem) {
     std::fprintf(stderr,
                  "zeroin-sim: %s\n"
-                 "usage: zeroin-sim [--plays N] [--mode NAME] [--seed S] [--verbose] [--offline]\n"
+                 "usage: zeroin-sim [--plays N] [--mode NAME] [--seed S] [--verbose] [--online]\n"
                  "  --plays N    plays per mode (default 3)\n"
                  "  --mode NAME  play only this mode (default: every mode)\n"
                  "  --seed S     seed of the random source, for a repeatable run\n"
                  "  --verbose    also print the game's information log (saves, loads)\n"
-                 "  --offline    keep progress on the device only; no game-backend service is asked\n",
+                 "  --online     also use the game-backend service of the shipped settings (by default\n"
+                 "               simulated plays stay on the device, so they never reach a real account)\n",
                  problem);
     std::exit(2);
 }
@@ -73,8 +74,8 @@ Options ParseOptions(int argc, char** argv) {
             options.verbose = true;
             continue;
         }
-        if (flag == "--offline") {
-            options.offline = true;
+        if (flag == "--online") {
+            options.online = true;
             continue;
         }
         if (i + 1 >= argc) {
@@ -118,7 +119,7 @@ int Run(const Options& options) {
     platform::AssetDatabase assets;
     RegisterGameAssetTypes(assets);
     assets.LoadFolder(platform::AssetDatabase::DefaultFolder() / "data");
-    if (options.offline) {
+    if (!options.online) {
         assets.Find<SingletonConfig>("SingletonConfig")->Singletons[typeid(ABackendScriptable)] =
             assets.Find("DefaultBackend");
     }

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <stdexcept>
 #include <typeinfo>
+#include <unistd.h>
 
 namespace zeroin {
 namespace {
@@ -123,7 +124,8 @@ TEST(DefaultDebuggerSwitch, DisabledLogsNothingAndFormatsNothing) {
     testing::LogCapture log;
     platform::AssetDatabase database;
     database.RegisterType<DefaultDebugger>("DefaultDebugger");
-    const auto folder = std::filesystem::temp_directory_path() / "zeroin-debugger-switch";
+    const auto folder =
+        std::filesystem::temp_directory_path() / ("zeroin-debugger-switch-" + std::to_string(::getpid()));
     std::filesystem::create_directories(folder);
     std::ofstream(folder / "debugger.json")
         << R"({"type": "DefaultDebugger", "name": "D", "fields": {"isEnabled": false}})";

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <optional>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace zeroin::platform {
@@ -102,8 +103,7 @@ protected:
             const char* value = std::getenv(name);
             saved.emplace_back(name, value != nullptr ? std::optional<std::string>(value) : std::nullopt);
         }
-        root = std::filesystem::temp_directory_path() /
-               ("zeroin-data-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
+        root = std::filesystem::temp_directory_path() / ("zeroin-data-" + std::to_string(::getpid()));
         std::filesystem::remove_all(root);
     }
     void TearDown() override {

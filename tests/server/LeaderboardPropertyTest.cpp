@@ -21,7 +21,10 @@ TEST_P(LeaderboardProperty, EveryRankEqualsTheSqlCountOfBetterRows) {
     constexpr int players = 150;
     std::vector<std::int64_t> ids;
     for (int i = 0; i < players; ++i) {
-        ids.push_back(*storage->CreateAccount("p" + std::to_string(i) + "@example.com", "x", "P", 0));
+        // Appended rather than chained with +, which g++ 12 misreads as an overlapping copy.
+        std::string address = "p";
+        address.append(std::to_string(i)).append("@example.com");
+        ids.push_back(*storage->CreateAccount(address, "x", "P", 0));
     }
     Leaderboard nodeA("BOARD", *storage);
     Leaderboard nodeB("BOARD", *storage);
