@@ -1,9 +1,5 @@
 // The costs that bound the frame budget: a whole frame of a running play, an observable assignment, and
 // dealing one set.
-#include <benchmark/benchmark.h>
-#include <functional>
-#include <memory>
-
 #include "app/SimulatedPlayer.hpp"
 #include "core/GameAssetTypes.hpp"
 #include "core/GameController.hpp"
@@ -15,6 +11,10 @@
 #include "platform/Engine.hpp"
 #include "platform/Log.hpp"
 #include "platform/Random.hpp"
+
+#include <benchmark/benchmark.h>
+#include <functional>
+#include <memory>
 
 namespace {
 

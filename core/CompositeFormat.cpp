@@ -20,20 +20,20 @@ bool IsDigit(char c) {
     return c >= '0' && c <= '9';
 }
 
-struct Spec {
+struct Specifier {
     char letter = 0;
     std::optional<int> precision;
 };
 
 // A standard format: one letter and at most two digits. Anything else would be a custom mask, which the
 // log does not support.
-Spec ParseSpec(std::string_view format) {
-    Spec spec;
+Specifier ParseSpecifier(std::string_view format) {
+    Specifier specifier;
     if (format.empty()) {
-        return spec;
+        return specifier;
     }
-    spec.letter = format.front();
-    const bool known = std::string_view("DdNnFfXxGgRr").find(spec.letter) != std::string_view::npos;
+    specifier.letter = format.front();
+    const bool known = std::string_view("DdNnFfXxGgRr").find(specifier.letter) != std::string_view::npos;
     const std::string_view digits = format.substr(1);
     const bool digitsOnly = digits.size() <= 2 && std::all_of(digits.begin(), digits.end(), IsDigit);
     if (!known || !digitsOnly) {
@@ -42,13 +42,14 @@ Spec ParseSpec(std::string_view format) {
     if (!digits.empty()) {
         int precision = 0;
         std::from_chars(digits.data(), digits.data() + digits.size(), precision);
-        spec.precision = precision;
+        specifier.precision = precision;
     }
-    if ((spec.letter == 'G' || spec.letter == 'g' || spec.letter == 'R' || spec.letter == 'r') &&
-        spec.precision) {
+    if ((specifier.letter == 'G' || specifier.letter == 'g' || specifier.letter == 'R' ||
+         specifier.letter == 'r') &&
+        specifier.precision) {
         throw FormatError("Unsupported format specifier \"" + std::string(format) + "\"");
     }
-    return spec;
+    return specifier;
 }
 
 void GroupThousands(std::string& text) {
@@ -71,15 +72,15 @@ std::string Decimals(int count) {
     return decimals;
 }
 
-std::string RenderInteger(bool negative, std::uint64_t magnitude, std::uint64_t bits, Spec spec) {
-    const int precision = spec.precision.value_or(0);
-    switch (spec.letter) {
+std::string RenderInteger(bool negative, std::uint64_t magnitude, std::uint64_t bits, Specifier specifier) {
+    const int precision = specifier.precision.value_or(0);
+    switch (specifier.letter) {
     case 'X':
     case 'x': {
         char digits[32];
         const auto written = std::to_chars(digits, digits + sizeof digits, bits, 16);
         std::string text(digits, written.ptr);
-        if (spec.letter == 'X') {
+        if (specifier.letter == 'X') {
             for (char& c : text) {
                 if (c >= 'a' && c <= 'f') {
                     c = static_cast<char>(c - 'a' + 'A');
@@ -95,21 +96,22 @@ std::string RenderInteger(bool negative, std::uint64_t magnitude, std::uint64_t 
         break;
     }
     std::string text = std::to_string(magnitude);
-    if ((spec.letter == 'D' || spec.letter == 'd') && text.size() < static_cast<std::size_t>(precision)) {
+    if ((specifier.letter == 'D' || specifier.letter == 'd') &&
+        text.size() < static_cast<std::size_t>(precision)) {
         text.insert(0, static_cast<std::size_t>(precision) - text.size(), '0');
     }
     if (negative) {
         text.insert(0, 1, '-');
     }
-    switch (spec.letter) {
+    switch (specifier.letter) {
     case 'N':
     case 'n':
         GroupThousands(text);
-        text += Decimals(spec.precision.value_or(2));
+        text += Decimals(specifier.precision.value_or(2));
         break;
     case 'F':
     case 'f':
-        text += Decimals(spec.precision.value_or(2));
+        text += Decimals(specifier.precision.value_or(2));
         break;
     default:
         break;
@@ -186,8 +188,8 @@ std::string RenderFixed(double value, int precision) {
     return std::string(buffer, written.ptr);
 }
 
-template <class T> std::string RenderFloating(T value, Spec spec) {
-    switch (spec.letter) {
+template <class T> std::string RenderFloating(T value, Specifier specifier) {
+    switch (specifier.letter) {
     case 0:
     case 'G':
     case 'g':
@@ -201,14 +203,14 @@ template <class T> std::string RenderFloating(T value, Spec spec) {
         if (!std::isfinite(value)) {
             return RenderShortest(value);
         }
-        std::string text = RenderFixed(static_cast<double>(value), spec.precision.value_or(2));
-        if (spec.letter == 'N' || spec.letter == 'n') {
+        std::string text = RenderFixed(static_cast<double>(value), specifier.precision.value_or(2));
+        if (specifier.letter == 'N' || specifier.letter == 'n') {
             GroupThousands(text);
         }
         return text;
     }
     default:
-        throw FormatError(std::string("Format specifier \"") + spec.letter + "\" is for integers only");
+        throw FormatError(std::string("Format specifier \"") + specifier.letter + "\" is for integers only");
     }
 }
 
@@ -294,7 +296,7 @@ private:
             width = Number(maxWidth, "an alignment");
             SkipSpaces();
         }
-        std::string_view spec;
+        std::string_view specifier;
         if (Peek(0) == ':') {
             const std::size_t start = ++at;
             while (at < format.size() && format[at] != '}') {
@@ -303,7 +305,7 @@ private:
                 }
                 ++at;
             }
-            spec = format.substr(start, at - start);
+            specifier = format.substr(start, at - start);
         }
         if (Peek(0) != '}') {
             Fail(at, at < format.size() ? "unexpected character in placeholder" : "placeholder not closed");
@@ -314,7 +316,7 @@ private:
                            std::to_string(args.size()) + " given)");
         }
 
-        std::string text = args[index].Render(spec);
+        std::string text = args[index].Render(specifier);
         const std::size_t length = CodePoints(text);
         if (length < width) {
             text.insert(leftAlign ? text.size() : 0, width - length, ' ');
@@ -343,11 +345,11 @@ std::string LogArgument::Render(std::string_view format) const {
                 const std::uint64_t magnitude = negative ? 0 - bits : bits;
                 const std::uint64_t mask =
                     bytes >= 8 ? ~std::uint64_t{0} : (std::uint64_t{1} << (8 * bytes)) - 1;
-                return RenderInteger(negative, magnitude, bits & mask, ParseSpec(format));
+                return RenderInteger(negative, magnitude, bits & mask, ParseSpecifier(format));
             } else if constexpr (std::is_same_v<T, std::uint64_t>) {
-                return RenderInteger(false, v, v, ParseSpec(format));
+                return RenderInteger(false, v, v, ParseSpecifier(format));
             } else {
-                return RenderFloating(v, ParseSpec(format));
+                return RenderFloating(v, ParseSpecifier(format));
             }
         },
         value);

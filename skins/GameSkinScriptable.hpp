@@ -30,7 +30,8 @@ public:
     virtual void DeInit() {}
     virtual void Start() {}
     virtual void Update() {}
-    virtual void DoBackgroundsBehaviour(platform::UiImage* /*background1*/, platform::UiImage* /*background2*/) {}
+    virtual void DoBackgroundsBehaviour(platform::UiImage* /*background1*/,
+                                        platform::UiImage* /*background2*/) {}
 
     void Load(const platform::AuthoredFields& fields) override;
 };
