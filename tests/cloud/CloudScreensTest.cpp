@@ -96,6 +96,7 @@ TEST_F(CloudScreens, TheLeaderboardsShowTheTopAndThePlayersOwnRankForTheMode) {
 
     OpenLeaderboards();
     ASSERT_TRUE(FramesUntil([&] { return Active("Game/Leaderboards/Entries"); }));
+    Frames(20); // the screen's show animation ends before the picture is taken
     const auto png = Screenshot("cloud-leaderboards");
     EXPECT_GT(ColoursIn(png, "Game/Leaderboards/Entries/Row2"), 2);
     const std::vector<std::vector<std::string>> rows = {
