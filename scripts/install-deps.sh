@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that the build, the tests and the server need, when they are missing.
+# With --benchmarks it also installs the load generator and the web server the HTTP benchmarks compare with.
 set -euo pipefail
 
 packages=(
@@ -8,8 +9,10 @@ packages=(
     libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libsdl2-mixer-dev fonts-dejavu-core
     libboost-dev libssl-dev libsodium-dev libsqlite3-dev libpq-dev libcurl4-openssl-dev
     postgresql libfuzzer-14-dev libclang-rt-14-dev
-    wrk nginx
 )
+if [ "${1:-}" = "--benchmarks" ]; then
+    packages+=(wrk nginx python3)
+fi
 
 missing=()
 for p in "${packages[@]}"; do
