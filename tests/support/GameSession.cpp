@@ -98,10 +98,14 @@ std::string UnusedLoopbackAddress() {
 }
 
 GameSession::GameSession(const std::filesystem::path& dataFolder, const std::string& backendAsset,
-                         const std::string& serviceAddress) {
+                         const std::string& serviceAddress,
+                         const std::function<void(platform::AssetDatabase&)>& addAssets) {
     engine.GetApplication().SetPersistentDataPath(dataFolder);
     RegisterGameAssetTypes(assets);
     assets.LoadFolder(platform::AssetDatabase::DefaultFolder() / "data");
+    if (addAssets) {
+        addAssets(assets);
+    }
     if (!backendAsset.empty()) {
         assets.Find<SingletonConfig>("SingletonConfig")->Singletons[typeid(ABackendScriptable)] =
             assets.Find<DefaultBackend>(backendAsset);

@@ -13,6 +13,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -67,8 +68,10 @@ class GameSession {
 public:
     // The backend of the shipped registry unless another backend asset is named. The cloud backend talks
     // to the service address given, or to an unused loopback port, never to the shipped address.
+    // addAssets may add assets of the test's own (a backend that records its calls) before all are enabled.
     explicit GameSession(const std::filesystem::path& dataFolder, const std::string& backendAsset = {},
-                         const std::string& serviceAddress = {});
+                         const std::string& serviceAddress = {},
+                         const std::function<void(platform::AssetDatabase&)>& addAssets = {});
     GameSession(const GameSession&) = delete;
     GameSession& operator=(const GameSession&) = delete;
 
