@@ -252,7 +252,8 @@ void CloudBackend::GetPlayerLeaderboardEntry(const std::vector<std::string>& lea
 void CloudBackend::SubmitScoreToLeaderboard(const std::string& leaderboardEventCode, std::int64_t score,
                                             Callback onSuccess, Callback onFail) {
     client->SendEvent(
-        leaderboardEventCode, {{"SCORE", score}},
+        // A score only ever raises the player's best, so the same submission twice changes nothing.
+        leaderboardEventCode, {{"SCORE", score}}, platform::ServiceClient::Repeat::Safe,
         [this, leaderboardEventCode, onSuccess = std::move(onSuccess),
          onFail = std::move(onFail)](const ServiceReply& reply) {
             if (reply.ok) {
@@ -289,7 +290,7 @@ void CloudBackend::LoadData(const std::string& key, const RecordKind& type, Back
 void CloudBackend::CloudLoad(const std::string& key, const RecordKind& type, bool fallBackToDevice,
                              LoadCallback onSuccess, Callback onFail) {
     client->SendEvent(
-        "LOADJSONDATA_PLAYER", {{"KEY", key}},
+        "LOADJSONDATA_PLAYER", {{"KEY", key}}, platform::ServiceClient::Repeat::Safe,
         [this, key, type, fallBackToDevice, onSuccess = std::move(onSuccess),
          onFail = std::move(onFail)](const ServiceReply& reply) {
             const Json& script = reply.body.contains("scriptData") ? reply.body["scriptData"] : Json();
@@ -363,7 +364,9 @@ void CloudBackend::CloudSave(const std::string& key, const RecordData& data, Cal
         return;
     }
     const Json record = platform::ParseJson(data.ToJson(platform::JsonStyle::Compact));
+    // Saving the same copy twice leaves the same copy.
     client->SendEvent("SAVEJSONDATA_PLAYER", {{"KEY", key}, {"DATA", {{key, record}}}},
+                      platform::ServiceClient::Repeat::Safe,
                       [this, data, onSuccess = std::move(onSuccess),
                        onFail = std::move(onFail)](const ServiceReply& reply) {
                           if (reply.ok) {

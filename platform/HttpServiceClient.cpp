@@ -72,32 +72,33 @@ bool HttpServiceClient::IsSignedIn() const {
 void HttpServiceClient::Authenticate(const std::string& userName, const std::string& password,
                                      ReplyHandler onReply) {
     Send(Kind::Account, "/v1/authenticate", {{"userName", userName}, {"password", password}}, false,
-         std::move(onReply));
+         Repeat::Unsafe, std::move(onReply));
 }
 
 void HttpServiceClient::Register(const std::string& userName, const std::string& password,
                                  const std::string& displayName, ReplyHandler onReply) {
     Send(Kind::Account, "/v1/register",
          {{"userName", userName}, {"password", password}, {"displayName", displayName}}, false,
-         std::move(onReply));
+         Repeat::Unsafe, std::move(onReply));
 }
 
-void HttpServiceClient::SendEvent(const std::string& eventKey, const Json& attributes, ReplyHandler onReply) {
-    Send(Kind::Event, "/v1/event", {{"eventKey", eventKey}, {"attributes", attributes}}, true,
+void HttpServiceClient::SendEvent(const std::string& eventKey, const Json& attributes, Repeat repeat,
+                                  ReplyHandler onReply) {
+    Send(Kind::Event, "/v1/event", {{"eventKey", eventKey}, {"attributes", attributes}}, true, repeat,
          std::move(onReply));
 }
 
 void HttpServiceClient::GetTopEntries(const std::string& leaderboardShortCode, std::int64_t entryCount,
                                       ReplyHandler onReply) {
     Send(Kind::TopEntries, "/v1/leaderboard/top",
-         {{"leaderboardShortCode", leaderboardShortCode}, {"entryCount", entryCount}}, false,
+         {{"leaderboardShortCode", leaderboardShortCode}, {"entryCount", entryCount}}, false, Repeat::Safe,
          std::move(onReply));
 }
 
 void HttpServiceClient::GetPlayerEntries(const std::vector<std::string>& leaderboardShortCodes,
                                          ReplyHandler onReply) {
     Send(Kind::PlayerEntries, "/v1/leaderboard/player", {{"leaderboards", leaderboardShortCodes}}, true,
-         std::move(onReply));
+         Repeat::Safe, std::move(onReply));
 }
 
 void HttpServiceClient::Reset() {
@@ -106,7 +107,7 @@ void HttpServiceClient::Reset() {
     }
     // The token is revoked at the service too, so a copy of the file left somewhere is worth nothing.
     if (address && !main->closed) {
-        HttpRequest request{true, address->Url("/v1/signout"), "{}", main->session->authToken};
+        HttpRequest request{true, address->Url("/v1/signout"), "{}", main->session->authToken, true};
         worker.Submit(std::move(request), [](const HttpResponse&) {});
     }
     main->session.reset();
@@ -138,7 +139,7 @@ void HttpServiceClient::Shutdown() {
     main->onAvailability = nullptr;
 }
 
-void HttpServiceClient::Send(Kind kind, const char* path, const Json& body, bool needsSession,
+void HttpServiceClient::Send(Kind kind, const char* path, const Json& body, bool needsSession, Repeat repeat,
                              ReplyHandler onReply) {
     if (main->closed || !mainThread) {
         return;
@@ -152,7 +153,7 @@ void HttpServiceClient::Send(Kind kind, const char* path, const Json& body, bool
         return;
     }
     std::string token = needsSession ? main->session->authToken : std::string();
-    HttpRequest request{true, address->Url(path), body.dump(), token};
+    HttpRequest request{true, address->Url(path), body.dump(), token, repeat == Repeat::Safe};
     worker.Submit(std::move(request),
                   [this, kind, token, onReply = std::move(onReply)](const HttpResponse& http) {
                       ServiceReply reply;
@@ -268,7 +269,7 @@ void HttpServiceClient::Tick() {
         }
         health.CheckStarted();
     }
-    HttpRequest request{false, address->Url("/health"), {}, {}};
+    HttpRequest request{false, address->Url("/health"), {}, {}, true};
     worker.Submit(std::move(request), [this](const HttpResponse& http) {
         bool healthy = false;
         if (http.failure == HttpFailure::None && http.status == 200) {

@@ -37,7 +37,8 @@ public:
                       ReplyHandler onReply) override;
     void Register(const std::string& userName, const std::string& password, const std::string& displayName,
                   ReplyHandler onReply) override;
-    void SendEvent(const std::string& eventKey, const Json& attributes, ReplyHandler onReply) override;
+    void SendEvent(const std::string& eventKey, const Json& attributes, Repeat repeat,
+                   ReplyHandler onReply) override;
     void GetTopEntries(const std::string& leaderboardShortCode, std::int64_t entryCount,
                        ReplyHandler onReply) override;
     void GetPlayerEntries(const std::vector<std::string>& leaderboardShortCodes,
@@ -59,7 +60,8 @@ private:
         bool closed = false;
     };
 
-    void Send(Kind kind, const char* path, const Json& body, bool needsSession, ReplyHandler onReply);
+    void Send(Kind kind, const char* path, const Json& body, bool needsSession, Repeat repeat,
+              ReplyHandler onReply);
     void Deliver(Kind kind, std::string tokenUsed, ServiceReply reply, ReplyHandler onReply);
     static ServiceReply Interpret(Kind kind, const HttpResponse& http);
     static bool HasExpectedShape(Kind kind, const Json& body);

@@ -16,6 +16,10 @@ struct HttpRequest {
     std::string body;
     // Sent as a bearer token when not empty.
     std::string authToken;
+    // Whether sending it twice leaves the service as sending it once. libcurl sends a request again by
+    // itself when a kept connection turns out closed before any reply; a request that is not repeatable
+    // therefore goes on a connection of its own, so that its failure reaches the caller instead.
+    bool repeatable = false;
 };
 
 enum class HttpFailure {

@@ -50,8 +50,13 @@ public:
     virtual void Register(const std::string& userName, const std::string& password,
                           const std::string& displayName, ReplyHandler onReply) = 0;
 
+    // Whether the service would end in the same state if it got a request twice: only such a request may
+    // be sent again by the transport when a kept connection closes before its reply.
+    enum class Repeat { Unsafe, Safe };
+
     // A custom event of the signed-in player; a success reply carries the object "scriptData".
-    virtual void SendEvent(const std::string& eventKey, const Json& attributes, ReplyHandler onReply) = 0;
+    virtual void SendEvent(const std::string& eventKey, const Json& attributes, Repeat repeat,
+                           ReplyHandler onReply) = 0;
 
     // A success carries "leaderboardShortCode" and the array of row objects "data".
     virtual void GetTopEntries(const std::string& leaderboardShortCode, std::int64_t entryCount,

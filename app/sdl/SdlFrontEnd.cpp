@@ -62,6 +62,9 @@ public:
 SdlFrontEnd::SdlFrontEnd(platform::Engine& engine, const Options& options) : engine(engine) {
     if (options.softwareRenderer) {
         SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+        // Without this SDL gives a driver lacking a framebuffer of its own (offscreen) one made of a
+        // GL texture, which loads Mesa and its rasteriser threads for nothing.
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     }
     // Touch taps arrive as finger events; the mouse events SDL would make of them too are not wanted.
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");

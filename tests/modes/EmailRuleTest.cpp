@@ -6,6 +6,7 @@
 using zeroin::Utilities;
 
 struct EmailCase {
+    const char* name;
     const char* address;
     bool valid;
 };
@@ -18,15 +19,21 @@ TEST_P(EmailRule, MatchesTheGameRule) {
 
 INSTANTIATE_TEST_SUITE_P(
     Addresses, EmailRule,
-    testing::Values(EmailCase{"player@example.com", true}, EmailCase{"PLAYER@EXAMPLE.COM", true},
-                    EmailCase{"first+tag@example.com", true}, EmailCase{"a@my_host.example.com", true},
-                    EmailCase{"@example.com", true}, EmailCase{"\"quoted \\\" name\"@example.com", true},
-                    EmailCase{"player@example.com\n", true}, EmailCase{"x@bücher.example.de", true},
-                    EmailCase{"a@b.com", false}, EmailCase{".a@example.com", false},
-                    EmailCase{"a.@example.com", false}, EmailCase{"a..b@example.com", false},
-                    EmailCase{"a@example.c0m", false}, EmailCase{"a b@example.com", false},
-                    EmailCase{"player@example.com\n\n", false}, EmailCase{"player", false},
-                    EmailCase{"", false}));
+    testing::Values(
+        EmailCase{"Plain", "player@example.com", true}, EmailCase{"UpperCase", "PLAYER@EXAMPLE.COM", true},
+        EmailCase{"PlusTag", "first+tag@example.com", true},
+        EmailCase{"UnderscoreInHost", "a@my_host.example.com", true},
+        EmailCase{"EmptyLocalPart", "@example.com", true},
+        EmailCase{"QuotedLocalPart", "\"quoted \\\" name\"@example.com", true},
+        EmailCase{"OneTrailingNewLine", "player@example.com\n", true},
+        EmailCase{"NonAsciiHost", "x@bücher.example.de", true}, EmailCase{"ShortHost", "a@b.com", false},
+        EmailCase{"LeadingDot", ".a@example.com", false}, EmailCase{"TrailingDot", "a.@example.com", false},
+        EmailCase{"DoubleDot", "a..b@example.com", false},
+        EmailCase{"DigitInTopLevelDomain", "a@example.c0m", false},
+        EmailCase{"Space", "a b@example.com", false},
+        EmailCase{"TwoTrailingNewLines", "player@example.com\n\n", false}, EmailCase{"NoAt", "player", false},
+        EmailCase{"Empty", "", false}),
+    [](const testing::TestParamInfo<EmailCase>& info) { return std::string(info.param.name); });
 
 TEST(EmailRuleLimits, OverlongInputIsRefused) {
     const std::string local(Utilities::MaxEmailLength, 'a');

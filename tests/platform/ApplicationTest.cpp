@@ -69,6 +69,7 @@ TEST(Application, AnEndedSubscriptionHearsNothing) {
 }
 
 struct Link {
+    const char* name;
     const char* url;
     bool opened;
 };
@@ -91,10 +92,14 @@ TEST_P(Links, OnlyWebAndMailLinksReachTheOpener) {
 
 INSTANTIATE_TEST_SUITE_P(
     Application, Links,
-    ::testing::Values(Link{"https://example.com/a b;$(reboot)", true}, Link{"HTTP://example.com", true},
-                      Link{"mailto:team@example.com", true}, Link{"file:///etc/passwd", false},
-                      Link{"--help", false}, Link{"javascript:alert(1)", false},
-                      Link{"https://x\n--help", false}, Link{"https://", false}, Link{"", false}));
+    ::testing::Values(Link{"WebLinkWithShellText", "https://example.com/a b;$(reboot)", true},
+                      Link{"UpperCaseScheme", "HTTP://example.com", true},
+                      Link{"MailLink", "mailto:team@example.com", true},
+                      Link{"FileLink", "file:///etc/passwd", false}, Link{"AnOption", "--help", false},
+                      Link{"ScriptLink", "javascript:alert(1)", false},
+                      Link{"LinkWithANewLine", "https://x\n--help", false},
+                      Link{"SchemeWithoutHost", "https://", false}, Link{"Empty", "", false}),
+    [](const ::testing::TestParamInfo<Link>& info) { return std::string(info.param.name); });
 
 class DataFolder : public ::testing::Test {
 protected:

@@ -98,8 +98,6 @@ TEST_F(HttpServiceClientTest, ABrokenReplyIsAFailureReportedOnce) {
         const char* name;
         ScriptedServer::Reply reply;
         const char* code;
-        // libcurl sends once more when a kept connection closes before any byte of the reply.
-        bool maySendTwice = false;
     };
     const std::vector<Case> cases = {
         {"not JSON", ScriptedServer::Json(200, "<html>hello</html>"), "BAD_REPLY"},
@@ -110,7 +108,7 @@ TEST_F(HttpServiceClientTest, ABrokenReplyIsAFailureReportedOnce) {
         {"truncated body",
          {"HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\n{\"playerId\":", Ending::Close},
          "BAD_REPLY"},
-        {"closed without a word", {"", Ending::Close}, "BAD_REPLY", true},
+        {"closed without a word", {"", Ending::Close}, "BAD_REPLY"},
         {"no HTTP", {"NONSENSE\r\n\r\n", Ending::Close}, "BAD_REPLY"},
         {"broken chunks",
          {"HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\nzz\r\n{}\r\n", Ending::Close},
@@ -130,9 +128,6 @@ TEST_F(HttpServiceClientTest, ABrokenReplyIsAFailureReportedOnce) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         server.Script(c.reply);
-        if (c.maySendTwice) {
-            server.Script(c.reply);
-        }
         Replies replies;
         client->Authenticate("ann@example.com", "correct horse", replies.Handler());
         const ServiceReply& reply = OnlyReply(replies);
@@ -141,7 +136,42 @@ TEST_F(HttpServiceClientTest, ABrokenReplyIsAFailureReportedOnce) {
         EXPECT_FALSE(client->IsSignedIn());
         server.ClearScript();
     }
-    EXPECT_GE(server.Requests().size(), cases.size());
+    EXPECT_EQ(server.Requests().size(), cases.size());
+}
+
+// A kept connection that the service closes after reading a request: libcurl would send the request
+// again on a new connection. A sign-in, a registration or an event that is not safe to repeat must reach
+// the service once and fail once; sent twice, a registration that got through would answer TAKEN.
+TEST_F(HttpServiceClientTest, ARequestThatIsNotSafeToRepeatIsSentOnceWhenTheConnectionCloses) {
+    const std::string top = R"({"leaderboardShortCode":"LEADERBOARD_CLASSIC","data":[]})";
+    const std::vector<std::pair<const char*, std::function<void(ServiceClient::ReplyHandler)>>> requests = {
+        {"sign-in", [&](auto onReply) { client->Authenticate("ann@example.com", "pw", std::move(onReply)); }},
+        {"registration",
+         [&](auto onReply) { client->Register("ann@example.com", "pw", "Ann", std::move(onReply)); }},
+        {"an event not safe to repeat",
+         [&](auto onReply) {
+             client->SendEvent("GRANT_BONUS", {{"POINTS", 5}}, ServiceClient::Repeat::Unsafe,
+                               std::move(onReply));
+         }},
+    };
+    client = MakeClient(server.Address());
+    SignIn();
+    for (const auto& [name, send] : requests) {
+        SCOPED_TRACE(name);
+        // A request that leaves its connection open for the next one.
+        server.Script(ScriptedServer::Json(200, top));
+        Replies warmUp;
+        client->GetTopEntries("LEADERBOARD_CLASSIC", 5, warmUp.Handler());
+        ASSERT_TRUE(OnlyReply(warmUp).ok);
+        const auto before = server.Requests().size();
+        server.Script({"", Ending::Close});
+        Replies replies;
+        send(replies.Handler());
+        const ServiceReply& reply = OnlyReply(replies);
+        EXPECT_EQ(reply.ErrorText("code"), "BAD_REPLY");
+        EXPECT_EQ(server.Requests().size(), before + 1) << "sent again by the transport";
+        server.ClearScript();
+    }
 }
 
 TEST_F(HttpServiceClientTest, AWellFormedReplyInAnyFramingIsASuccess) {
@@ -224,7 +254,8 @@ TEST_F(HttpServiceClientTest, TheSessionOutlivesTheClientUntilReset) {
     EXPECT_TRUE(client->IsSignedIn()) << "a new run restores the player";
     server.Script(ScriptedServer::Json(200, R"({"scriptData":{"newBest":true}})"));
     Replies replies;
-    client->SendEvent("SUBMITSCORELEADERBOARD_CLASSIC", {{"SCORE", 420}}, replies.Handler());
+    client->SendEvent("SUBMITSCORELEADERBOARD_CLASSIC", {{"SCORE", 420}}, ServiceClient::Repeat::Safe,
+                      replies.Handler());
     EXPECT_TRUE(OnlyReply(replies).ok);
     auto requests = server.Requests();
     ASSERT_EQ(requests.size(), 2U);
@@ -257,7 +288,8 @@ TEST_F(HttpServiceClientTest, ATokenTheServiceNoLongerKnowsSignsThePlayerOut) {
     EXPECT_FALSE(std::filesystem::exists(folder / "ServiceSession.json"));
 
     Replies again;
-    client->SendEvent("LOADJSONDATA_PLAYER", {{"KEY", "GameData"}}, again.Handler());
+    client->SendEvent("LOADJSONDATA_PLAYER", {{"KEY", "GameData"}}, ServiceClient::Repeat::Safe,
+                      again.Handler());
     EXPECT_EQ(OnlyReply(again).ErrorText("code"), "NOT_SIGNED_IN");
     EXPECT_EQ(server.Requests().size(), 2U) << "a request for a player is not sent without one";
 }

@@ -62,7 +62,8 @@ INSTANTIATE_TEST_SUITE_P(
     RewardedAds, AdOutcomes,
     ::testing::Values(Outcome{platform::ShowResult::Finished, AdResult::Finished, "OnFinished"},
                       Outcome{platform::ShowResult::Skipped, AdResult::Skipped, "OnSkipped"},
-                      Outcome{platform::ShowResult::Failed, AdResult::Failed, "OnFailed"}));
+                      Outcome{platform::ShowResult::Failed, AdResult::Failed, "OnFailed"}),
+    [](const ::testing::TestParamInfo<Outcome>& info) { return std::string(info.param.event).substr(2); });
 
 TEST_F(RewardedAds, WithoutACallbackTheEventIsStillRaised) {
     library->Script(platform::ShowResult::Finished);
