@@ -90,7 +90,9 @@ void AssetDatabase::LoadFolder(const std::filesystem::path& folder) {
         const auto& type = document["type"].get_ref<const std::string&>();
         const auto factory = factories.find(type);
         if (factory == factories.end()) {
-            throw AssetError(origin + ": unknown asset type \"" + type + "\"");
+            std::string message = origin + ": unknown asset type \"";
+            message.append(type).append("\"");
+            throw AssetError(message);
         }
         auto asset = factory->second();
         Asset* raw = asset.get();

@@ -41,10 +41,10 @@ public:
     void LoadFolder(const std::filesystem::path& folder);
 
     // An asset made in code, with its construction defaults.
-    template <typename T> T& Add(std::string name) {
+    template <typename T> T& Add(const std::string& name) {
         auto asset = std::make_unique<T>();
         T& ref = *asset;
-        Insert(std::move(asset), std::move(name));
+        Insert(std::move(asset), name);
         return ref;
     }
 

@@ -1,10 +1,26 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds with AddressSanitizer and UndefinedBehaviorSanitizer, and runs every test.
+# Installs what is missing, then builds and runs every test twice over: all of them with AddressSanitizer
+# and UndefinedBehaviorSanitizer, and those of the code that uses threads with ThreadSanitizer. Both
+# builds treat compiler warnings as errors. ZEROIN_TEST_PRESET=<preset> runs one preset only.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 scripts/install-deps.sh
-preset=${ZEROIN_TEST_PRESET:-asan}
-cmake --preset "$preset"
-cmake --build --preset "$preset"
-ctest --preset "$preset" -j "$(nproc)"
+jobs=$(nproc)
+
+run_preset() {
+    local preset=$1
+    shift
+    echo "== $preset"
+    cmake --preset "$preset" -DZEROIN_WARNINGS_AS_ERRORS=ON
+    cmake --build --preset "$preset" "$@"
+    ctest --preset "$preset" -j "$jobs"
+}
+
+if [ -n "${ZEROIN_TEST_PRESET:-}" ]; then
+    run_preset "$ZEROIN_TEST_PRESET"
+    exit
+fi
+run_preset asan
+# The screens and the programs stay out of this build: only what the "threads" tests need is built.
+run_preset tsan --target zeroin_tests zeroin_server_tests zeroin_cloud_tests

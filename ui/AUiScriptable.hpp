@@ -49,9 +49,12 @@ public:
     }
 
 protected:
+    // The navigation contract names these two with a leading underscore.
+    // NOLINTNEXTLINE(bugprone-reserved-identifier)
     void _OnPushUi(const std::string& uiName, const std::string& uiCategory) {
         OnPushUi.Raise(uiName, uiCategory);
     }
+    // NOLINTNEXTLINE(bugprone-reserved-identifier)
     void _OnPopUi(const std::string& uiName, const std::string& uiCategory) {
         OnPopUi.Raise(uiName, uiCategory);
     }

@@ -72,7 +72,7 @@ void PlayAreaUiController::OnTargetNumberSet(std::int32_t target) {
     }
 }
 
-void PlayAreaUiController::OnInputNumbersSet(NumberArray inputNumbers) {
+void PlayAreaUiController::OnInputNumbersSet(const NumberArray& inputNumbers) {
     auto& numbers = *inputNumbers;
     Utilities::Shuffle(numbers);
     for (std::size_t i = 0; i < numbers.size(); ++i) {

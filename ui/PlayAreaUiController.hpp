@@ -54,7 +54,7 @@ protected:
 private:
     void OnGameStateSet(GameStateType state);
     void OnTargetNumberSet(std::int32_t target);
-    void OnInputNumbersSet(NumberArray inputNumbers);
+    void OnInputNumbersSet(const NumberArray& inputNumbers);
     void OnTileTapped(const PlayAreaUiRectangle& tile, std::int32_t number);
     void ChangeMode();
 

@@ -18,7 +18,7 @@ struct SDL_Surface;
 namespace zeroin::platform {
 class UiImage;
 }
-typedef struct _TTF_Font TTF_Font;
+typedef struct _TTF_Font TTF_Font; // NOLINT(bugprone-reserved-identifier): SDL_ttf's own name
 
 namespace zeroin::sdl {
 

@@ -22,7 +22,7 @@ InputField::~InputField() {
     UiInput::Forget(*this);
 }
 
-void InputField::SetText(std::string value) {
+void InputField::SetText(const std::string& value) {
     text.clear();
     Type(value);
 }

@@ -17,7 +17,7 @@ public:
     ~InputField() override;
 
     const std::string& GetText() const { return text; }
-    void SetText(std::string value);
+    void SetText(const std::string& value);
     const std::string& Placeholder() const { return placeholder; }
     void SetPlaceholder(std::string value) { placeholder = std::move(value); }
     bool IsPassword() const { return password; }

@@ -1,9 +1,11 @@
 #include "core/MonitoredVariable.hpp"
 
+#include <atomic>
 #include <gtest/gtest.h>
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace zeroin {
@@ -155,6 +157,34 @@ TEST(MonitoredVariable, RecreateDropsEverySubscriptionWithoutNotifying) {
     value.SetValue(8);
     EXPECT_TRUE(calls.empty());
     EXPECT_EQ(value.OnValueSet.Count(), 1U);
+}
+
+// Another thread subscribes and unsubscribes while the frame loop assigns: every dispatch calls a whole
+// list, and the handler that stays subscribed throughout hears every assignment. Under the address and
+// thread sanitizers this also shows that no list is freed while a dispatch still reads it.
+TEST(MonitoredVariable, SubscribingOnAnotherThreadNeverDisturbsADispatch) {
+    MonitoredVariable<int> value;
+    std::atomic<int> heard{0};
+    const auto steady = Handler<int>::From([&](int) { heard.fetch_add(1, std::memory_order_relaxed); });
+    value.OnValueSet.Subscribe(steady);
+    std::atomic<bool> done{false};
+    std::thread churn([&] {
+        const auto passing = Handler<int>::From([](int) {});
+        while (!done.load()) {
+            value.OnValueSet.Subscribe(passing);
+            value.OnChangedValue.Subscribe(Handler<int, int>::From([](int, int) {}));
+            value.OnValueSet.Unsubscribe(passing);
+            value.OnChangedValue.Clear();
+        }
+    });
+    constexpr int assignments = 20000;
+    for (int i = 1; i <= assignments; ++i) {
+        value.SetValue(i);
+    }
+    done = true;
+    churn.join();
+    EXPECT_EQ(heard.load(), assignments);
+    EXPECT_EQ(value.OnValueSet.Count(), 2U);
 }
 
 } // namespace

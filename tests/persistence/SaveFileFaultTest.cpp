@@ -61,7 +61,7 @@ TEST_P(BadSaveFiles, StartWithDefaultsAndAreKeptAside) {
 INSTANTIATE_TEST_SUITE_P(
     SaveFiles, BadSaveFiles,
     ::testing::Values(BadFile{"Truncated", R"({"GameModes": {"Classic": {"HiSc)"}, BadFile{"Empty", ""},
-                      BadFile{"Garbage", std::string("\x00\xff\x13garbage\x7f", 12)},
+                      BadFile{"Garbage", std::string("\x00\xff\x13garbage\x7f", 11)},
                       BadFile{"WronglyTyped",
                               R"({"IsAudioOn": "yes", "AccumulatedScore": "lots", "UserName": 5})"},
                       BadFile{"NotAnObject", "[1, 2, 3]"}),

@@ -62,7 +62,7 @@ protected:
         options.mainThread = queue;
         options.http.connectTimeoutMs = 2000;
         options.http.requestTimeoutMs = 1500;
-        options.http.largestReply = 64U * 1024U;
+        options.http.largestReply = std::size_t{64} * 1024U;
         options.health = {.interval = 0.05, .firstRetry = 0.05, .longestRetry = 0.2};
         return std::make_unique<HttpServiceClient>(std::move(options));
     }
@@ -93,7 +93,7 @@ protected:
 };
 
 TEST_F(HttpServiceClientTest, ABrokenReplyIsAFailureReportedOnce) {
-    const std::string big(100U * 1024U, 'x');
+    const std::string big(std::size_t{100} * 1024U, 'x');
     struct Case {
         const char* name;
         ScriptedServer::Reply reply;

@@ -18,6 +18,7 @@
 #include "ui/AUiScriptable.hpp"
 
 #include <algorithm>
+#include <cmath>
 #include <gtest/gtest.h>
 #include <memory>
 #include <string>
@@ -82,7 +83,7 @@ protected:
 
     void Step(float seconds = 1.0F / 60.0F) { engine.Step(seconds); }
     void StepFor(float seconds, float frame = 0.1F) {
-        const auto frames = static_cast<int>(seconds / frame + 0.5F);
+        const auto frames = static_cast<int>(std::lround(seconds / frame));
         for (int i = 0; i < frames; ++i) {
             engine.Step(frame);
         }
