@@ -107,7 +107,13 @@ void HttpServiceClient::Reset() {
     }
     // The token is revoked at the service too, so a copy of the file left somewhere is worth nothing.
     if (address && !main->closed) {
-        HttpRequest request{true, address->Url("/v1/signout"), "{}", main->session->authToken, true};
+        // After the requests already on their way: the save that a sign-out makes must land first.
+        HttpRequest request{.post = true,
+                            .url = address->Url("/v1/signout"),
+                            .body = "{}",
+                            .authToken = main->session->authToken,
+                            .repeatable = true,
+                            .afterEarlier = true};
         worker.Submit(std::move(request), [](const HttpResponse&) {});
     }
     main->session.reset();

@@ -1,6 +1,8 @@
 #include "platform/HttpWorker.hpp"
 
+#include <algorithm>
 #include <curl/curl.h>
+#include <deque>
 #include <map>
 #include <mutex>
 #include <stdexcept>
@@ -45,6 +47,8 @@ struct HttpWorker::Multi {
 struct HttpWorker::Job {
     HttpRequest request;
     Completion completion;
+    // The order of submission.
+    std::uint64_t sequence = 0;
     HttpResponse response;
     std::size_t largestReply = 0;
     bool tooLarge = false;
@@ -141,6 +145,7 @@ void HttpWorker::Submit(HttpRequest request, Completion completion) {
     if (stopRequested) {
         return; // a tick while stopping
     }
+    job->sequence = submitted++;
     incoming.push_back(std::move(job));
     if (!thread.joinable()) {
         thread = std::thread([this] { Run(); });
@@ -167,6 +172,22 @@ void HttpWorker::Stop() {
 
 void HttpWorker::Run() {
     std::map<CURL*, std::unique_ptr<Job>> active;
+    // Requests that wait for all those submitted before them, in the order of submission.
+    std::deque<std::unique_ptr<Job>> held;
+    const auto start = [&](std::unique_ptr<Job> job) {
+        if (!job->Prepare(options)) {
+            job->Finish(CURLE_OUT_OF_MEMORY);
+            job->completion(job->response);
+            return;
+        }
+        CURL* easy = job->easy;
+        curl_multi_add_handle(multi->handle, easy);
+        active.emplace(easy, std::move(job));
+    };
+    const auto earlierRunning = [&](const Job& job) {
+        return std::any_of(active.begin(), active.end(),
+                           [&](const auto& entry) { return entry.second->sequence < job.sequence; });
+    };
     for (;;) {
         std::vector<std::unique_ptr<Job>> fresh;
         {
@@ -177,14 +198,11 @@ void HttpWorker::Run() {
             fresh.swap(incoming);
         }
         for (auto& job : fresh) {
-            if (!job->Prepare(options)) {
-                job->Finish(CURLE_OUT_OF_MEMORY);
-                job->completion(job->response);
-                continue;
+            if (!held.empty() || (job->request.afterEarlier && earlierRunning(*job))) {
+                held.push_back(std::move(job));
+            } else {
+                start(std::move(job));
             }
-            CURL* easy = job->easy;
-            curl_multi_add_handle(multi->handle, easy);
-            active.emplace(easy, std::move(job));
         }
         if (tick) {
             tick();
@@ -202,6 +220,10 @@ void HttpWorker::Run() {
             auto node = active.extract(easy);
             node.mapped()->Finish(code);
             node.mapped()->completion(node.mapped()->response);
+        }
+        while (!held.empty() && !(held.front()->request.afterEarlier && earlierRunning(*held.front()))) {
+            start(std::move(held.front()));
+            held.pop_front();
         }
         curl_multi_poll(multi->handle, nullptr, 0, static_cast<int>(options.tickMs), nullptr);
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -20,6 +21,9 @@ struct HttpRequest {
     // itself when a kept connection turns out closed before any reply; a request that is not repeatable
     // therefore goes on a connection of its own, so that its failure reaches the caller instead.
     bool repeatable = false;
+    // Sent only once every request submitted before it has completed: a sign-out must not overtake the
+    // save of the progress that it follows.
+    bool afterEarlier = false;
 };
 
 enum class HttpFailure {
@@ -74,6 +78,7 @@ private:
     std::unique_ptr<Multi> multi;
     std::mutex mutex;
     std::vector<std::unique_ptr<Job>> incoming;
+    std::uint64_t submitted = 0;
     bool stopRequested = false;
     std::thread thread;
 };

@@ -242,6 +242,27 @@ TEST_F(HttpServiceClientTest, ARefusedAddressSendsNothing) {
     EXPECT_FALSE(client->IsAvailable());
 }
 
+// Signing out saves the progress first and revokes the token a little later; a slow service must still
+// get the save before the revocation, or the save is refused and the progress never reaches the account.
+TEST_F(HttpServiceClientTest, TheSignOutWaitsForTheRequestsSentBeforeIt) {
+    client = MakeClient(server.Address());
+    SignIn();
+    auto slowSave = ScriptedServer::JsonFor("SAVEJSONDATA_PLAYER", 200, R"({"scriptData":{}})");
+    slowSave.delay = std::chrono::milliseconds(300);
+    server.Script(slowSave);
+    server.Script(ScriptedServer::JsonFor("{}", 200, "{}"));
+    Replies saved;
+    client->SendEvent("SAVEJSONDATA_PLAYER", {{"KEY", "GameData"}, {"DATA", {{"GameData", {}}}}},
+                      ServiceClient::Repeat::Safe, saved.Handler());
+    client->Reset();
+    EXPECT_TRUE(OnlyReply(saved).ok);
+    ASSERT_TRUE(PumpUntil(*queue, [&] { return server.Requests().size() == 3; }));
+    const auto requests = server.Requests();
+    ASSERT_EQ(requests[2].path, "/v1/signout");
+    ASSERT_TRUE(requests[1].answeredAt.has_value());
+    EXPECT_GE(requests[2].readAt, *requests[1].answeredAt) << "the revocation overtook the save";
+}
+
 TEST_F(HttpServiceClientTest, TheSessionOutlivesTheClientUntilReset) {
     client = MakeClient(server.Address());
     EXPECT_FALSE(client->IsSignedIn());

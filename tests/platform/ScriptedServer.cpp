@@ -153,29 +153,36 @@ bool ScriptedServer::ReadRequest(int connection, std::string& buffer, Request& r
     return true;
 }
 
-ScriptedServer::Reply ScriptedServer::Next(const Request& request) {
+std::pair<ScriptedServer::Reply, std::optional<std::size_t>> ScriptedServer::Next(Request request) {
     const std::lock_guard lock(mutex);
     if (request.path == "/health") {
-        return healthy ? Json(200, R"({"status":"ok"})") : Json(503, R"({"error":{"code":"DOWN"}})");
+        return {healthy ? Json(200, R"({"status":"ok"})") : Json(503, R"({"error":{"code":"DOWN"}})"),
+                std::nullopt};
     }
-    requests.push_back(request);
+    request.readAt = std::chrono::steady_clock::now();
     const auto found = std::find_if(script.begin(), script.end(), [&](const Reply& reply) {
         return reply.match.empty() || request.body.find(reply.match) != std::string::npos;
     });
+    requests.push_back(std::move(request));
     if (found == script.end()) {
-        return Json(500, R"({"error":{"code":"UNSCRIPTED"}})");
+        return {Json(500, R"({"error":{"code":"UNSCRIPTED"}})"), requests.size() - 1};
     }
     Reply reply = std::move(*found);
     script.erase(found);
-    return reply;
+    return {std::move(reply), requests.size() - 1};
 }
 
 void ScriptedServer::Serve(int connection) {
     std::string buffer;
     Request request;
     while (ReadRequest(connection, buffer, request)) {
-        const Reply reply = Next(request);
+        const auto [reply, recorded] = Next(request);
+        std::this_thread::sleep_for(reply.delay);
         SendAll(connection, reply.bytes);
+        if (recorded) {
+            const std::lock_guard lock(mutex);
+            requests[*recorded].answeredAt = std::chrono::steady_clock::now();
+        }
         if (reply.ending == Ending::Close) {
             ::shutdown(connection, SHUT_RDWR);
             return;

@@ -1,9 +1,11 @@
 #pragma once
 
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <utility>
@@ -31,12 +33,17 @@ public:
         Ending ending = Ending::Keep;
         // Answers only a request whose body holds this text; empty answers any.
         std::string match;
+        // How long the server thinks before it answers.
+        std::chrono::milliseconds delay{0};
     };
     struct Request {
         std::string method;
         std::string path;
         std::string headers;
         std::string body;
+        std::chrono::steady_clock::time_point readAt;
+        // When its reply had been sent; unset while it has none.
+        std::optional<std::chrono::steady_clock::time_point> answeredAt;
     };
 
     ScriptedServer();
@@ -57,7 +64,8 @@ private:
     void Accept();
     void Serve(int connection);
     bool ReadRequest(int connection, std::string& buffer, Request& request);
-    Reply Next(const Request& request);
+    // The reply, and where the request was recorded (health checks are not).
+    std::pair<Reply, std::optional<std::size_t>> Next(Request request);
 
     int listener = -1;
     std::uint16_t port = 0;
