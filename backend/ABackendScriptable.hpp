@@ -43,6 +43,8 @@ public:
     virtual const std::string& StatusInfo() const = 0;
     virtual bool IsAvailable() const = 0;
     virtual bool IsAuthenticated() const = 0;
+    // Whether a save has been sent and not yet answered; quitting waits a while for it.
+    virtual bool HasPendingSaves() const = 0;
 
     virtual void Initialize() = 0;
     virtual void RegisterOrAuthenticate(const std::string& userName, const std::string& password,

@@ -365,10 +365,12 @@ void CloudBackend::CloudSave(const std::string& key, const RecordData& data, Cal
     }
     const Json record = platform::ParseJson(data.ToJson(platform::JsonStyle::Compact));
     // Saving the same copy twice leaves the same copy.
+    ++pendingCloudSaves;
     client->SendEvent("SAVEJSONDATA_PLAYER", {{"KEY", key}, {"DATA", {{key, record}}}},
                       platform::ServiceClient::Repeat::Safe,
                       [this, data, onSuccess = std::move(onSuccess),
                        onFail = std::move(onFail)](const ServiceReply& reply) {
+                          --pendingCloudSaves;
                           if (reply.ok) {
                               Debugger->Log(DebuggerType::Log, "Cloud data successfully saved: {0}",
                                             {data.ToJson(platform::JsonStyle::Indented)});

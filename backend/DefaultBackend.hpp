@@ -37,6 +37,8 @@ public:
     const std::string& StatusInfo() const override { return statusInfo; }
     bool IsAvailable() const override { return isAvailable; }
     bool IsAuthenticated() const override { return isAuthenticated; }
+    // Every save here is done before the call returns.
+    bool HasPendingSaves() const override { return false; }
 
     void Initialize() override;
     void RegisterOrAuthenticate(const std::string& userName, const std::string& password,

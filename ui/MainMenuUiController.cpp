@@ -24,13 +24,17 @@ void MainMenuUiController::OnEnable() {
     prevCreditsButton->OnClick.AddListener([this] { PreviousPage(); });
     nextCreditsButton->OnClick.AddListener([this] { NextPage(); });
     signInButton->OnClick.AddListener([this] {
+        // The backend has its own copy; the field must not offer the password to the next person here.
+        const std::string password = passwordInputField->GetText();
+        passwordInputField->SetText({});
         Backend->RegisterOrAuthenticate(
-            emailInputField->GetText(), passwordInputField->GetText(), displayNameInputField->GetText(),
+            emailInputField->GetText(), password, displayNameInputField->GetText(),
             [this] { signInUi->Hide(false); }, nullptr);
     });
     signInBackButton->OnClick.AddListener([this] { signInUi->Hide(false); });
     signOutButton->OnClick.AddListener([this] {
         Backend->SignOut();
+        passwordInputField->SetText({});
         signOutUi->Hide(false);
     });
     signOutBackButton->OnClick.AddListener([this] { signOutUi->Hide(false); });

@@ -1,0 +1,141 @@
+// The shipped `zeroin` program, closed the ways a player or the system closes it, and the next launch.
+#include "tests/frontend/FrontEndFixture.hpp"
+#include "tests/frontend/GameProcess.hpp"
+#include "tests/frontend/XDisplay.hpp"
+#include "tests/support/GameSession.hpp"
+
+#include <csignal>
+#include <fstream>
+#include <iterator>
+#include <nlohmann/json.hpp>
+
+namespace zeroin::testing {
+namespace {
+
+using nlohmann::json;
+
+// A returning player's progress that the tutorial has not been shown to yet.
+constexpr const char* SeededProgress = R"({
+  "GameModes": {"Classic": {"HiScore": 7}, "Survival": {"HiScore": 3}},
+  "AccumulatedScore": 40,
+  "RuntimeLoseCount": 5,
+  "DataTimestamp": 1,
+  "IsNewPlayer": true
+})";
+
+constexpr const char* Loaded = "GameSerializationController: Game data loaded successfully.";
+constexpr const char* BothSaved = "GameSerializationController: Settings saved successfully.";
+
+class ProgramTest : public FrontEndFixture {
+protected:
+    ProgramTest() {
+        std::filesystem::create_directories(programData);
+        std::ofstream(programData / "GameData.json") << SeededProgress;
+    }
+
+    GameProcess::Environment Environment(const std::string& videoDriver) const {
+        return {{"XDG_DATA_HOME", programHome.string()},
+                {"ZEROIN_ASSETS_DIR", programAssets.Path().string()},
+                {"SDL_VIDEODRIVER", videoDriver},
+                {"SDL_AUDIODRIVER", "dummy"},
+                // The software renderer: the graphics driver's own leaks are not the game's.
+                {"SDL_RENDER_DRIVER", "software"},
+                {"SDL_FRAMEBUFFER_ACCELERATION", "0"},
+                {"LSAN_OPTIONS", "suppressions=" ZEROIN_LSAN_SUPPRESSIONS}};
+    }
+
+    json Saved(const std::string& name) const {
+        std::ifstream in(programData / name);
+        EXPECT_TRUE(in) << name << " is not saved";
+        return in ? json::parse(std::string(std::istreambuf_iterator<char>(in), {})) : json();
+    }
+
+    // What the program left is the progress of this run: the tutorial seen, the hi-scores kept.
+    void ExpectTheRunSaved() const {
+        const auto progress = Saved("GameData.json");
+        EXPECT_EQ(progress["GameModes"]["Classic"]["HiScore"], 7);
+        EXPECT_EQ(progress["AccumulatedScore"], 40);
+        EXPECT_EQ(progress["IsNewPlayer"], false);
+        EXPECT_NE(progress["DataTimestamp"], 1) << "written by this run";
+        EXPECT_EQ(Saved("SettingsData.json")["IsAudioOn"], true);
+    }
+
+    // The next launch, in this process, on what the program left.
+    void ExpectTheNextLaunchToCarryOn() {
+        for (const auto& entry : std::filesystem::directory_iterator(programData)) {
+            std::filesystem::copy(entry.path(), dataFolder / entry.path().filename(),
+                                  std::filesystem::copy_options::overwrite_existing);
+        }
+        Frames(20);
+        EXPECT_EQ(game->GameState.Value(), GameStateType::GameMenu) << "no tutorial for a returning player";
+        EXPECT_FALSE(Shown("Game/Tutorial"));
+        EXPECT_EQ(Get<platform::Text>("Game/PlayArea/HiScore").GetText(), "7");
+        EXPECT_EQ(Get<platform::Text>("Game/PlayArea/AccumulatedScore").GetText(), "40");
+    }
+
+    const std::filesystem::path programHome = dataFolder.string() + ".program";
+    const std::filesystem::path programData = programHome / "zeroin";
+    const TestAssets programAssets{dataFolder.string() + ".assets", UnusedLoopbackAddress()};
+};
+
+struct SignalCase {
+    const char* name;
+    int signal;
+};
+
+class ProgramSignalTest : public ProgramTest, public ::testing::WithParamInterface<SignalCase> {};
+
+TEST_P(ProgramSignalTest, SavesBeforeItEndsAndTheNextLaunchCarriesOn) {
+    GameProcess program(Environment("offscreen"), programHome / "log.txt");
+    ASSERT_TRUE(program.WaitForLog(Loaded)) << program.Log();
+    program.Signal(GetParam().signal);
+    EXPECT_EQ(program.WaitForExit(), 0) << program.Log();
+    EXPECT_NE(program.Log().find("Trying to save while quitting"), std::string::npos) << program.Log();
+    ExpectTheRunSaved();
+    ExpectTheNextLaunchToCarryOn();
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, ProgramSignalTest,
+                         ::testing::Values(SignalCase{"Sigterm", SIGTERM}, SignalCase{"Sigint", SIGINT}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+class ProgramUnderXTest : public ProgramTest {
+protected:
+    void SetUp() override {
+        if (!XvfbServer::IsInstalled()) {
+            GTEST_SKIP() << "Xvfb is not installed (scripts/install-deps.sh installs it)";
+        }
+        xvfb.emplace();
+        auto environment = Environment("x11");
+        environment["DISPLAY"] = xvfb->Name();
+        program.emplace(environment, programHome / "log.txt");
+        windowManager.emplace(xvfb->Name());
+        ASSERT_TRUE(windowManager->WaitForWindow("Zero In")) << program->Log();
+        ASSERT_TRUE(program->WaitForLog(Loaded)) << program->Log();
+    }
+
+    std::optional<XvfbServer> xvfb;
+    std::optional<GameProcess> program;
+    std::optional<WindowManager> windowManager;
+};
+
+TEST_F(ProgramUnderXTest, AWindowManagersCloseSavesAndTheNextLaunchCarriesOn) {
+    windowManager->Close();
+    EXPECT_EQ(program->WaitForExit(), 0) << program->Log();
+    EXPECT_NE(program->Log().find("Trying to save while quitting"), std::string::npos) << program->Log();
+    ExpectTheRunSaved();
+    ExpectTheNextLaunchToCarryOn();
+}
+
+TEST_F(ProgramUnderXTest, AKillAfterIconifyingKeepsWhatThePauseSaved) {
+    windowManager->Iconify();
+    ASSERT_TRUE(program->WaitForLog("Pause: True")) << program->Log();
+    ASSERT_TRUE(program->WaitForLog(BothSaved)) << program->Log();
+    program->Signal(SIGKILL);
+    EXPECT_EQ(program->WaitForExit(), 128 + SIGKILL);
+    ExpectTheRunSaved();
+    ExpectTheNextLaunchToCarryOn();
+}
+
+} // namespace
+} // namespace zeroin::testing
