@@ -61,6 +61,9 @@ public:
     virtual void SaveData(const std::string& key, const RecordData& data, BackendDataType dataType,
                           Callback onSuccess, Callback onFail) = 0;
     virtual void SignOut() = 0;
+    // Deletes the signed-in player's account with everything the service keeps for it, then counts as
+    // signed out. The progress on the device stays. A failure deletes nothing here either.
+    virtual void DeleteAccount(Callback onSuccess, Callback onFail) = 0;
 
 protected:
     void RaiseOnAvailable() { OnAvailable.Raise(); }

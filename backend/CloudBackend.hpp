@@ -37,6 +37,7 @@ public:
     void SaveData(const std::string& key, const RecordData& data, BackendDataType dataType,
                   Callback onSuccess, Callback onFail) override;
     void SignOut() override;
+    void DeleteAccount(Callback onSuccess, Callback onFail) override;
 
 protected:
     void Reset() override;

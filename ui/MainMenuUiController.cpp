@@ -38,6 +38,25 @@ void MainMenuUiController::OnEnable() {
         signOutUi->Hide(false);
     });
     signOutBackButton->OnClick.AddListener([this] { signOutUi->Hide(false); });
+    deleteAccountButton->OnClick.AddListener([this] {
+        deleteAccountStatusText->SetText("");
+        deleteAccountUi->Show(false);
+    });
+    deleteAccountConfirmButton->OnClick.AddListener([this] { DeleteAccount(); });
+    deleteAccountCancelButton->OnClick.AddListener([this] { deleteAccountUi->Hide(false); });
+}
+
+void MainMenuUiController::DeleteAccount() {
+    Backend->DeleteAccount(
+        [this] {
+            deleteAccountUi->Hide(false);
+            signOutUi->Hide(false);
+        },
+        [this] { deleteAccountStatusText->SetText(Backend->StatusInfo()); });
+    // While the reply is awaited the dialog says that the deletion runs.
+    if (deleteAccountUi->IsVisible()) {
+        deleteAccountStatusText->SetText(Backend->StatusInfo());
+    }
 }
 
 void MainMenuUiController::Start() {
@@ -55,6 +74,7 @@ void MainMenuUiController::Update() {
     signInButton->SetInteractable(Backend->IsAvailable());
     signOutNameText->SetText(Backend->UserInfo().DisplayName);
     signOutButton->SetInteractable(Backend->IsAvailable());
+    deleteAccountConfirmButton->SetInteractable(Backend->IsAvailable());
 }
 
 bool MainMenuUiController::CountsAsSignedIn() const {

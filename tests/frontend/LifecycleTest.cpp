@@ -100,12 +100,13 @@ TEST_F(LifecycleTest, AQuitWhileMinimisedStillSavesAndEnds) {
 
 TEST_F(LifecycleTest, AFinishedPlayIsOnTheDeviceAtOnce) {
     ToGameMenu();
-    const int score = PlayOneSet();
+    PlayOneSet();
     Overshoot();
     ASSERT_EQ(game->GameState.Value(), GameStateType::Results);
     Frames(1);
-    // No pause and no quit: this is what a crash or a kill -9 would leave.
-    EXPECT_EQ(SavedHiScore(), score);
+    // No pause and no quit: this is what a crash or a kill -9 would leave. (An overshoot may have
+    // completed a set on the way, so the play's score is read at its end.)
+    EXPECT_EQ(SavedHiScore(), game->Score);
     EXPECT_EQ(Saved("GameData.json")["RuntimeLoseCount"], settings->RuntimeLoseCountToEnableAds)
         << "saved after the results screen counted the play";
 }
