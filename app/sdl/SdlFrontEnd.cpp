@@ -83,6 +83,15 @@ SdlFrontEnd::SdlFrontEnd(platform::Engine& engine, const Options& options) : eng
     if (TTF_Init() != 0) {
         throw std::runtime_error(std::string("the font library cannot start: ") + TTF_GetError());
     }
+    // Without its fonts no text can be drawn: the game stops here rather than fail at every frame.
+    try {
+        SdlRenderer::RequireFonts(options.fonts);
+    } catch (const std::runtime_error&) {
+        TTF_Quit();
+        IMG_Quit();
+        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+        throw;
+    }
     window = SDL_CreateWindow("Zero In", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, options.width,
                               options.height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (window == nullptr) {

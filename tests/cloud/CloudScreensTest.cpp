@@ -1,4 +1,5 @@
 #include "LiveServer.hpp"
+#include "core/ActionQueue.hpp"
 #include "modes/GameModeScriptable.hpp"
 #include "platform/ui/Button.hpp"
 #include "platform/ui/Text.hpp"
@@ -233,13 +234,15 @@ TEST_F(CloudScreens, AFailedDeletionSaysSoAndDeletesNothing) {
     EXPECT_EQ(harness::SignIn(*client, "ann@example.com", Password).status, 200) << "still on the server";
 }
 
-TEST_F(CloudScreens, QuittingWaitsForTheCloudCopyOfTheLastSave) {
+TEST_F(CloudScreens, QuittingWaitsForTheCloudCopyOfTheLastSaveThroughASecondClose) {
     SignInFromTheMenu("Ann", "ann@example.com");
     ASSERT_TRUE(FramesUntil([&] { return TextOf(Status) == "SIGN IN SUCCESS, ALL GOOD!"; }));
     game->GameMode.Value()->HiScore = 14;
     SDL_Event quit{};
     quit.type = SDL_QUIT;
     SDL_PushEvent(&quit);
+    // The player closes again while the save is on its way.
+    ActionTemplates::RunActionNextFrame("test: close again", [&] { SDL_PushEvent(&quit); });
     frontEnd->Run();
     // What the program does next: the client goes, and with it any request still under way.
     assets.Find<CloudBackend>("CloudBackend")->OnDisable();

@@ -6,6 +6,7 @@
 
 #include <csignal>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <nlohmann/json.hpp>
 
@@ -135,6 +136,72 @@ TEST_F(ProgramUnderXTest, AKillAfterIconifyingKeepsWhatThePauseSaved) {
     EXPECT_EQ(program->WaitForExit(), 128 + SIGKILL);
     ExpectTheRunSaved();
     ExpectTheNextLaunchToCarryOn();
+}
+
+// Authored data the game cannot run without, broken one way each, in the test's copy of the assets.
+struct BadDataCase {
+    const char* name;
+    const char* file;
+    std::function<void(json&)> edit;
+    const char* said;
+};
+
+class ProgramBadDataTest : public ProgramTest, public ::testing::WithParamInterface<BadDataCase> {};
+
+TEST_P(ProgramBadDataTest, StopsWithAMessageNamingTheFile) {
+    const auto file = programAssets.Path() / "data" / GetParam().file;
+    if (GetParam().edit) {
+        std::ifstream in(file);
+        auto document = json::parse(in);
+        GetParam().edit(document);
+        std::ofstream(file) << document.dump(2);
+    } else {
+        std::filesystem::remove(file);
+    }
+    GameProcess program(Environment("offscreen"), programHome / "log.txt");
+    EXPECT_EQ(program.WaitForExit(), 1) << program.Log();
+    const auto log = program.Log();
+    EXPECT_NE(log.find("zeroin: " + file.string()), std::string::npos) << log;
+    EXPECT_NE(log.find(GetParam().said), std::string::npos) << log;
+    EXPECT_EQ(log.find("runtime error"), std::string::npos) << log;
+    EXPECT_EQ(log.find("Sanitizer"), std::string::npos) << log;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ProgramBadDataTest,
+    ::testing::Values(
+        BadDataCase{"NoRegistryConfiguration", "SingletonConfig.json", {}, "registry configuration"},
+        BadDataCase{"NoBackendInTheRegistry", "SingletonConfig.json",
+                    [](json& d) { d["fields"]["Singletons"].erase("ABackendScriptable"); },
+                    "ABackendScriptable"},
+        BadDataCase{"ABackendOfTheWrongType", "SingletonConfig.json",
+                    [](json& d) { d["fields"]["Singletons"]["ABackendScriptable"] = "DefaultAds"; },
+                    "of another type"},
+        BadDataCase{"NoGameModes", "SettingsData.json",
+                    [](json& d) { d["fields"]["GameModes"] = json::array(); }, "GameModes"},
+        BadDataCase{"NoSkins", "SettingsData.json", [](json& d) { d["fields"]["GameSkins"] = json::array(); },
+                    "GameSkins"},
+        BadDataCase{"AModeThatCannotDeal", "modes/Classic.json",
+                    [](json& d) { d["fields"]["InputNumbersDivideCount"] = 0; }, "InputNumbersDivideCount"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(FrontEndFonts, AMissingFontStopsTheFrontEndNamingTheFileAndLeavesSdlUsable) {
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    platform::Engine engine;
+    sdl::SdlFrontEnd::Options options;
+    options.assets = platform::AssetDatabase::DefaultFolder();
+    options.softwareRenderer = true;
+    options.fonts = "/no/such/fonts";
+    try {
+        sdl::SdlFrontEnd frontEnd(engine, options);
+        ADD_FAILURE() << "the front end started without its fonts";
+    } catch (const std::runtime_error& failure) {
+        EXPECT_NE(std::string(failure.what()).find("/no/such/fonts/DejaVuSans.ttf"), std::string::npos)
+            << failure.what();
+    }
+    options.fonts = sdl::SdlFrontEnd::Options().fonts;
+    sdl::SdlFrontEnd frontEnd(engine, options);
+    frontEnd.Frame(0.0F);
 }
 
 } // namespace
