@@ -92,6 +92,15 @@ protected:
         ASSERT_EQ(game->GameState.Value(), GameStateType::GameMenu);
     }
 
+    // A play started with one tap and ended at once with the restart button, on the results screen.
+    void ToResults() {
+        ToGameMenu();
+        Tap(Tile(0));
+        Tap("Game/InGame/Restart");
+        Frames(20);
+        ASSERT_EQ(game->GameState.Value(), GameStateType::Results);
+    }
+
     std::string Tile(int i) { return "Game/PlayArea/Tile" + std::to_string(i + 1); }
     int TileNumber(int i) { return std::stoi(Get<platform::Text>(Tile(i) + "/Number").GetText()); }
 

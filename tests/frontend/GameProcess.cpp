@@ -60,10 +60,13 @@ GameProcess::GameProcess(const Environment& environment, std::filesystem::path l
         merged[name] = value;
     }
     std::vector<std::string> texts;
+    texts.reserve(merged.size());
     for (const auto& [name, value] : merged) {
-        texts.push_back(name + "=" + value);
+        texts.push_back(name);
+        texts.back().append("=").append(value);
     }
     std::vector<char*> envp;
+    envp.reserve(texts.size() + 1);
     for (auto& text : texts) {
         envp.push_back(text.data());
     }

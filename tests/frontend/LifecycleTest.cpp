@@ -179,11 +179,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(LifecycleTest, BoostersBoughtSurviveAVisitToEveryMenu) {
-    ToGameMenu();
-    Tap(Tile(0));
-    Tap("Game/InGame/Restart");
-    Frames(20);
-    ASSERT_EQ(game->GameState.Value(), GameStateType::Results);
+    ToResults();
     auto* mode = game->GameMode.Value();
     game->AccumulatedScore = 45;
     Tap("Game/Results/Booster1/Buy"); // Extra Time, 20 points

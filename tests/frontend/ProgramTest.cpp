@@ -1,9 +1,11 @@
 // The shipped `zeroin` program, closed the ways a player or the system closes it, and the next launch.
+#include "skins/GameSkinScriptable.hpp"
 #include "tests/frontend/FrontEndFixture.hpp"
 #include "tests/frontend/GameProcess.hpp"
 #include "tests/frontend/XDisplay.hpp"
 #include "tests/support/GameSession.hpp"
 
+#include <algorithm>
 #include <csignal>
 #include <fstream>
 #include <functional>
@@ -184,6 +186,40 @@ INSTANTIATE_TEST_SUITE_P(
         BadDataCase{"AModeThatCannotDeal", "modes/Classic.json",
                     [](json& d) { d["fields"]["InputNumbersDivideCount"] = 0; }, "InputNumbersDivideCount"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// The fixture's game on a copy of the assets whose first skin names an icon file that is not there.
+class WithAMissingIcon {
+protected:
+    WithAMissingIcon() {
+        const auto file = copy.Path() / "data" / "skins" / "Daybreak.json";
+        std::ifstream in(file);
+        auto skin = json::parse(in);
+        skin["fields"]["HowToPlaySprite"] = "sprites/skins/daybreak/not-there.svg";
+        std::ofstream(file) << skin.dump(2);
+        setenv("ZEROIN_ASSETS_DIR", copy.Path().c_str(), 1);
+    }
+    ~WithAMissingIcon() { unsetenv("ZEROIN_ASSETS_DIR"); }
+
+    const TestAssets copy{
+        std::filesystem::path(ZEROIN_SCREENSHOT_DIR) / "data" /
+            (std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + ".assets"),
+        UnusedLoopbackAddress()};
+    LogCapture log;
+};
+
+class MissingAssetTest : public WithAMissingIcon, public FrontEndFixture {};
+
+TEST_F(MissingAssetTest, AMissingOptionalSpriteIsOneWarningNotOnePerFrame) {
+    ToGameMenu();
+    ASSERT_EQ(game->GameSkin.Value()->Name(), "Daybreak");
+    Run(3.0F);
+    const auto warnings = std::count_if(log.entries.begin(), log.entries.end(), [](const auto& entry) {
+        return entry.level == platform::Log::Level::Warning &&
+               entry.text.find("not-there.svg") != std::string::npos;
+    });
+    EXPECT_EQ(warnings, 1);
+    EXPECT_TRUE(Shown("Game/GameMenu/HowToPlay")) << "the game goes on without the icon";
+}
 
 TEST(FrontEndFonts, AMissingFontStopsTheFrontEndNamingTheFileAndLeavesSdlUsable) {
     setenv("SDL_VIDEODRIVER", "offscreen", 1);

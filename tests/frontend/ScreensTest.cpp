@@ -66,11 +66,7 @@ TEST_F(ScreensTest, TilesCompleteASetThenAnOvershootEndsThePlayInTheResults) {
 }
 
 TEST_F(ScreensTest, ABoosterIsBoughtAndTheSplashShowsATipBeforeTheGameMenu) {
-    ToGameMenu();
-    Tap(Tile(0));
-    Tap("Game/InGame/Restart");
-    Frames(20);
-    ASSERT_EQ(game->GameState.Value(), GameStateType::Results);
+    ToResults();
     auto* mode = game->GameMode.Value();
     const auto* booster = mode->AvailableBoosters.front();
     game->AccumulatedScore = booster->Price + 10;
