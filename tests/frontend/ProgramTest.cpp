@@ -130,6 +130,15 @@ TEST_F(ProgramUnderXTest, AWindowManagersCloseSavesAndTheNextLaunchCarriesOn) {
     ExpectTheNextLaunchToCarryOn();
 }
 
+TEST_F(ProgramUnderXTest, ASigtermWhileIconifiedStillSavesAndEnds) {
+    windowManager->Iconify();
+    ASSERT_TRUE(program->WaitForLog("Pause: True")) << program->Log();
+    program->Signal(SIGTERM);
+    EXPECT_EQ(program->WaitForExit(), 0) << program->Log();
+    EXPECT_NE(program->Log().find("Trying to save while quitting"), std::string::npos) << program->Log();
+    ExpectTheRunSaved();
+}
+
 TEST_F(ProgramUnderXTest, AKillAfterIconifyingKeepsWhatThePauseSaved) {
     windowManager->Iconify();
     ASSERT_TRUE(program->WaitForLog("Pause: True")) << program->Log();
