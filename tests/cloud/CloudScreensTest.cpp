@@ -188,9 +188,13 @@ TEST_F(CloudScreens, DeletingTheAccountFromTheMenuRemovesItOnTheServerAndKeepsTh
     Frames(20);
     Tap("Game/MainMenu/Account");
     Frames(20);
+    EXPECT_GT(ColoursIn(Screenshot("sign-out"), "Game/MainMenu/SignOut/Delete"), 2);
     Tap("Game/MainMenu/SignOut/Delete");
     Frames(20);
     ASSERT_TRUE(Shown("Game/MainMenu/DeleteAccount/Message"));
+    const auto png = Screenshot("delete-account");
+    EXPECT_GT(ColoursIn(png, "Game/MainMenu/DeleteAccount/Message"), 2);
+    EXPECT_GT(ColoursIn(png, "Game/MainMenu/DeleteAccount/Confirm"), 2);
     const auto& message = TextOf("Game/MainMenu/DeleteAccount/Message");
     for (const char* what : {"account", "cloud save", "leaderboard scores", "this device stays"}) {
         EXPECT_NE(message.find(what), std::string::npos) << what;
