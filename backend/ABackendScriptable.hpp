@@ -43,6 +43,8 @@ public:
     virtual const std::string& StatusInfo() const = 0;
     virtual bool IsAvailable() const = 0;
     virtual bool IsAuthenticated() const = 0;
+    // Whether a save has been sent and not yet answered; quitting waits a while for it.
+    virtual bool HasPendingSaves() const = 0;
 
     virtual void Initialize() = 0;
     virtual void RegisterOrAuthenticate(const std::string& userName, const std::string& password,
@@ -59,6 +61,9 @@ public:
     virtual void SaveData(const std::string& key, const RecordData& data, BackendDataType dataType,
                           Callback onSuccess, Callback onFail) = 0;
     virtual void SignOut() = 0;
+    // Deletes the signed-in player's account with everything the service keeps for it, then counts as
+    // signed out. The progress on the device stays. A failure deletes nothing here either.
+    virtual void DeleteAccount(Callback onSuccess, Callback onFail) = 0;
 
 protected:
     void RaiseOnAvailable() { OnAvailable.Raise(); }

@@ -193,6 +193,24 @@ void CloudBackend::SignOut() {
     });
 }
 
+void CloudBackend::DeleteAccount(Callback onSuccess, Callback onFail) {
+    statusInfo = StatusDeletingAccount;
+    client->DeleteAccount(
+        [this, onSuccess = std::move(onSuccess), onFail = std::move(onFail)](const ServiceReply& reply) {
+            if (!reply.ok) {
+                Debugger->Log(DebuggerType::Warning, "Error deleting the account: {0}", {reply.error.dump()});
+                statusInfo = StatusAccountNotDeleted;
+                Call(onFail);
+                return;
+            }
+            Debugger->Log(DebuggerType::Log, "Account deleted: {0}", {userInfo.UserId});
+            ForgetDeletedAccount();
+            cloudKeysInSync.clear();
+            isNewAccount = false;
+            Call(onSuccess);
+        });
+}
+
 void CloudBackend::GetTopLeaderboardEntries(const std::string& leaderboardShortCode, std::int32_t entryCount,
                                             TopEntriesCallback onSuccess, Callback onFail) {
     client->GetTopEntries(
@@ -365,10 +383,12 @@ void CloudBackend::CloudSave(const std::string& key, const RecordData& data, Cal
     }
     const Json record = platform::ParseJson(data.ToJson(platform::JsonStyle::Compact));
     // Saving the same copy twice leaves the same copy.
+    ++pendingCloudSaves;
     client->SendEvent("SAVEJSONDATA_PLAYER", {{"KEY", key}, {"DATA", {{key, record}}}},
                       platform::ServiceClient::Repeat::Safe,
                       [this, data, onSuccess = std::move(onSuccess),
                        onFail = std::move(onFail)](const ServiceReply& reply) {
+                          --pendingCloudSaves;
                           if (reply.ok) {
                               Debugger->Log(DebuggerType::Log, "Cloud data successfully saved: {0}",
                                             {data.ToJson(platform::JsonStyle::Indented)});

@@ -22,6 +22,7 @@ public:
 
     bool IsAvailable() const override;
     bool IsAuthenticated() const override;
+    bool HasPendingSaves() const override { return pendingCloudSaves > 0; }
 
     void RegisterOrAuthenticate(const std::string& userName, const std::string& password,
                                 const std::string& displayName, Callback onSuccess, Callback onFail) override;
@@ -36,6 +37,7 @@ public:
     void SaveData(const std::string& key, const RecordData& data, BackendDataType dataType,
                   Callback onSuccess, Callback onFail) override;
     void SignOut() override;
+    void DeleteAccount(Callback onSuccess, Callback onFail) override;
 
 protected:
     void Reset() override;
@@ -58,6 +60,7 @@ private:
     // sign-in, or the account is new. Until then a save would replace a copy the game has not seen.
     std::set<std::string> cloudKeysInSync;
     bool isNewAccount = false;
+    int pendingCloudSaves = 0;
 };
 
 } // namespace zeroin

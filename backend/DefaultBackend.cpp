@@ -56,6 +56,9 @@ void DefaultBackend::Load(const platform::AuthoredFields& fields) {
     fields.Read("StatusAuthenticating", StatusAuthenticating);
     fields.Read("StatusAuthenticationSuccess", StatusAuthenticationSuccess);
     fields.Read("StatusAuthenticationFailed", StatusAuthenticationFailed);
+    fields.Read("StatusDeletingAccount", StatusDeletingAccount);
+    fields.Read("StatusAccountDeleted", StatusAccountDeleted);
+    fields.Read("StatusAccountNotDeleted", StatusAccountNotDeleted);
     fields.Read("GuestPassword", GuestPassword);
 }
 
@@ -149,6 +152,18 @@ void DefaultBackend::SignOut() {
     RaiseOnSignOut();
     isAuthenticated = false;
     statusInfo = StatusSignedOut;
+    userInfo = DefaultUserInfo();
+    SaveData(userInfoDataKey, RecordData::Of(userInfo), BackendDataType::Local, nullptr, nullptr);
+}
+
+void DefaultBackend::DeleteAccount(Callback onSuccess, Callback /*onFail*/) {
+    ForgetDeletedAccount();
+    Call(onSuccess);
+}
+
+void DefaultBackend::ForgetDeletedAccount() {
+    isAuthenticated = false;
+    statusInfo = StatusAccountDeleted;
     userInfo = DefaultUserInfo();
     SaveData(userInfoDataKey, RecordData::Of(userInfo), BackendDataType::Local, nullptr, nullptr);
 }

@@ -26,6 +26,9 @@ public:
     std::string StatusAuthenticating = "SIGNING YOU IN...";
     std::string StatusAuthenticationSuccess = "SIGN IN SUCCESS, ALL GOOD!";
     std::string StatusAuthenticationFailed = "SIGN IN FAILED";
+    std::string StatusDeletingAccount = "DELETING YOUR ACCOUNT...";
+    std::string StatusAccountDeleted = "ACCOUNT DELETED";
+    std::string StatusAccountNotDeleted = "ACCOUNT NOT DELETED, TRY AGAIN";
     // What the user file holds as the password of every account; the typed password is never stored.
     std::string GuestPassword = "GuestLanterns";
 
@@ -37,6 +40,8 @@ public:
     const std::string& StatusInfo() const override { return statusInfo; }
     bool IsAvailable() const override { return isAvailable; }
     bool IsAuthenticated() const override { return isAuthenticated; }
+    // Every save here is done before the call returns.
+    bool HasPendingSaves() const override { return false; }
 
     void Initialize() override;
     void RegisterOrAuthenticate(const std::string& userName, const std::string& password,
@@ -54,6 +59,8 @@ public:
     void SaveData(const std::string& key, const RecordData& data, BackendDataType dataType,
                   Callback onSuccess, Callback onFail) override;
     void SignOut() override;
+    // The account here is the device's alone: forgetting it deletes it.
+    void DeleteAccount(Callback onSuccess, Callback onFail) override;
 
 protected:
     void Reset() override;
@@ -68,6 +75,8 @@ protected:
     std::filesystem::path FilePath(const std::string& key) const;
     // The default account, holding the guest password.
     zeroin::UserInfo DefaultUserInfo() const;
+    // After a deletion: signed out without the sign-out's events, so the device's progress stays live.
+    void ForgetDeletedAccount();
 
     std::string statusInfo;
     // Mutable: the cloud backend refreshes them from its client when they are read.

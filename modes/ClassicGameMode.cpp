@@ -67,6 +67,7 @@ void ClassicGameMode::OnGameStateSet(GameStateType state) {
         FullReset();
         break;
     case GameStateType::Game:
+        SpendAppliedBoosters();
         Play("PlayButtonClick");
         break;
     case GameStateType::Results:

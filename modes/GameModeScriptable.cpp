@@ -28,12 +28,14 @@ void GameModeScriptable::ResetPlay(std::int32_t target, std::int32_t divideCount
 }
 
 void GameModeScriptable::ApplyBoosters() {
-    for (const auto* booster : boostersInEffect) {
+    boostersAppliedToNextPlay.insert(boostersAppliedToNextPlay.end(), boostersInEffect.begin(),
+                                     boostersInEffect.end());
+    boostersInEffect.clear();
+    for (const auto* booster : boostersAppliedToNextPlay) {
         Game->TimerValue += booster->Timer;
         Game->Score += booster->Score;
         Game->LifeCount += booster->LifeCount;
     }
-    boostersInEffect.clear();
 }
 
 } // namespace zeroin

@@ -9,6 +9,7 @@
 #include "platform/Clock.hpp"
 #include "platform/Engine.hpp"
 
+#include <chrono>
 #include <memory>
 
 namespace zeroin {
@@ -17,6 +18,14 @@ namespace {
 
 platform::Application& App() {
     return platform::Engine::Current().GetApplication();
+}
+
+// Until the backend has answered every save it sent, or the time is up.
+platform::Routine WaitForSaves(const ABackendScriptable* backend,
+                               std::chrono::steady_clock::time_point giveUpAt) {
+    co_await platform::WaitUntil{[backend, giveUpAt] {
+        return !backend->HasPendingSaves() || std::chrono::steady_clock::now() >= giveUpAt;
+    }};
 }
 
 } // namespace
@@ -70,9 +79,15 @@ void GameSerializationController::OnApplicationFocus(bool focused) {
 }
 
 bool GameSerializationController::OnWantsToQuit() {
+    // A second request while the save runs waits for it, rather than cutting the cloud copy short.
+    if (isSavingBeforeQuitting) {
+        return false;
+    }
     if (IsSavedBeforeQuitting) {
         return true;
     }
+    isSavingBeforeQuitting = true;
+    const auto giveUpAt = std::chrono::steady_clock::now() + QuitSaveGrace;
     auto queue = std::make_shared<ActionQueue>("GameSerializationController: SaveBeforeQuitting", true);
     queue->AddAction([this] {
         Debugger->Log(DebuggerType::Log, "Trying to save while quitting", {});
@@ -80,8 +95,13 @@ bool GameSerializationController::OnWantsToQuit() {
         SaveData();
         IsSavedBeforeQuitting = true;
     });
+    // The device files are written by now; the cloud copy gets a short while to arrive.
+    queue->AddAction(WaitForSaves(Backend, giveUpAt));
     queue->AddAction(platform::WaitInstruction{platform::WaitEndOfFrame{}});
-    queue->AddAction([] { App().Quit(); });
+    queue->AddAction([this] {
+        isSavingBeforeQuitting = false;
+        App().Quit();
+    });
     queue->Start();
     return false;
 }
@@ -205,9 +225,19 @@ void GameSerializationController::OnBackendReset() {
 }
 
 void GameSerializationController::OnGameStateSet(GameStateType state) {
-    if (state == GameStateType::Results && Game->IsBeatHiScoreInCurrentGame) {
+    if (state != GameStateType::Results) {
+        return;
+    }
+    if (Game->IsBeatHiScoreInCurrentGame) {
         SubmitHiScore();
     }
+    // Deliberately more than the pause, quit and account saves: a finished play is saved at once, so a
+    // crash or a power cut loses at most the play in progress. At the end of the frame, once every
+    // handler of the results (the ads counter among them) has run.
+    ActionTemplates::RunActionNextFrame("GameSerializationController: SaveFinishedPlay", [this] {
+        UpdateData();
+        SaveData();
+    });
 }
 
 } // namespace zeroin

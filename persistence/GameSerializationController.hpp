@@ -6,6 +6,7 @@
 #include "platform/Json.hpp"
 #include "platform/OrderedMap.hpp"
 
+#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -38,6 +39,8 @@ public:
     };
 
     bool IsSavedBeforeQuitting = false;
+    // How long quitting waits for the cloud copy of the last save before it goes without.
+    static constexpr std::chrono::seconds QuitSaveGrace{5};
 
 protected:
     void OnEnable() override;
@@ -74,6 +77,7 @@ private:
     platform::Subscription focusSubscription;
     // Stays registered while the component is disabled; ends with the component.
     platform::Subscription quitHook;
+    bool isSavingBeforeQuitting = false;
 };
 
 ZEROIN_JSON_RECORD(GameSerializationController::GameModeData, HiScore)

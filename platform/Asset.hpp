@@ -23,6 +23,9 @@ public:
 
     const std::string& Name() const { return name; }
     void SetName(std::string value) { name = std::move(value); }
+    // The file it was authored in; empty for an asset made in code.
+    const std::string& Origin() const { return origin; }
+    void SetOrigin(std::string value) { origin = std::move(value); }
 
     // Members missing from the authored data keep what the asset holds.
     virtual void Load(const AuthoredFields& /*fields*/) {}
@@ -31,6 +34,7 @@ public:
 
 private:
     std::string name;
+    std::string origin;
 };
 
 class AssetError : public std::runtime_error {

@@ -97,6 +97,7 @@ void AssetDatabase::LoadFolder(const std::filesystem::path& folder) {
         auto asset = factory->second();
         Asset* raw = asset.get();
         Insert(std::move(asset), document["name"].get<std::string>());
+        raw->SetOrigin(path.string());
         pending.push_back({raw, document.value("fields", nlohmann::ordered_json::object()), origin});
     }
     for (const auto& item : pending) {

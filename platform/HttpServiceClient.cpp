@@ -101,6 +101,11 @@ void HttpServiceClient::GetPlayerEntries(const std::vector<std::string>& leaderb
          Repeat::Safe, std::move(onReply));
 }
 
+void HttpServiceClient::DeleteAccount(ReplyHandler onReply) {
+    // A deletion that seemed to fail may have happened: sending it again would answer as if it had not.
+    Send(Kind::Deletion, "/v1/account/delete", Json::object(), true, Repeat::Unsafe, std::move(onReply));
+}
+
 void HttpServiceClient::Reset() {
     if (!main->session) {
         return;
@@ -223,6 +228,8 @@ bool HttpServiceClient::HasExpectedShape(Kind kind, const Json& body) {
                allObjects(body["data"]);
     case Kind::PlayerEntries:
         return IsObject(body, "data") && allObjects(body["data"]);
+    case Kind::Deletion:
+        return body.contains("deleted") && body["deleted"] == true;
     }
     return false;
 }
@@ -254,6 +261,12 @@ void HttpServiceClient::Apply(MainState& state, Kind kind, const std::string& to
         if (!state.store.Save(session)) {
             Log::Warning("The sign-in could not be kept for the next run: " + state.store.File().string());
         }
+        return;
+    }
+    // The account is gone, and its sessions with it.
+    if (kind == Kind::Deletion && reply.ok && state.session && state.session->authToken == tokenUsed) {
+        state.session.reset();
+        state.store.Clear();
         return;
     }
     // The service no longer knows the token (expired or revoked elsewhere): the player is signed out.

@@ -43,12 +43,13 @@ public:
                        ReplyHandler onReply) override;
     void GetPlayerEntries(const std::vector<std::string>& leaderboardShortCodes,
                           ReplyHandler onReply) override;
+    void DeleteAccount(ReplyHandler onReply) override;
     void Reset() override;
     void Disconnect() override;
     void Shutdown() override;
 
 private:
-    enum class Kind { Account, Event, TopEntries, PlayerEntries };
+    enum class Kind { Account, Event, TopEntries, PlayerEntries, Deletion };
 
     // What the main thread sees; replies reach it only while it lives and is not shut down.
     struct MainState {

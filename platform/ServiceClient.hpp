@@ -66,6 +66,10 @@ public:
     virtual void GetPlayerEntries(const std::vector<std::string>& leaderboardShortCodes,
                                   ReplyHandler onReply) = 0;
 
+    // Deletes the signed-in player's account at the service with all it keeps for it; a success reply
+    // carries "deleted" and forgets the player here too. Never sent twice by the transport.
+    virtual void DeleteAccount(ReplyHandler onReply) = 0;
+
     // Forgets the signed-in player, here and at the service.
     virtual void Reset() = 0;
     // Stops talking to the service; pending requests are dropped. A later request connects again.

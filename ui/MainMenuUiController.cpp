@@ -24,16 +24,39 @@ void MainMenuUiController::OnEnable() {
     prevCreditsButton->OnClick.AddListener([this] { PreviousPage(); });
     nextCreditsButton->OnClick.AddListener([this] { NextPage(); });
     signInButton->OnClick.AddListener([this] {
+        // The backend has its own copy; the field must not offer the password to the next person here.
+        const std::string password = passwordInputField->GetText();
+        passwordInputField->SetText({});
         Backend->RegisterOrAuthenticate(
-            emailInputField->GetText(), passwordInputField->GetText(), displayNameInputField->GetText(),
+            emailInputField->GetText(), password, displayNameInputField->GetText(),
             [this] { signInUi->Hide(false); }, nullptr);
     });
     signInBackButton->OnClick.AddListener([this] { signInUi->Hide(false); });
     signOutButton->OnClick.AddListener([this] {
         Backend->SignOut();
+        passwordInputField->SetText({});
         signOutUi->Hide(false);
     });
     signOutBackButton->OnClick.AddListener([this] { signOutUi->Hide(false); });
+    deleteAccountButton->OnClick.AddListener([this] {
+        deleteAccountStatusText->SetText("");
+        deleteAccountUi->Show(false);
+    });
+    deleteAccountConfirmButton->OnClick.AddListener([this] { DeleteAccount(); });
+    deleteAccountCancelButton->OnClick.AddListener([this] { deleteAccountUi->Hide(false); });
+}
+
+void MainMenuUiController::DeleteAccount() {
+    Backend->DeleteAccount(
+        [this] {
+            deleteAccountUi->Hide(false);
+            signOutUi->Hide(false);
+        },
+        [this] { deleteAccountStatusText->SetText(Backend->StatusInfo()); });
+    // While the reply is awaited the dialog says that the deletion runs.
+    if (deleteAccountUi->IsVisible()) {
+        deleteAccountStatusText->SetText(Backend->StatusInfo());
+    }
 }
 
 void MainMenuUiController::Start() {
@@ -51,6 +74,7 @@ void MainMenuUiController::Update() {
     signInButton->SetInteractable(Backend->IsAvailable());
     signOutNameText->SetText(Backend->UserInfo().DisplayName);
     signOutButton->SetInteractable(Backend->IsAvailable());
+    deleteAccountConfirmButton->SetInteractable(Backend->IsAvailable());
 }
 
 bool MainMenuUiController::CountsAsSignedIn() const {

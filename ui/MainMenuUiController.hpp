@@ -40,6 +40,12 @@ public:
     platform::Button* signOutButton = nullptr;
     platform::Text* signOutNameText = nullptr;
     platform::Text* signOutStatusText = nullptr;
+    // Account deletion: a button on the sign-out panel opens a confirmation that says what goes.
+    platform::Button* deleteAccountButton = nullptr;
+    platform::UiElement* deleteAccountUi = nullptr;
+    platform::Button* deleteAccountConfirmButton = nullptr;
+    platform::Button* deleteAccountCancelButton = nullptr;
+    platform::Text* deleteAccountStatusText = nullptr;
 
     // Fills the slots with the names of one page; slots past the end of the list are emptied.
     static void ShowNames(const std::vector<std::string>& names, const std::vector<platform::Text*>& slots,
@@ -54,6 +60,7 @@ private:
     bool CountsAsSignedIn() const;
     void PreviousPage();
     void NextPage();
+    void DeleteAccount();
 
     bool clicksConnected = false;
 };

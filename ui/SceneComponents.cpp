@@ -231,6 +231,11 @@ void AddMainMenu(SceneObject& owner, const Refs& refs) {
     c.signOutButton = refs.Field<Button>("signOutButton");
     c.signOutNameText = refs.Field<Text>("signOutNameText");
     c.signOutStatusText = refs.Field<Text>("signOutStatusText");
+    c.deleteAccountButton = refs.Field<Button>("deleteAccountButton");
+    c.deleteAccountUi = refs.Field<UiElement>("deleteAccountUi");
+    c.deleteAccountConfirmButton = refs.Field<Button>("deleteAccountConfirmButton");
+    c.deleteAccountCancelButton = refs.Field<Button>("deleteAccountCancelButton");
+    c.deleteAccountStatusText = refs.Field<Text>("deleteAccountStatusText");
 }
 
 LeaderboardsUiController::LeaderboardEntryText EntryRow(const Refs& refs, const std::string& path) {

@@ -52,7 +52,7 @@ Mix_Chunk* SdlAudio::Load(const std::string& name) {
 }
 
 void SdlAudio::Play(std::string_view sound) {
-    if (!open || muted) {
+    if (!open || muted || paused) {
         return;
     }
     if (Mix_Chunk* chunk = Load(std::string(sound))) {
@@ -64,6 +64,18 @@ void SdlAudio::SetMuted(bool value) {
     muted = value;
     if (open && muted) {
         Mix_HaltChannel(-1);
+    }
+}
+
+void SdlAudio::SetPaused(bool value) {
+    paused = value;
+    if (!open) {
+        return;
+    }
+    if (paused) {
+        Mix_Pause(-1);
+    } else {
+        Mix_Resume(-1);
     }
 }
 

@@ -22,6 +22,9 @@ public:
     void Play(std::string_view sound) override;
     void SetMuted(bool value) override;
     bool IsMuted() const override { return muted; }
+    // What is playing waits, and nothing new starts, until the pause ends.
+    void SetPaused(bool value) override;
+    bool IsPaused() const override { return paused; }
     bool HasDevice() const { return open; }
 
 private:
@@ -31,6 +34,7 @@ private:
     std::map<std::string, Mix_Chunk*, std::less<>> chunks;
     bool open = false;
     bool muted = false;
+    bool paused = false;
 };
 
 } // namespace zeroin::sdl

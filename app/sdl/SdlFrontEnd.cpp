@@ -83,6 +83,15 @@ SdlFrontEnd::SdlFrontEnd(platform::Engine& engine, const Options& options) : eng
     if (TTF_Init() != 0) {
         throw std::runtime_error(std::string("the font library cannot start: ") + TTF_GetError());
     }
+    // Without its fonts no text can be drawn: the game stops here rather than fail at every frame.
+    try {
+        SdlRenderer::RequireFonts(options.fonts);
+    } catch (const std::runtime_error&) {
+        TTF_Quit();
+        IMG_Quit();
+        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+        throw;
+    }
     window = SDL_CreateWindow("Zero In", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, options.width,
                               options.height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (window == nullptr) {
@@ -129,6 +138,10 @@ SdlFrontEnd::~SdlFrontEnd() {
     SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
 }
 
+std::uint32_t SdlFrontEnd::WindowId() const {
+    return SDL_GetWindowID(window);
+}
+
 platform::Vec2 SdlFrontEnd::FromWindow(float x, float y) const {
     // Window points to renderer pixels: they differ on a high-density screen.
     int ww = 0;
@@ -149,22 +162,72 @@ platform::Vec2 SdlFrontEnd::FromTouch(float x, float y) const {
     return drawing->Canvas().ToReference({x * static_cast<float>(pw), y * static_cast<float>(ph)});
 }
 
+void SdlFrontEnd::RequestQuit() {
+    auto& application = engine.GetApplication();
+    if (!application.IsQuitting()) {
+        quitPending = !application.Quit();
+    }
+}
+
+void SdlFrontEnd::UpdatePause() {
+    const bool away = windowAway || inBackground;
+    if (away == paused) {
+        return;
+    }
+    paused = away;
+    engine.GetAudio().SetPaused(paused);
+    engine.GetApplication().NotifyPause(paused);
+}
+
+void SdlFrontEnd::HandleWindow(const SDL_WindowEvent& event) {
+    switch (event.event) {
+    case SDL_WINDOWEVENT_CLOSE:
+        RequestQuit();
+        break;
+    case SDL_WINDOWEVENT_MINIMIZED:
+    case SDL_WINDOWEVENT_HIDDEN:
+        windowAway = true;
+        UpdatePause();
+        break;
+    case SDL_WINDOWEVENT_RESTORED:
+    case SDL_WINDOWEVENT_SHOWN:
+    case SDL_WINDOWEVENT_MAXIMIZED:
+        windowAway = false;
+        UpdatePause();
+        break;
+    case SDL_WINDOWEVENT_FOCUS_GAINED:
+        engine.GetApplication().NotifyFocus(true);
+        break;
+    case SDL_WINDOWEVENT_FOCUS_LOST:
+        engine.GetApplication().NotifyFocus(false);
+        break;
+    case SDL_WINDOWEVENT_SIZE_CHANGED:
+        drawing->UpdateCanvas();
+        break;
+    default:
+        break;
+    }
+}
+
 void SdlFrontEnd::Handle(const SDL_Event& event) {
     switch (event.type) {
+    // SDL turns SIGINT and SIGTERM into SDL_QUIT.
     case SDL_QUIT:
-        quit = true;
+    case SDL_APP_TERMINATING:
+        RequestQuit();
+        break;
+    case SDL_APP_WILLENTERBACKGROUND:
+    case SDL_APP_DIDENTERBACKGROUND:
+        inBackground = true;
+        UpdatePause();
+        break;
+    case SDL_APP_WILLENTERFOREGROUND:
+    case SDL_APP_DIDENTERFOREGROUND:
+        inBackground = false;
+        UpdatePause();
         break;
     case SDL_WINDOWEVENT:
-        if (event.window.event == SDL_WINDOWEVENT_MINIMIZED) {
-            minimised = true;
-        } else if (event.window.event == SDL_WINDOWEVENT_RESTORED ||
-                   event.window.event == SDL_WINDOWEVENT_SHOWN ||
-                   event.window.event == SDL_WINDOWEVENT_MAXIMIZED) {
-            minimised = false;
-        }
-        if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
-            drawing->UpdateCanvas();
-        }
+        HandleWindow(event.window);
         break;
     case SDL_MOUSEMOTION:
         platform::UiInput::SetPointerPosition(
@@ -212,18 +275,19 @@ void SdlFrontEnd::Frame(float seconds) {
     if (typing != (SDL_IsTextInputActive() == SDL_TRUE)) {
         typing ? SDL_StartTextInput() : SDL_StopTextInput();
     }
-    engine.Step(seconds);
+    // No game time passes while paused; frames still run when a save before quitting needs them.
+    engine.Step(paused ? 0.0F : seconds);
     SDL_RenderPresent(renderer);
 }
 
 void SdlFrontEnd::Run() {
     const double frequency = static_cast<double>(SDL_GetPerformanceFrequency());
     Uint64 last = SDL_GetPerformanceCounter();
-    while (!quit && !engine.GetApplication().IsQuitting()) {
-        if (minimised) {
+    while (!engine.GetApplication().IsQuitting()) {
+        if (paused && !quitPending) {
             // Nothing is drawn and no game time passes until the window comes back.
             SDL_Event event;
-            if (SDL_WaitEvent(&event) != 0) {
+            if (SDL_WaitEventTimeout(&event, 100) != 0) {
                 Handle(event);
             }
             last = SDL_GetPerformanceCounter();

@@ -2,6 +2,7 @@
 
 #include "app/sdl/SdlRenderer.hpp"
 
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <stdexcept>
@@ -9,6 +10,7 @@
 struct SDL_Window;
 struct SDL_Renderer;
 union SDL_Event;
+struct SDL_WindowEvent;
 
 namespace zeroin::platform {
 class Engine;
@@ -40,15 +42,24 @@ public:
     SdlFrontEnd& operator=(const SdlFrontEnd&) = delete;
     ~SdlFrontEnd();
 
-    // Runs frames until the game quits: the window's close button asks it to.
+    // Runs frames until the game quits. Closing the window, SIGINT, SIGTERM and the system's quit ask the
+    // game to quit; frames go on until the game's quit hooks let it (they may save first).
     void Run();
-    // Handles the waiting events, then one frame of the given duration, drawn and shown.
+    // Handles the waiting events, then one frame of the given duration (none while paused), drawn and shown.
     void Frame(float seconds);
 
     SdlRenderer& Renderer() { return *drawing; }
+    // The window's id in SDL's events.
+    std::uint32_t WindowId() const;
+
+    // Whether the application counts as paused: its window minimised or hidden, or sent to the background.
+    bool IsPaused() const { return paused; }
 
 private:
     void Handle(const SDL_Event& event);
+    void HandleWindow(const SDL_WindowEvent& event);
+    void RequestQuit();
+    void UpdatePause();
     platform::Vec2 FromWindow(float x, float y) const;
     platform::Vec2 FromTouch(float x, float y) const;
 
@@ -57,8 +68,11 @@ private:
     SDL_Renderer* renderer = nullptr;
     std::unique_ptr<SdlRenderer> drawing;
     std::weak_ptr<SdlRenderer*> drawn;
-    bool quit = false;
-    bool minimised = false;
+    bool windowAway = false;
+    bool inBackground = false;
+    bool paused = false;
+    // A quit request was refused: frames must go on so that whoever refused can finish and ask again.
+    bool quitPending = false;
 };
 
 } // namespace zeroin::sdl

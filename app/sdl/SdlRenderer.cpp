@@ -308,12 +308,27 @@ const SdlRenderer::Cached* SdlRenderer::Sprite(const std::string& path, int widt
     return stored.texture != nullptr ? &stored : nullptr;
 }
 
+std::filesystem::path SdlRenderer::FontFile(const std::filesystem::path& fontFolder, bool bold) {
+    return fontFolder / (bold ? "DejaVuSans-Bold.ttf" : "DejaVuSans.ttf");
+}
+
+void SdlRenderer::RequireFonts(const std::filesystem::path& fontFolder) {
+    for (const bool bold : {false, true}) {
+        const auto file = FontFile(fontFolder, bold);
+        TTF_Font* font = TTF_OpenFont(file.string().c_str(), 16);
+        if (font == nullptr) {
+            throw std::runtime_error("the font " + file.string() + " cannot be opened: " + TTF_GetError());
+        }
+        TTF_CloseFont(font);
+    }
+}
+
 TTF_Font* SdlRenderer::Font(int pixelSize, bool bold) {
     const auto key = std::make_pair(pixelSize, bold);
     if (auto found = fontCache.find(key); found != fontCache.end()) {
         return found->second;
     }
-    const auto file = fonts / (bold ? "DejaVuSans-Bold.ttf" : "DejaVuSans.ttf");
+    const auto file = FontFile(fonts, bold);
     TTF_Font* font = TTF_OpenFont(file.string().c_str(), pixelSize);
     if (font == nullptr) {
         throw std::runtime_error("the font " + file.string() + " cannot be opened: " + TTF_GetError());

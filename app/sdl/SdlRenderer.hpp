@@ -31,6 +31,9 @@ public:
     SdlRenderer& operator=(const SdlRenderer&) = delete;
     ~SdlRenderer();
 
+    // Throws, naming the file, when a font the texts are drawn in cannot be opened.
+    static void RequireFonts(const std::filesystem::path& fontFolder);
+
     // Follows the renderer's output size; call when the window changes.
     void UpdateCanvas();
     const platform::UiCanvas& Canvas() const { return canvas; }
@@ -60,6 +63,7 @@ private:
                     const platform::Color& color);
     const Cached* TextTexture(const std::string& text, int pixelSize, bool bold);
     TTF_Font* Font(int pixelSize, bool bold);
+    static std::filesystem::path FontFile(const std::filesystem::path& fontFolder, bool bold);
     float Measure(std::string_view text, float fontSize, bool bold);
     void Evict();
 

@@ -1,11 +1,14 @@
 #include "LiveServer.hpp"
+#include "core/ActionQueue.hpp"
 #include "modes/GameModeScriptable.hpp"
 #include "platform/ui/Button.hpp"
 #include "platform/ui/Text.hpp"
 #include "tests/frontend/FrontEndFixture.hpp"
 
 #include <chrono>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
@@ -66,6 +69,11 @@ protected:
     void OpenLeaderboards() {
         Tap("Game/GameMenu/Leaderboards");
         ASSERT_EQ(game->GameState.Value(), GameStateType::Leaderboards);
+    }
+
+    std::string FileText(const std::string& name) const {
+        std::ifstream in(dataFolder / name);
+        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     }
 
     std::vector<std::string> statuses;
@@ -170,6 +178,79 @@ TEST_F(CloudScreens, AFailedQueryEndsTheLoadingWithTheNoConnectionPanel) {
     OpenLeaderboards();
     ASSERT_TRUE(FramesUntil([&] { return Active("Game/Leaderboards/Entries"); }));
     EXPECT_EQ(TextOf("Game/Leaderboards/Entries/PlayerRow/Name"), "Ann");
+}
+
+TEST_F(CloudScreens, DeletingTheAccountFromTheMenuRemovesItOnTheServerAndKeepsTheDeviceProgress) {
+    SignInFromTheMenu("Ann", "ann@example.com");
+    ASSERT_TRUE(FramesUntil([&] { return TextOf(Status) == "SIGN IN SUCCESS, ALL GOOD!"; }));
+    game->AccumulatedScore = 33;
+    game->GameMode.Value()->HiScore = 12;
+    Frames(20);
+    Tap("Game/MainMenu/Account");
+    Frames(20);
+    EXPECT_GT(ColoursIn(Screenshot("sign-out"), "Game/MainMenu/SignOut/Delete"), 2);
+    Tap("Game/MainMenu/SignOut/Delete");
+    Frames(20);
+    ASSERT_TRUE(Shown("Game/MainMenu/DeleteAccount/Message"));
+    const auto png = Screenshot("delete-account");
+    EXPECT_GT(ColoursIn(png, "Game/MainMenu/DeleteAccount/Message"), 2);
+    EXPECT_GT(ColoursIn(png, "Game/MainMenu/DeleteAccount/Confirm"), 2);
+    const auto& message = TextOf("Game/MainMenu/DeleteAccount/Message");
+    for (const char* what : {"account", "cloud save", "leaderboard scores", "this device stays"}) {
+        EXPECT_NE(message.find(what), std::string::npos) << what;
+    }
+    ASSERT_TRUE(FramesUntil([&] { return Interactable("Game/MainMenu/DeleteAccount/Confirm"); }));
+
+    Tap("Game/MainMenu/DeleteAccount/Confirm");
+    EXPECT_EQ(TextOf("Game/MainMenu/DeleteAccount/Status"), "DELETING YOUR ACCOUNT...");
+    ASSERT_TRUE(FramesUntil([&] { return TextOf("Game/MainMenu/Account/Label") == "SIGN IN"; }));
+    Run(1.5F); // longer than a sign-out's delayed reset, which must not come
+    EXPECT_FALSE(Shown("Game/MainMenu/DeleteAccount"));
+    EXPECT_FALSE(Shown("Game/MainMenu/SignOut"));
+    EXPECT_EQ(harness::SignIn(*client, "ann@example.com", Password).status, 401) << "gone from the server";
+    EXPECT_EQ(game->AccumulatedScore, 33);
+    EXPECT_EQ(game->GameMode.Value()->HiScore, 12);
+    Tap("Game/MainMenu/Account");
+    Frames(20);
+    EXPECT_TRUE(Shown("Game/MainMenu/SignIn")) << "signed out";
+    EXPECT_EQ(TextOf(Status), "ACCOUNT DELETED");
+    engine.GetApplication().NotifyPause(true);
+    EXPECT_NE(FileText("GameData.json").find("\"AccumulatedScore\": 33"), std::string::npos);
+    EXPECT_EQ(FileText("UserInfoData.json").find("ann@example.com"), std::string::npos);
+}
+
+TEST_F(CloudScreens, AFailedDeletionSaysSoAndDeletesNothing) {
+    SignInFromTheMenu("Ann", "ann@example.com");
+    ASSERT_TRUE(FramesUntil([&] { return TextOf(Status) == "SIGN IN SUCCESS, ALL GOOD!"; }));
+    Tap("Game/MainMenu/Account");
+    Frames(20);
+    Tap("Game/MainMenu/SignOut/Delete");
+    ASSERT_TRUE(FramesUntil([&] { return Interactable("Game/MainMenu/DeleteAccount/Confirm"); }));
+    HideTable("sessions", true);
+    Tap("Game/MainMenu/DeleteAccount/Confirm");
+    ASSERT_TRUE(FramesUntil(
+        [&] { return TextOf("Game/MainMenu/DeleteAccount/Status") == "ACCOUNT NOT DELETED, TRY AGAIN"; }));
+    HideTable("sessions", false);
+    Frames(20);
+    EXPECT_TRUE(Shown("Game/MainMenu/DeleteAccount/Status"));
+    EXPECT_EQ(TextOf("Game/MainMenu/Account/Label"), "SIGN OUT");
+    EXPECT_NE(FileText("UserInfoData.json").find("ann@example.com"), std::string::npos);
+    EXPECT_EQ(harness::SignIn(*client, "ann@example.com", Password).status, 200) << "still on the server";
+}
+
+TEST_F(CloudScreens, QuittingWaitsForTheCloudCopyOfTheLastSaveThroughASecondClose) {
+    SignInFromTheMenu("Ann", "ann@example.com");
+    ASSERT_TRUE(FramesUntil([&] { return TextOf(Status) == "SIGN IN SUCCESS, ALL GOOD!"; }));
+    game->GameMode.Value()->HiScore = 14;
+    SDL_Event quit{};
+    quit.type = SDL_QUIT;
+    SDL_PushEvent(&quit);
+    // The player closes again while the save is on its way.
+    ActionTemplates::RunActionNextFrame("test: close again", [&] { SDL_PushEvent(&quit); });
+    frontEnd->Run();
+    // What the program does next: the client goes, and with it any request still under way.
+    assets.Find<CloudBackend>("CloudBackend")->OnDisable();
+    EXPECT_EQ(CloudCopy("ann@example.com")["GameModes"]["Classic"]["HiScore"], 14);
 }
 
 } // namespace

@@ -32,13 +32,27 @@ TEST_F(ClassicMode, PlayStartsFreshWithBoughtBoostersApplied) {
     classic->AddBoosters(&twice);
     classic->AddBoosters(&twice);
     game->GameState.SetValue(GameStateType::GameMenu);
-    EXPECT_FLOAT_EQ(game->TimerValue, 90.0F);
-    EXPECT_EQ(game->LifeCount, 3);
+    EXPECT_FLOAT_EQ(game->TimerValue, 100.0F) << "the play not yet started keeps the booster it got";
+    EXPECT_EQ(game->LifeCount, 4);
     EXPECT_EQ(game->Score, 6);
     EXPECT_EQ(game->AccumulatedScore, 0) << "booster points are not earned points";
+    EXPECT_EQ(classic->BoostersInEffectCount(), 0);
 
+    for (const auto visited : {GameStateType::SkinsMenu, GameStateType::MainMenu, GameStateType::Leaderboards,
+                               GameStateType::Tutorial}) {
+        game->GameState.SetValue(visited);
+        game->GameState.SetValue(GameStateType::GameMenu);
+    }
+    EXPECT_FLOAT_EQ(game->TimerValue, 100.0F) << "visiting the menus before the play changes nothing";
+    EXPECT_EQ(game->LifeCount, 4);
+    EXPECT_EQ(game->Score, 6);
+
+    Tap(1);
+    game->GameState.SetValue(GameStateType::Results);
     game->GameState.SetValue(GameStateType::GameMenu);
-    EXPECT_FLOAT_EQ(game->TimerValue, 60.0F) << "an empty booster list changes nothing";
+    EXPECT_FLOAT_EQ(game->TimerValue, 60.0F) << "the boosters went to the play that was played";
+    EXPECT_EQ(game->LifeCount, 1);
+    EXPECT_EQ(game->Score, 0);
 }
 
 TEST_F(ClassicMode, TimerStandsOutsideAPlay) {
@@ -162,6 +176,8 @@ TEST_F(SurvivalMode, CompletedSetRefillsTheTimerBeforeTheHiScoreSound) {
         }
         void SetMuted(bool) override {}
         bool IsMuted() const override { return false; }
+        void SetPaused(bool) override {}
+        bool IsPaused() const override { return false; }
     };
     engine.SetAudio(std::make_unique<Spy>(game, &timerWhenBeaten));
     Tap(0);

@@ -148,6 +148,7 @@ TEST_F(HttpServiceClientTest, ARequestThatIsNotSafeToRepeatIsSentOnceWhenTheConn
         {"sign-in", [&](auto onReply) { client->Authenticate("ann@example.com", "pw", std::move(onReply)); }},
         {"registration",
          [&](auto onReply) { client->Register("ann@example.com", "pw", "Ann", std::move(onReply)); }},
+        {"an account deletion", [&](auto onReply) { client->DeleteAccount(std::move(onReply)); }},
         {"an event not safe to repeat",
          [&](auto onReply) {
              client->SendEvent("GRANT_BONUS", {{"POINTS", 5}}, ServiceClient::Repeat::Unsafe,
@@ -172,6 +173,23 @@ TEST_F(HttpServiceClientTest, ARequestThatIsNotSafeToRepeatIsSentOnceWhenTheConn
         EXPECT_EQ(server.Requests().size(), before + 1) << "sent again by the transport";
         server.ClearScript();
     }
+}
+
+TEST_F(HttpServiceClientTest, ADeletedAccountIsForgottenAndAFailedDeletionKeepsThePlayer) {
+    client = MakeClient(server.Address());
+    SignIn();
+    server.Script(ScriptedServer::Json(500, R"({"error":{"code":"INTERNAL","message":"try again"}})"));
+    Replies failed;
+    client->DeleteAccount(failed.Handler());
+    EXPECT_EQ(OnlyReply(failed).ErrorText("code"), "INTERNAL");
+    EXPECT_TRUE(client->IsSignedIn());
+
+    server.Script(ScriptedServer::Json(200, R"({"deleted":true})"));
+    Replies deleted;
+    client->DeleteAccount(deleted.Handler());
+    EXPECT_TRUE(OnlyReply(deleted).ok);
+    EXPECT_FALSE(client->IsSignedIn());
+    EXPECT_EQ(server.Requests().back().path, "/v1/account/delete");
 }
 
 TEST_F(HttpServiceClientTest, AWellFormedReplyInAnyFramingIsASuccess) {

@@ -1,0 +1,253 @@
+// The shipped `zeroin` program, closed the ways a player or the system closes it, and the next launch.
+#include "skins/GameSkinScriptable.hpp"
+#include "tests/frontend/FrontEndFixture.hpp"
+#include "tests/frontend/GameProcess.hpp"
+#include "tests/frontend/XDisplay.hpp"
+#include "tests/support/GameSession.hpp"
+
+#include <algorithm>
+#include <csignal>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <nlohmann/json.hpp>
+
+namespace zeroin::testing {
+namespace {
+
+using nlohmann::json;
+
+// A returning player's progress that the tutorial has not been shown to yet.
+constexpr const char* SeededProgress = R"({
+  "GameModes": {"Classic": {"HiScore": 7}, "Survival": {"HiScore": 3}},
+  "AccumulatedScore": 40,
+  "RuntimeLoseCount": 5,
+  "DataTimestamp": 1,
+  "IsNewPlayer": true
+})";
+
+constexpr const char* Loaded = "GameSerializationController: Game data loaded successfully.";
+constexpr const char* BothSaved = "GameSerializationController: Settings saved successfully.";
+
+class ProgramTest : public FrontEndFixture {
+protected:
+    ProgramTest() {
+        std::filesystem::create_directories(programData);
+        std::ofstream(programData / "GameData.json") << SeededProgress;
+    }
+
+    GameProcess::Environment Environment(const std::string& videoDriver) const {
+        return {{"XDG_DATA_HOME", programHome.string()},
+                {"ZEROIN_ASSETS_DIR", programAssets.Path().string()},
+                {"SDL_VIDEODRIVER", videoDriver},
+                {"SDL_AUDIODRIVER", "dummy"},
+                // The software renderer: the graphics driver's own leaks are not the game's.
+                {"SDL_RENDER_DRIVER", "software"},
+                {"SDL_FRAMEBUFFER_ACCELERATION", "0"},
+                {"LSAN_OPTIONS", "suppressions=" ZEROIN_LSAN_SUPPRESSIONS}};
+    }
+
+    json Saved(const std::string& name) const {
+        std::ifstream in(programData / name);
+        EXPECT_TRUE(in) << name << " is not saved";
+        return in ? json::parse(std::string(std::istreambuf_iterator<char>(in), {})) : json();
+    }
+
+    // What the program left is the progress of this run: the tutorial seen, the hi-scores kept.
+    void ExpectTheRunSaved() const {
+        const auto progress = Saved("GameData.json");
+        EXPECT_EQ(progress["GameModes"]["Classic"]["HiScore"], 7);
+        EXPECT_EQ(progress["AccumulatedScore"], 40);
+        EXPECT_EQ(progress["IsNewPlayer"], false);
+        EXPECT_NE(progress["DataTimestamp"], 1) << "written by this run";
+        EXPECT_EQ(Saved("SettingsData.json")["IsAudioOn"], true);
+    }
+
+    // The next launch, in this process, on what the program left.
+    void ExpectTheNextLaunchToCarryOn() {
+        for (const auto& entry : std::filesystem::directory_iterator(programData)) {
+            std::filesystem::copy(entry.path(), dataFolder / entry.path().filename(),
+                                  std::filesystem::copy_options::overwrite_existing);
+        }
+        Frames(20);
+        EXPECT_EQ(game->GameState.Value(), GameStateType::GameMenu) << "no tutorial for a returning player";
+        EXPECT_FALSE(Shown("Game/Tutorial"));
+        EXPECT_EQ(Get<platform::Text>("Game/PlayArea/HiScore").GetText(), "7");
+        EXPECT_EQ(Get<platform::Text>("Game/PlayArea/AccumulatedScore").GetText(), "40");
+    }
+
+    const std::filesystem::path programHome = dataFolder.string() + ".program";
+    const std::filesystem::path programData = programHome / "zeroin";
+    const TestAssets programAssets{dataFolder.string() + ".assets", UnusedLoopbackAddress()};
+};
+
+struct SignalCase {
+    const char* name;
+    int signal;
+};
+
+class ProgramSignalTest : public ProgramTest, public ::testing::WithParamInterface<SignalCase> {};
+
+TEST_P(ProgramSignalTest, SavesBeforeItEndsAndTheNextLaunchCarriesOn) {
+    GameProcess program(Environment("offscreen"), programHome / "log.txt");
+    ASSERT_TRUE(program.WaitForLog(Loaded)) << program.Log();
+    program.Signal(GetParam().signal);
+    EXPECT_EQ(program.WaitForExit(), 0) << program.Log();
+    EXPECT_NE(program.Log().find("Trying to save while quitting"), std::string::npos) << program.Log();
+    ExpectTheRunSaved();
+    ExpectTheNextLaunchToCarryOn();
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, ProgramSignalTest,
+                         ::testing::Values(SignalCase{"Sigterm", SIGTERM}, SignalCase{"Sigint", SIGINT}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+class ProgramUnderXTest : public ProgramTest {
+protected:
+    void SetUp() override {
+        if (!XvfbServer::IsInstalled()) {
+            GTEST_SKIP() << "Xvfb is not installed (scripts/install-deps.sh installs it)";
+        }
+        xvfb.emplace();
+        auto environment = Environment("x11");
+        environment["DISPLAY"] = xvfb->Name();
+        program.emplace(environment, programHome / "log.txt");
+        windowManager.emplace(xvfb->Name());
+        ASSERT_TRUE(windowManager->WaitForWindow("Zero In")) << program->Log();
+        ASSERT_TRUE(program->WaitForLog(Loaded)) << program->Log();
+    }
+
+    std::optional<XvfbServer> xvfb;
+    std::optional<GameProcess> program;
+    std::optional<WindowManager> windowManager;
+};
+
+TEST_F(ProgramUnderXTest, AWindowManagersCloseSavesAndTheNextLaunchCarriesOn) {
+    windowManager->Close();
+    EXPECT_EQ(program->WaitForExit(), 0) << program->Log();
+    EXPECT_NE(program->Log().find("Trying to save while quitting"), std::string::npos) << program->Log();
+    ExpectTheRunSaved();
+    ExpectTheNextLaunchToCarryOn();
+}
+
+TEST_F(ProgramUnderXTest, ASigtermWhileIconifiedStillSavesAndEnds) {
+    windowManager->Iconify();
+    ASSERT_TRUE(program->WaitForLog("Pause: True")) << program->Log();
+    program->Signal(SIGTERM);
+    EXPECT_EQ(program->WaitForExit(), 0) << program->Log();
+    EXPECT_NE(program->Log().find("Trying to save while quitting"), std::string::npos) << program->Log();
+    ExpectTheRunSaved();
+}
+
+TEST_F(ProgramUnderXTest, AKillAfterIconifyingKeepsWhatThePauseSaved) {
+    windowManager->Iconify();
+    ASSERT_TRUE(program->WaitForLog("Pause: True")) << program->Log();
+    ASSERT_TRUE(program->WaitForLog(BothSaved)) << program->Log();
+    program->Signal(SIGKILL);
+    EXPECT_EQ(program->WaitForExit(), 128 + SIGKILL);
+    ExpectTheRunSaved();
+    ExpectTheNextLaunchToCarryOn();
+}
+
+// Authored data the game cannot run without, broken one way each, in the test's copy of the assets.
+struct BadDataCase {
+    const char* name;
+    const char* file;
+    std::function<void(json&)> edit;
+    const char* said;
+};
+
+class ProgramBadDataTest : public ProgramTest, public ::testing::WithParamInterface<BadDataCase> {};
+
+TEST_P(ProgramBadDataTest, StopsWithAMessageNamingTheFile) {
+    const auto file = programAssets.Path() / "data" / GetParam().file;
+    if (GetParam().edit) {
+        std::ifstream in(file);
+        auto document = json::parse(in);
+        GetParam().edit(document);
+        std::ofstream(file) << document.dump(2);
+    } else {
+        std::filesystem::remove(file);
+    }
+    GameProcess program(Environment("offscreen"), programHome / "log.txt");
+    EXPECT_EQ(program.WaitForExit(), 1) << program.Log();
+    const auto log = program.Log();
+    EXPECT_NE(log.find("zeroin: " + file.string()), std::string::npos) << log;
+    EXPECT_NE(log.find(GetParam().said), std::string::npos) << log;
+    EXPECT_EQ(log.find("runtime error"), std::string::npos) << log;
+    EXPECT_EQ(log.find("Sanitizer"), std::string::npos) << log;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ProgramBadDataTest,
+    ::testing::Values(
+        BadDataCase{"NoRegistryConfiguration", "SingletonConfig.json", {}, "registry configuration"},
+        BadDataCase{"NoBackendInTheRegistry", "SingletonConfig.json",
+                    [](json& d) { d["fields"]["Singletons"].erase("ABackendScriptable"); },
+                    "ABackendScriptable"},
+        BadDataCase{"ABackendOfTheWrongType", "SingletonConfig.json",
+                    [](json& d) { d["fields"]["Singletons"]["ABackendScriptable"] = "DefaultAds"; },
+                    "of another type"},
+        BadDataCase{"NoGameModes", "SettingsData.json",
+                    [](json& d) { d["fields"]["GameModes"] = json::array(); }, "GameModes"},
+        BadDataCase{"NoSkins", "SettingsData.json", [](json& d) { d["fields"]["GameSkins"] = json::array(); },
+                    "GameSkins"},
+        BadDataCase{"AModeThatCannotDeal", "modes/Classic.json",
+                    [](json& d) { d["fields"]["InputNumbersDivideCount"] = 0; }, "InputNumbersDivideCount"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The fixture's game on a copy of the assets whose first skin names an icon file that is not there.
+class WithAMissingIcon {
+protected:
+    WithAMissingIcon() {
+        const auto file = copy.Path() / "data" / "skins" / "Daybreak.json";
+        std::ifstream in(file);
+        auto skin = json::parse(in);
+        skin["fields"]["HowToPlaySprite"] = "sprites/skins/daybreak/not-there.svg";
+        std::ofstream(file) << skin.dump(2);
+        setenv("ZEROIN_ASSETS_DIR", copy.Path().c_str(), 1);
+    }
+    ~WithAMissingIcon() { unsetenv("ZEROIN_ASSETS_DIR"); }
+
+    const TestAssets copy{
+        std::filesystem::path(ZEROIN_SCREENSHOT_DIR) / "data" /
+            (std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + ".assets"),
+        UnusedLoopbackAddress()};
+    LogCapture log;
+};
+
+class MissingAssetTest : public WithAMissingIcon, public FrontEndFixture {};
+
+TEST_F(MissingAssetTest, AMissingOptionalSpriteIsOneWarningNotOnePerFrame) {
+    ToGameMenu();
+    ASSERT_EQ(game->GameSkin.Value()->Name(), "Daybreak");
+    Run(3.0F);
+    const auto warnings = std::count_if(log.entries.begin(), log.entries.end(), [](const auto& entry) {
+        return entry.level == platform::Log::Level::Warning &&
+               entry.text.find("not-there.svg") != std::string::npos;
+    });
+    EXPECT_EQ(warnings, 1);
+    EXPECT_TRUE(Shown("Game/GameMenu/HowToPlay")) << "the game goes on without the icon";
+}
+
+TEST(FrontEndFonts, AMissingFontStopsTheFrontEndNamingTheFileAndLeavesSdlUsable) {
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    platform::Engine engine;
+    sdl::SdlFrontEnd::Options options;
+    options.assets = platform::AssetDatabase::DefaultFolder();
+    options.softwareRenderer = true;
+    options.fonts = "/no/such/fonts";
+    try {
+        sdl::SdlFrontEnd frontEnd(engine, options);
+        ADD_FAILURE() << "the front end started without its fonts";
+    } catch (const std::runtime_error& failure) {
+        EXPECT_NE(std::string(failure.what()).find("/no/such/fonts/DejaVuSans.ttf"), std::string::npos)
+            << failure.what();
+    }
+    options.fonts = sdl::SdlFrontEnd::Options().fonts;
+    sdl::SdlFrontEnd frontEnd(engine, options);
+    frontEnd.Frame(0.0F);
+}
+
+} // namespace
+} // namespace zeroin::testing

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <chrono>
+#include <optional>
+#include <string>
+#include <sys/types.h>
+
+typedef struct _XDisplay Display;
+
+namespace zeroin::testing {
+
+// A virtual X server (Xvfb) on a display number of its own, without a window manager; this test plays
+// the window manager's part. Ended by its pid.
+class XvfbServer {
+public:
+    XvfbServer();
+    XvfbServer(const XvfbServer&) = delete;
+    XvfbServer& operator=(const XvfbServer&) = delete;
+    ~XvfbServer();
+
+    static bool IsInstalled();
+    // ":<number>", for DISPLAY.
+    const std::string& Name() const { return name; }
+
+private:
+    pid_t pid = -1;
+    std::string name;
+};
+
+// What a window manager does to a client's top-level window, over an X connection of its own.
+class WindowManager {
+public:
+    explicit WindowManager(const std::string& display);
+    WindowManager(const WindowManager&) = delete;
+    WindowManager& operator=(const WindowManager&) = delete;
+    ~WindowManager();
+
+    // Waits for a mapped top-level window with the title that takes part in WM_DELETE_WINDOW.
+    bool WaitForWindow(const std::string& title, std::chrono::seconds deadline = std::chrono::seconds(120));
+    // The close button: a WM_DELETE_WINDOW message, as the ICCCM has window managers send it.
+    void Close();
+    // Iconifying: the window manager unmaps the client's window.
+    void Iconify();
+
+private:
+    std::optional<unsigned long> Find(unsigned long parent, const std::string& title);
+
+    Display* display = nullptr;
+    unsigned long window = 0;
+};
+
+} // namespace zeroin::testing
