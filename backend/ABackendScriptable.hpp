@@ -59,6 +59,8 @@ public:
     virtual void SaveData(const std::string& key, const RecordData& data, BackendDataType dataType,
                           Callback onSuccess, Callback onFail) = 0;
     virtual void SignOut() = 0;
+    // Whether a load of the key awaits its answer. The device's files answer before the load returns.
+    virtual bool IsLoadPending(const std::string& /*key*/) const { return false; }
 
 protected:
     void RaiseOnAvailable() { OnAvailable.Raise(); }

@@ -56,6 +56,8 @@ private:
     bool OnWantsToQuit();
 
     void LoadData();
+    // Tells the start-up settings once the first load of the progress has its answer.
+    void NoteProgressLoaded();
     void UpdateData();
     void SaveData();
     void SubmitHiScore();

@@ -1,7 +1,12 @@
 #include "platform/Json.hpp"
 
 #include <charconv>
+#include <cstddef>
+#include <string>
 #include <system_error>
+#include <unordered_map>
+#include <utility>
+#include <vector>
 
 namespace zeroin::platform::json_detail {
 
@@ -23,6 +28,85 @@ void AppendPath(std::string& text, const Path& path) {
         text += path.member;
     }
 }
+
+// Builds the document from the parser's events. Unlike the library's own builder it bounds the nesting, and
+// it finds a repeated member name through an index, so an object of n members takes n steps, not n*n.
+class BoundedBuilder {
+public:
+    explicit BoundedBuilder(Json& root) : root(root) {}
+
+    bool null() { return Put(Json(nullptr)); }
+    bool boolean(bool value) { return Put(Json(value)); }
+    bool number_integer(Json::number_integer_t value) { return Put(Json(value)); }
+    bool number_unsigned(Json::number_unsigned_t value) { return Put(Json(value)); }
+    bool number_float(Json::number_float_t value, const Json::string_t& /*text*/) { return Put(Json(value)); }
+    bool string(Json::string_t& value) { return Put(Json(std::move(value))); }
+    bool binary(Json::binary_t& /*value*/) { throw JsonError("not valid JSON: binary data"); }
+
+    bool start_object(std::size_t /*size*/) { return Open(Json::object()); }
+    bool key(Json::string_t& name) {
+        auto& members = open.back().value->get_ref<Json::object_t&>();
+        auto& positions = open.back().positions;
+        // As the library does: a repeated name keeps its first place and takes the last value.
+        if (const auto found = positions.find(name); found != positions.end()) {
+            member = &(members.begin() + static_cast<std::ptrdiff_t>(found->second))->second;
+            *member = nullptr;
+            return true;
+        }
+        positions.emplace(name, members.size());
+        member = &members.emplace_back(std::move(name), nullptr).second;
+        return true;
+    }
+    bool end_object() { return Close(); }
+    bool start_array(std::size_t /*size*/) { return Open(Json::array()); }
+    bool end_array() { return Close(); }
+
+    bool parse_error(std::size_t /*position*/, const std::string& /*token*/,
+                     const nlohmann::detail::exception& error) {
+        throw JsonError(std::string("not valid JSON: ") + error.what());
+    }
+
+private:
+    struct Level {
+        Json* value;
+        std::unordered_map<std::string, std::size_t> positions;
+    };
+
+    Json* Place(Json value) {
+        if (open.empty()) {
+            root = std::move(value);
+            return &root;
+        }
+        Json& parent = *open.back().value;
+        if (parent.is_array()) {
+            auto& items = parent.get_ref<Json::array_t&>();
+            items.push_back(std::move(value));
+            return &items.back();
+        }
+        *member = std::move(value);
+        return member;
+    }
+    bool Put(Json value) {
+        Place(std::move(value));
+        return true;
+    }
+    bool Open(Json value) {
+        if (open.size() >= MaxJsonDepth) {
+            throw JsonError("not valid JSON: nested deeper than " + std::to_string(MaxJsonDepth) + " levels");
+        }
+        // The parent does not grow while this value is open, so the pointer into it stays valid.
+        open.push_back(Level{Place(std::move(value)), {}});
+        return true;
+    }
+    bool Close() {
+        open.pop_back();
+        return true;
+    }
+
+    Json& root;
+    std::vector<Level> open;
+    Json* member = nullptr;
+};
 
 } // namespace
 
@@ -58,17 +142,23 @@ double WidenFloat(float value) {
 }
 
 Json Parse(std::string_view text) {
+    Json document;
+    BoundedBuilder builder(document);
     try {
-        return Json::parse(text.begin(), text.end());
-    } catch (const Json::parse_error& error) {
+        if (!Json::sax_parse(text.begin(), text.end(), &builder)) {
+            throw JsonError("not valid JSON");
+        }
+    } catch (const Json::exception& error) {
+        // Whatever else the library reports is a fault of the text too.
         throw JsonError(std::string("not valid JSON: ") + error.what());
     }
+    return document;
 }
 
 std::string Dump(const Json& json, JsonStyle style) {
     try {
         return json.dump(style == JsonStyle::Indented ? 2 : -1);
-    } catch (const Json::type_error& error) {
+    } catch (const Json::exception& error) {
         // A string that is not UTF-8 cannot be written as JSON text.
         throw JsonError(std::string("cannot write JSON: ") + error.what());
     }
