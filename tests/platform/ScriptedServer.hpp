@@ -23,6 +23,8 @@ public:
         Close,
         // Send the bytes, then say nothing more until the server stops.
         Stall,
+        // Send nothing and reset the connection.
+        Reset,
     };
     struct Reply {
         Reply(std::string bytes, Ending ending = Ending::Keep, std::string match = {})
@@ -31,6 +33,8 @@ public:
         Ending ending = Ending::Keep;
         // Answers only a request whose body holds this text; empty answers any.
         std::string match;
+        // A slow server: the reply waits until the test calls Release().
+        bool held = false;
     };
     struct Request {
         std::string method;
@@ -50,6 +54,8 @@ public:
     void Script(Reply reply);
     void ClearScript();
     void SetHealthy(bool value);
+    // Lets the held replies go.
+    void Release();
     std::string Address() const;
     std::vector<Request> Requests() const;
 
@@ -65,6 +71,7 @@ private:
     std::condition_variable stopped;
     bool stopping = false;
     bool healthy = true;
+    bool released = false;
     std::deque<Reply> script;
     std::vector<Request> requests;
     std::vector<int> connections;
