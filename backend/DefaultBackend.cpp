@@ -15,51 +15,9 @@ namespace zeroin {
 
 namespace {
 
-// Log lines show a record's text with the top-level "Password" string masked. The text is scanned, not
-// parsed and written again, so a line costs one pass whatever the text holds.
+// Log lines show a record's text with the password masked.
 std::string ForLog(std::string text) {
-    const std::string_view member = "\"Password\"";
-    int depth = 0;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const char c = text[i];
-        if (c == '{' || c == '[') {
-            ++depth;
-        } else if (c == '}' || c == ']') {
-            --depth;
-        } else if (c == '"') {
-            // The end of this string literal, past escaped quotes.
-            std::size_t end = i + 1;
-            while (end < text.size() && text[end] != '"') {
-                end += text[end] == '\\' ? 2 : 1;
-            }
-            if (end >= text.size()) {
-                break;
-            }
-            const bool isMember = depth == 1 && std::string_view(text).substr(i, end + 1 - i) == member;
-            i = end;
-            if (!isMember) {
-                continue;
-            }
-            auto value = text.find_first_not_of(" \t\r\n", end + 1);
-            if (value == std::string::npos || text[value] != ':') {
-                continue;
-            }
-            value = text.find_first_not_of(" \t\r\n", value + 1);
-            if (value == std::string::npos || text[value] != '"') {
-                continue;
-            }
-            std::size_t valueEnd = value + 1;
-            while (valueEnd < text.size() && text[valueEnd] != '"') {
-                valueEnd += text[valueEnd] == '\\' ? 2 : 1;
-            }
-            if (valueEnd >= text.size()) {
-                break;
-            }
-            text.replace(value, valueEnd + 1 - value, "\"********\"");
-            i = value + 9;
-        }
-    }
-    return text;
+    return platform::MaskStringMember(std::move(text), "Password");
 }
 
 std::string CorruptSuffix() {

@@ -165,3 +165,92 @@ std::string Dump(const Json& json, JsonStyle style) {
 }
 
 } // namespace zeroin::platform::json_detail
+
+namespace zeroin::platform {
+
+namespace {
+
+// The index of the quote that ends the string literal opening at start, or npos when the text ends first.
+std::size_t EndOfString(const std::string& text, std::size_t start) {
+    std::size_t end = start + 1;
+    while (end < text.size() && text[end] != '"') {
+        end += text[end] == '\\' ? 2 : 1;
+    }
+    return end < text.size() ? end : std::string::npos;
+}
+
+// Whether the string literal from the quote at start to the quote at end spells name once unescaped.
+bool SpellsName(std::string_view text, std::size_t start, std::size_t end, std::string_view name) {
+    std::size_t matched = 0;
+    for (std::size_t i = start + 1; i < end; ++i) {
+        unsigned code = static_cast<unsigned char>(text[i]);
+        if (code == '\\') {
+            const char escape = text[++i];
+            if (escape == 'u') {
+                unsigned value = 0;
+                const auto digits = text.substr(i + 1, 4);
+                const auto [rest, error] =
+                    std::from_chars(digits.data(), digits.data() + digits.size(), value, 16);
+                if (error != std::errc() || rest != digits.data() + 4) {
+                    return false;
+                }
+                code = value;
+                i += 4;
+            } else {
+                constexpr std::string_view escapes = "\"\"\\\\//b\bf\fn\nr\rt\t";
+                const auto found = escapes.find(escape);
+                if (found == std::string_view::npos || found % 2 != 0) {
+                    return false;
+                }
+                code = static_cast<unsigned char>(escapes[found + 1]);
+            }
+        }
+        if (matched >= name.size() || code != static_cast<unsigned char>(name[matched])) {
+            return false;
+        }
+        ++matched;
+    }
+    return matched == name.size();
+}
+
+} // namespace
+
+std::string MaskStringMember(std::string text, std::string_view name) {
+    int depth = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == '{' || c == '[') {
+            ++depth;
+        } else if (c == '}' || c == ']') {
+            --depth;
+        } else if (c == '"') {
+            const std::size_t end = EndOfString(text, i);
+            if (end == std::string::npos) {
+                break;
+            }
+            const bool isMember = depth == 1 && SpellsName(text, i, end, name);
+            i = end;
+            if (!isMember) {
+                continue;
+            }
+            auto value = text.find_first_not_of(" \t\r\n", end + 1);
+            if (value == std::string::npos || text[value] != ':') {
+                continue;
+            }
+            value = text.find_first_not_of(" \t\r\n", value + 1);
+            if (value == std::string::npos || text[value] != '"') {
+                continue;
+            }
+            const std::size_t valueEnd = EndOfString(text, value);
+            if (valueEnd == std::string::npos) {
+                break;
+            }
+            constexpr std::string_view mask = "\"********\"";
+            text.replace(value, valueEnd + 1 - value, mask);
+            i = value + mask.size() - 1;
+        }
+    }
+    return text;
+}
+
+} // namespace zeroin::platform

@@ -258,6 +258,10 @@ template <std::default_initializable T> std::optional<T> FromJsonOrNull(std::str
     return record;
 }
 
+// The text with the string value of each member of that name in the top-level object replaced by
+// "********". The text is scanned once, not parsed and written again; text that is not JSON passes as it is.
+std::string MaskStringMember(std::string text, std::string_view name);
+
 } // namespace zeroin::platform
 
 // A for-each over the macro arguments; rescanning is bounded by the nested expansions (up to 256 fields).
