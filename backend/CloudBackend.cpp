@@ -103,6 +103,7 @@ void CloudBackend::Reset() {
     cloudKeysInSync.clear();
     isNewAccount = false;
     cloudLoadsInFlight.clear();
+    unansweredLoads.clear();
     failedCloudLoads.clear();
 }
 
@@ -294,6 +295,7 @@ void CloudBackend::LoadData(const std::string& key, const RecordKind& type, Back
                             LoadCallback onSuccess, Callback onFail) {
     switch (dataType) {
     case BackendDataType::Cloud:
+        unansweredLoads.insert(key);
         CloudLoad(key, {type, std::move(onSuccess), std::move(onFail), false});
         return;
     case BackendDataType::Local:
@@ -307,6 +309,7 @@ void CloudBackend::LoadData(const std::string& key, const RecordKind& type, Back
             LoadLocalData(key, type, onSuccess, isAuthenticated ? Callback() : onFail);
         }
         if (isAuthenticated) {
+            unansweredLoads.insert(key);
             CloudLoad(key, {type, std::move(onSuccess), std::move(onFail), readsDevice});
         }
         return;
@@ -317,7 +320,7 @@ void CloudBackend::LoadData(const std::string& key, const RecordKind& type, Back
 }
 
 bool CloudBackend::IsLoadPending(const std::string& key) const {
-    return cloudLoadsInFlight.contains(key);
+    return unansweredLoads.contains(key);
 }
 
 void CloudBackend::CloudLoad(const std::string& key, CloudLoadRequest request) {
@@ -326,6 +329,7 @@ void CloudBackend::CloudLoad(const std::string& key, CloudLoadRequest request) {
     client->SendEvent("LOADJSONDATA_PLAYER", {{"KEY", key}}, platform::ServiceClient::Repeat::Safe,
                       [this, key, request = std::move(request)](const ServiceReply& reply) {
                           cloudLoadsInFlight.erase(key);
+                          unansweredLoads.erase(key);
                           OnCloudLoadReply(key, request, reply);
                       });
 }

@@ -75,6 +75,8 @@ private:
     std::set<std::string> cloudKeysInSync;
     bool isNewAccount = false;
     std::set<std::string> cloudLoadsInFlight;
+    // Keys whose load by the game has had no answer yet; a load sent again does not count.
+    std::set<std::string> unansweredLoads;
     // Loads that got no usable answer; sent again when the service is back, or when a save needs them.
     std::map<std::string, CloudLoadRequest> failedCloudLoads;
 };

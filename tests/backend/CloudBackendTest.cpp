@@ -204,7 +204,8 @@ TEST_P(MisbehavingService, KeepsTheSignedInPlayersDeviceProgress) {
     }
     ASSERT_TRUE(StepUntil(game, [&] { return CountStartingWith(log, "Error loading cloud data: ") == 1; }));
     EXPECT_EQ(CountStartingWith(log, "GameSerializationController: No game data"), 0) << "no defaults";
-    EXPECT_TRUE(game.settings->IsProgressLoaded);
+    // A failed load is an answer too: the tutorial does not wait for a load sent again.
+    ASSERT_TRUE(StepUntil(game, [&] { return game.settings->IsProgressLoaded; }));
     game.Step(10);
     ExpectTheDeviceCopyLive(game);
     Pause();
