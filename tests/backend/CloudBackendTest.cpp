@@ -193,7 +193,8 @@ TEST_P(MisbehavingService, KeepsTheSignedInPlayersDeviceProgress) {
     GameSession& game = Launch(server.Address());
     ASSERT_TRUE(game.backend->IsAuthenticated());
     ExpectTheDeviceCopyLive(game);
-    ASSERT_TRUE(StepUntil(game, [&] { return Sent("LOADJSONDATA_PLAYER") == 1; }));
+    // A reset kept connection may carry the load again (it is safe to repeat); it fails all the same.
+    ASSERT_TRUE(StepUntil(game, [&] { return Sent("LOADJSONDATA_PLAYER") >= 1; }));
     if (misbehaviour.reply.held) {
         // While the answer is on its way the device copy is what is live and what a save writes.
         game.Step(10);
@@ -202,7 +203,7 @@ TEST_P(MisbehavingService, KeepsTheSignedInPlayersDeviceProgress) {
         ExpectTheDeviceCopySaved();
         server.Release();
     }
-    ASSERT_TRUE(StepUntil(game, [&] { return CountStartingWith(log, "Error loading cloud data: ") == 1; }));
+    ASSERT_TRUE(StepUntil(game, [&] { return CountStartingWith(log, "Error loading cloud data: ") >= 1; }));
     EXPECT_EQ(CountStartingWith(log, "GameSerializationController: No game data"), 0) << "no defaults";
     // A failed load is an answer too: the tutorial does not wait for a load sent again.
     ASSERT_TRUE(StepUntil(game, [&] { return game.settings->IsProgressLoaded; }));
