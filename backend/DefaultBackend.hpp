@@ -61,7 +61,7 @@ protected:
     void Reset() override;
 
     // A save file larger than this is no save of this game.
-    static constexpr std::size_t MaxSaveFileBytes = 1024 * 1024;
+    static constexpr std::size_t MaxSaveFileBytes = std::size_t{1} << 20U;
 
     // The device's file of the key; true when a callback ran. A missing file calls nothing. A file that does
     // not hold the record, or is no regular file, is moved aside and then counts as missing. A file that

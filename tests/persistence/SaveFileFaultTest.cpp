@@ -183,7 +183,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadFile{"DeepObjects", Thing::Text,
                 DeeplyNested(60000, "{\"IsAudioOn\": true, \"GameModes\": ", "{}", "}")},
         BadFile{"Huge", Thing::Text,
-                "{\"IsAudioOn\": true, \"UserName\": \"" + std::string(2 * 1024 * 1024, 'x') + "\"}"},
+                "{\"IsAudioOn\": true, \"UserName\": \"" + std::string(std::size_t{2} << 20U, 'x') + "\"}"},
         BadFile{"Fifo", Thing::Fifo, ""}, BadFile{"LinkToDevZero", Thing::LinkToDevZero, ""},
         BadFile{"Folder", Thing::Folder, ""}, BadFile{"Unreadable", Thing::UnreadableText, GoodSave}),
     [](const auto& info) { return std::string(info.param.name); });
