@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -277,6 +278,19 @@ TEST_F(HttpServiceClientTest, TheSessionOutlivesTheClientUntilReset) {
     EXPECT_EQ(requests[2].path, "/v1/signout") << "the token is revoked at the service too";
     EXPECT_NE(requests[2].headers.find("Authorization: Bearer tok-17"), std::string::npos);
 
+    client = MakeClient(server.Address());
+    EXPECT_FALSE(client->IsSignedIn());
+}
+
+// Something other than a session file under its name restores no player, and the start does not wait on it.
+TEST_F(HttpServiceClientTest, ASessionFileThatIsAPipeOrALinkRestoresNoOne) {
+    const auto file = folder / "ServiceSession.json";
+    ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0);
+    client = MakeClient(server.Address());
+    EXPECT_FALSE(client->IsSignedIn());
+    client.reset();
+    std::filesystem::remove(file);
+    std::filesystem::create_symlink("/dev/zero", file);
     client = MakeClient(server.Address());
     EXPECT_FALSE(client->IsSignedIn());
 }
