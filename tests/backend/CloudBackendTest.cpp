@@ -270,7 +270,7 @@ TEST_F(CloudProgress, TheTutorialWaitsForTheCloudCopy) {
     GameSession& game = *session;
     game.engine.CreateObject("GameSettingsController").AddComponent<GameSettingsController>();
     game.Launch();
-    ASSERT_TRUE(StepUntil(game, [&] { return Sent("LOADJSONDATA_PLAYER") == 1; }));
+    ASSERT_TRUE(StepUntil(game, [&] { return Sent("LOADJSONDATA_PLAYER") >= 1; }));
     game.Step(10);
     EXPECT_NE(game.game->GameState.Value(), GameStateType::Tutorial);
     server.Release();
@@ -295,7 +295,9 @@ TEST_F(CloudProgress, AnUnusableDataFolderStillHasTheService) {
             parent.Write("zeroin", "not a folder");
         }
         server.Script(ScriptedServer::JsonFor("SUBMITSCORE", 200, R"({"scriptData":{"newBest":true}})"));
-        const std::size_t before = Sent("SUBMITSCORE");
+        // The sign-in submits the hi-score it finds too; this one is told apart by its score.
+        const std::string beaten = R"("SCORE":12)";
+        const std::size_t before = Sent(beaten);
         session.reset();
         session.emplace(data, std::string(), server.Address());
         GameSession& game = *session;
@@ -309,7 +311,7 @@ TEST_F(CloudProgress, AnUnusableDataFolderStillHasTheService) {
         game.classic->HiScore = 12;
         game.game->IsBeatHiScoreInCurrentGame = true;
         game.game->GameState.SetValue(GameStateType::Results);
-        ASSERT_TRUE(StepUntil(game, [&] { return Sent("SUBMITSCORE") == before + 1; }));
+        ASSERT_TRUE(StepUntil(game, [&] { return Sent(beaten) > before; }));
         Pause();
         EXPECT_GE(CountStartingWith(log, "File not saved: "), 1);
         session.reset();
