@@ -64,6 +64,8 @@ public:
     // Deletes the signed-in player's account with everything the service keeps for it, then counts as
     // signed out. The progress on the device stays. A failure deletes nothing here either.
     virtual void DeleteAccount(Callback onSuccess, Callback onFail) = 0;
+    // Whether a load of the key awaits its answer. The device's files answer before the load returns.
+    virtual bool IsLoadPending(const std::string& /*key*/) const { return false; }
 
 protected:
     void RaiseOnAvailable() { OnAvailable.Raise(); }

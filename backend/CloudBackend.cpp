@@ -4,6 +4,7 @@
 #include "core/ActionQueue.hpp"
 #include "modes/Utilities.hpp"
 #include "platform/Engine.hpp"
+#include "platform/FileSystem.hpp"
 #include "platform/HttpServiceClient.hpp"
 
 #include <utility>
@@ -31,6 +32,12 @@ std::string TextOr(const Json& row, const char* member, const std::string& fallb
     return found != row.end() && found->is_string() ? found->get<std::string>() : fallback;
 }
 
+// The save time a record carries, 0 without one.
+std::int64_t DataTimestampOf(const Json& record) {
+    const auto found = record.is_object() ? record.find("DataTimestamp") : record.end();
+    return found != record.end() && found->is_number_integer() ? found->get<std::int64_t>() : 0;
+}
+
 std::string PlayerId(const ServiceReply& reply) {
     return reply.Text("playerId");
 }
@@ -56,17 +63,30 @@ void CloudBackend::OnEnable() {
     DefaultBackend::OnEnable();
     platform::HttpServiceClient::Options options;
     options.address = ServiceAddress;
-    options.sessionFile =
-        platform::Engine::Current().GetApplication().PersistentDataPath() / "ServiceSession.json";
+    try {
+        options.sessionFile =
+            platform::Engine::Current().GetApplication().PersistentDataPath() / "ServiceSession.json";
+    } catch (const platform::FileError& failure) {
+        // The service still serves this run; only the sign-in cannot be kept for the next one.
+        Debugger->Log(DebuggerType::Warning, "The sign-in cannot be kept on this device: {0}",
+                      {std::string(failure.what())});
+    }
     options.mainThread = platform::Engine::Current().MainThread();
     client = std::make_unique<platform::HttpServiceClient>(std::move(options));
-    client->SetAvailabilityHandler([this](bool available) { isAvailable = available; });
+    client->SetAvailabilityHandler([this](bool available) { OnAvailabilityChanged(available); });
     if (!isAutoLogin) {
         SignOut();
     }
     Reset();
     // A player the client restored counts from the start, so the first load of the run reads their copy.
     IsAuthenticated();
+}
+
+void CloudBackend::OnAvailabilityChanged(bool available) {
+    isAvailable = available;
+    if (available) {
+        RetryFailedCloudLoads();
+    }
 }
 
 void CloudBackend::OnDisable() {
@@ -82,6 +102,9 @@ void CloudBackend::Reset() {
     isAvailable = false;
     cloudKeysInSync.clear();
     isNewAccount = false;
+    cloudLoadsInFlight.clear();
+    unansweredLoads.clear();
+    failedCloudLoads.clear();
 }
 
 bool CloudBackend::IsAvailable() const {
@@ -174,6 +197,7 @@ void CloudBackend::SignedIn(const std::shared_ptr<Flow>& flow, const ServiceRepl
     isAuthenticated = true;
     statusInfo = StatusAuthenticationSuccess;
     cloudKeysInSync.clear();
+    failedCloudLoads.clear();
 }
 
 void CloudBackend::SignOut() {
@@ -184,6 +208,7 @@ void CloudBackend::SignOut() {
     DefaultBackend::SaveData(userInfoDataKey, RecordData::Of(userInfo), BackendDataType::Local, nullptr,
                              nullptr);
     cloudKeysInSync.clear();
+    failedCloudLoads.clear();
     isNewAccount = false;
     ActionTemplates::RunActionAfterSeconds("CloudBackend: SignOut", 1.0F, [this] {
         if (client) {
@@ -288,66 +313,135 @@ void CloudBackend::LoadData(const std::string& key, const RecordKind& type, Back
                             LoadCallback onSuccess, Callback onFail) {
     switch (dataType) {
     case BackendDataType::Cloud:
-        CloudLoad(key, type, false, std::move(onSuccess), std::move(onFail));
+        unansweredLoads.insert(key);
+        CloudLoad(key, {type, std::move(onSuccess), std::move(onFail), false});
         return;
     case BackendDataType::Local:
         LoadLocalData(key, type, onSuccess, onFail);
         return;
-    case BackendDataType::Automatic:
+    case BackendDataType::Automatic: {
+        // The device copy is read first, signed in or not, and stays live while the cloud is asked. Once
+        // this run has read or written the file, the live values hold it already.
+        const bool readsDevice = !savedData.contains(key);
+        if (readsDevice) {
+            LoadLocalData(key, type, onSuccess, isAuthenticated ? Callback() : onFail);
+        }
         if (isAuthenticated) {
-            CloudLoad(key, type, true, std::move(onSuccess), std::move(onFail));
-        } else {
-            LoadLocalData(key, type, onSuccess, onFail);
+            unansweredLoads.insert(key);
+            CloudLoad(key, {type, std::move(onSuccess), std::move(onFail), readsDevice});
         }
         return;
+    }
     case BackendDataType::LocalAndCloud:
         return;
     }
 }
 
-void CloudBackend::CloudLoad(const std::string& key, const RecordKind& type, bool fallBackToDevice,
-                             LoadCallback onSuccess, Callback onFail) {
-    client->SendEvent(
-        "LOADJSONDATA_PLAYER", {{"KEY", key}}, platform::ServiceClient::Repeat::Safe,
-        [this, key, type, fallBackToDevice, onSuccess = std::move(onSuccess),
-         onFail = std::move(onFail)](const ServiceReply& reply) {
-            const Json& script = reply.body.contains("scriptData") ? reply.body["scriptData"] : Json();
-            if (reply.ok && !(script.contains(key) && script[key].is_object())) {
-                Debugger->Log(DebuggerType::Log, "Cloud data successfully loaded but NULL.", {});
-                // The account truly has no copy: the defaults apply, and the next save makes the copy.
-                cloudKeysInSync.insert(key);
-                Call(onFail);
-                return;
-            }
-            std::optional<RecordData> record;
-            std::string failure = reply.error.dump();
-            if (reply.ok && script[key].contains(key)) {
-                const std::string text = script[key][key].dump();
-                Debugger->Log(DebuggerType::Log, "Cloud data successfully loaded: {0}", {text});
-                try {
-                    record = type.Parse(text);
-                    failure = record ? "" : "the stored record is null";
-                } catch (const platform::JsonError& error) {
-                    failure = error.what();
-                }
-            } else if (reply.ok) {
-                failure = "the stored copy holds no record";
-            }
-            if (record) {
-                cloudKeysInSync.insert(key);
-                if (onSuccess) {
-                    onSuccess(*record);
-                }
-                return;
-            }
-            // No answer or an unusable one is not an empty account: the live values stay, and the copy in
-            // the cloud is not overwritten until a load of it succeeds. A run that has not read the device
-            // file yet reads it instead, so a launch without the service still has its progress.
-            Debugger->Log(DebuggerType::Warning, "Error loading cloud data: {0}", {failure});
-            if (fallBackToDevice && !savedData.contains(key)) {
-                LoadLocalData(key, type, onSuccess, onFail);
-            }
-        });
+bool CloudBackend::IsLoadPending(const std::string& key) const {
+    return unansweredLoads.contains(key);
+}
+
+void CloudBackend::CloudLoad(const std::string& key, CloudLoadRequest request) {
+    failedCloudLoads.erase(key);
+    cloudLoadsInFlight.insert(key);
+    client->SendEvent("LOADJSONDATA_PLAYER", {{"KEY", key}}, platform::ServiceClient::Repeat::Safe,
+                      [this, key, request = std::move(request)](const ServiceReply& reply) {
+                          cloudLoadsInFlight.erase(key);
+                          unansweredLoads.erase(key);
+                          OnCloudLoadReply(key, request, reply);
+                      });
+}
+
+void CloudBackend::OnCloudLoadReply(const std::string& key, const CloudLoadRequest& request,
+                                    const ServiceReply& reply) {
+    if (!reply.ok) {
+        CloudLoadFailed(key, request, reply.error.dump());
+        return;
+    }
+    const auto scriptData = reply.body.find("scriptData");
+    if (scriptData == reply.body.end() || !scriptData->is_object()) {
+        CloudLoadFailed(key, request, "the reply holds no script data");
+        return;
+    }
+    const Json& script = *scriptData;
+    const auto copy = script.find(key);
+    const bool deviceCopyCounts = request.deviceCopyCompetes && savedData.contains(key);
+    if (copy == script.end() || copy->is_null()) {
+        Debugger->Log(DebuggerType::Log, "Cloud data successfully loaded but NULL.", {});
+        cloudKeysInSync.insert(key);
+        if (deviceCopyCounts) {
+            // The device copy is the only one: it stays, and becomes the account's.
+            SendDeviceCopy(key, request.type);
+            return;
+        }
+        // The account truly has no copy: the defaults apply, and the next save makes the copy.
+        Call(request.onFail);
+        return;
+    }
+    // A copy that is no record is a fault at the service, not an empty account.
+    if (!copy->is_object() || !copy->contains(key)) {
+        CloudLoadFailed(key, request, "the stored copy holds no record");
+        return;
+    }
+    const Json& stored = (*copy)[key];
+    const std::string text = stored.dump();
+    Debugger->Log(DebuggerType::Log, "Cloud data successfully loaded: {0}", {text});
+    std::optional<RecordData> record;
+    try {
+        record = request.type.Parse(text);
+    } catch (const platform::JsonError& error) {
+        CloudLoadFailed(key, request, error.what());
+        return;
+    }
+    if (!record) {
+        CloudLoadFailed(key, request, "the stored record is null");
+        return;
+    }
+    cloudKeysInSync.insert(key);
+    if (deviceCopyCounts) {
+        const auto device = DataTimestampOf(platform::ParseJson(savedData[key]));
+        if (device > DataTimestampOf(stored)) {
+            // Saved here after the cloud copy (offline, say): the device copy stays and goes to the cloud.
+            Debugger->Log(DebuggerType::Log,
+                          "The device copy of {0} is newer than the cloud copy and replaces it.", {key});
+            SendDeviceCopy(key, request.type);
+            return;
+        }
+    }
+    if (request.onSuccess) {
+        request.onSuccess(*record);
+    }
+}
+
+void CloudBackend::CloudLoadFailed(const std::string& key, const CloudLoadRequest& request,
+                                   const std::string& why) {
+    // No answer or an unusable one is not an empty account: the live values stay, and the copy in the cloud
+    // is not overwritten until a load of it succeeds.
+    Debugger->Log(DebuggerType::Warning, "Error loading cloud data: {0}", {why});
+    if (isAuthenticated) {
+        failedCloudLoads.insert_or_assign(key, request);
+    }
+}
+
+void CloudBackend::RetryFailedCloudLoads() {
+    auto failed = std::exchange(failedCloudLoads, {});
+    for (auto& [key, request] : failed) {
+        if (cloudLoadsInFlight.contains(key)) {
+            continue;
+        }
+        Debugger->Log(DebuggerType::Log, "Loading the cloud copy of {0} again.", {key});
+        CloudLoad(key, std::move(request));
+    }
+}
+
+void CloudBackend::SendDeviceCopy(const std::string& key, const RecordKind& type) {
+    try {
+        if (const auto record = type.Parse(savedData[key])) {
+            CloudSave(key, *record, nullptr, nullptr);
+        }
+    } catch (const platform::JsonError& error) {
+        Debugger->Log(DebuggerType::Warning, "Cloud data not saved: {0}", {std::string(error.what())});
+    }
 }
 
 void CloudBackend::SaveData(const std::string& key, const RecordData& data, BackendDataType dataType,
@@ -378,6 +472,11 @@ void CloudBackend::CloudSave(const std::string& key, const RecordData& data, Cal
     if (!isNewAccount && !cloudKeysInSync.contains(key)) {
         Debugger->Log(DebuggerType::Warning,
                       "Cloud data not saved: the cloud copy of {0} has not been loaded yet.", {key});
+        // A load that failed while the service answered is asked again now, not only when it comes back.
+        if (failedCloudLoads.contains(key)) {
+            auto request = std::move(failedCloudLoads.at(key));
+            CloudLoad(key, std::move(request));
+        }
         Call(onFail);
         return;
     }

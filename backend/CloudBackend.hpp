@@ -3,6 +3,7 @@
 #include "backend/DefaultBackend.hpp"
 #include "platform/ServiceClient.hpp"
 
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
@@ -38,6 +39,7 @@ public:
                   Callback onSuccess, Callback onFail) override;
     void SignOut() override;
     void DeleteAccount(Callback onSuccess, Callback onFail) override;
+    bool IsLoadPending(const std::string& key) const override;
 
 protected:
     void Reset() override;
@@ -46,13 +48,27 @@ protected:
 
 private:
     struct Flow;
+    // A cloud load, kept while its reply is awaited and after it failed, to be sent again.
+    struct CloudLoadRequest {
+        RecordKind type;
+        LoadCallback onSuccess;
+        Callback onFail;
+        // The device copy was read for this load: the later of the two copies wins.
+        bool deviceCopyCompetes = false;
+    };
 
     void OnAuthenticationReply(const std::shared_ptr<Flow>& flow, const platform::ServiceReply& reply);
     void Register(const std::shared_ptr<Flow>& flow);
     void OnRegistrationReply(const std::shared_ptr<Flow>& flow, const platform::ServiceReply& reply);
     void SignedIn(const std::shared_ptr<Flow>& flow, const platform::ServiceReply& reply);
-    void CloudLoad(const std::string& key, const RecordKind& type, bool fallBackToDevice,
-                   LoadCallback onSuccess, Callback onFail);
+    void CloudLoad(const std::string& key, CloudLoadRequest request);
+    void OnCloudLoadReply(const std::string& key, const CloudLoadRequest& request,
+                          const platform::ServiceReply& reply);
+    void CloudLoadFailed(const std::string& key, const CloudLoadRequest& request, const std::string& why);
+    void RetryFailedCloudLoads();
+    // The device copy of the key, as last read or written, becomes the cloud copy.
+    void SendDeviceCopy(const std::string& key, const RecordKind& type);
+    void OnAvailabilityChanged(bool available);
     void CloudSave(const std::string& key, const RecordData& data, Callback onSuccess, Callback onFail);
 
     std::unique_ptr<platform::ServiceClient> client;
@@ -61,6 +77,11 @@ private:
     std::set<std::string> cloudKeysInSync;
     bool isNewAccount = false;
     int pendingCloudSaves = 0;
+    std::set<std::string> cloudLoadsInFlight;
+    // Keys whose load by the game has had no answer yet; a load sent again does not count.
+    std::set<std::string> unansweredLoads;
+    // Loads that got no usable answer; sent again when the service is back, or when a save needs them.
+    std::map<std::string, CloudLoadRequest> failedCloudLoads;
 };
 
 } // namespace zeroin

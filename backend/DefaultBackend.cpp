@@ -7,23 +7,15 @@
 #include "platform/FileSystem.hpp"
 
 #include <cstdio>
-#include <system_error>
+#include <optional>
 
 namespace zeroin {
 
 namespace {
 
-// Log lines show a record's text with the password member masked.
-std::string ForLog(const std::string& text) {
-    try {
-        auto json = platform::ParseJson(text);
-        if (json.is_object() && json.contains("Password")) {
-            json["Password"] = "********";
-            return json.dump(2);
-        }
-    } catch (const platform::JsonError&) {
-    }
-    return text;
+// Log lines show a record's text with the password masked.
+std::string ForLog(std::string text) {
+    return platform::MaskStringMember(std::move(text), "Password");
 }
 
 std::string CorruptSuffix() {
@@ -184,21 +176,35 @@ void DefaultBackend::MoveAside(const std::filesystem::path& path, const std::str
     }
 }
 
-void DefaultBackend::LoadLocalData(const std::string& key, const RecordKind& type,
+bool DefaultBackend::LoadLocalData(const std::string& key, const RecordKind& type,
                                    const LoadCallback& onSuccess, const Callback& onFail) {
-    const auto path = FilePath(key);
-    std::error_code error;
-    if (!std::filesystem::exists(path, error) && !error) {
-        return;
-    }
-    std::string text;
+    std::filesystem::path path;
+    std::optional<std::string> text;
     try {
-        text = platform::FileSystem::ReadText(path);
-    } catch (const platform::FileError& failure) {
+        path = FilePath(key);
+        text = platform::FileSystem::ReadRegularFile(path, MaxSaveFileBytes);
+    } catch (const platform::UnusableFileError& failure) {
         MoveAside(path, failure.what());
-        return;
+        return false;
+    } catch (const platform::FileError& failure) {
+        if (path.empty()) {
+            // No data folder to hold the file: nothing can be read, and every save will say so.
+            Debugger->Log(DebuggerType::Warning, "Save files cannot be read: {0}",
+                          {std::string(failure.what())});
+            return false;
+        }
+        // The file may hold all the progress: it stays, and nothing is saved over it unread.
+        Debugger->Log(DebuggerType::Warning, "Save file {0} cannot be read and is left as it is: {1}",
+                      {path.string(), std::string(failure.what())});
+        unreadFiles[key] = [this, key, type, onSuccess, onFail] {
+            return LoadLocalData(key, type, onSuccess, onFail);
+        };
+        return false;
     }
-    savedData[key] = text;
+    if (!text) {
+        return false;
+    }
+    savedData[key] = *text;
     Debugger->Log(DebuggerType::Log, "File loaded: {0}", {path.string()});
 
     std::optional<RecordData> record;
@@ -208,20 +214,46 @@ void DefaultBackend::LoadLocalData(const std::string& key, const RecordKind& typ
         // As if there were no file: the defaults stand, and the next save cannot destroy what may be mended.
         savedData.erase(key);
         MoveAside(path, failure.what());
-        return;
+        return false;
     }
     if (!record) {
         Call(onFail);
-        return;
+        return true;
     }
     if (onSuccess) {
         onSuccess(*record);
     }
-    Debugger->Log(DebuggerType::Log, "Local data successfully loaded: {0}", {ForLog(text)});
+    Debugger->Log(DebuggerType::Log, "Local data successfully loaded: {0}", {ForLog(*text)});
+    return true;
+}
+
+bool DefaultBackend::RefusesSaveOverUnreadFile(const std::string& key) {
+    const auto blocked = unreadFiles.find(key);
+    if (blocked == unreadFiles.end()) {
+        return false;
+    }
+    const auto load = std::move(blocked->second);
+    unreadFiles.erase(blocked);
+    // Reading it now either fails again (and blocks again), delivers what it holds to the loader, or finds
+    // it gone or moved aside, when the save may go ahead.
+    const bool loaded = load();
+    if (!loaded && !unreadFiles.contains(key)) {
+        return false;
+    }
+    Debugger->Log(DebuggerType::Warning,
+                  loaded
+                      ? "File not saved: {0} has only now been read, so this save would replace it unseen."
+                      : "File not saved: {0} cannot be read, and saving over it is refused until it can be.",
+                  {key});
+    return true;
 }
 
 void DefaultBackend::SaveLocalData(const std::string& key, const RecordData& data, const Callback& onSuccess,
                                    const Callback& onFail) {
+    if (RefusesSaveOverUnreadFile(key)) {
+        Call(onFail);
+        return;
+    }
     const auto text = data.ToJson(platform::JsonStyle::Indented);
     savedData[key] = text;
     Debugger->Log(DebuggerType::Log, "Local data successfully saved: {0}{1}", {"\n", ForLog(text)});

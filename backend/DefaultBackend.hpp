@@ -2,7 +2,9 @@
 
 #include "backend/ABackendScriptable.hpp"
 
+#include <cstddef>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <string>
 
@@ -65,11 +67,15 @@ public:
 protected:
     void Reset() override;
 
-    // The device's file of the key. A missing file calls nothing; a file that cannot be read or does not
-    // hold the record is moved aside and then counts as missing.
-    void LoadLocalData(const std::string& key, const RecordKind& type, const LoadCallback& onSuccess,
+    // A save file larger than this is no save of this game.
+    static constexpr std::size_t MaxSaveFileBytes = std::size_t{1} << 20U;
+
+    // The device's file of the key; true when a callback ran. A missing file calls nothing. A file that does
+    // not hold the record, or is no regular file, is moved aside and then counts as missing. A file that
+    // cannot be read is left where it is, counts as missing, and blocks saves of the key until it can be.
+    bool LoadLocalData(const std::string& key, const RecordKind& type, const LoadCallback& onSuccess,
                        const Callback& onFail);
-    // A write that fails reaches onFail.
+    // A write that fails reaches onFail; so does a save over a file that could not be read.
     void SaveLocalData(const std::string& key, const RecordData& data, const Callback& onSuccess,
                        const Callback& onFail);
     std::filesystem::path FilePath(const std::string& key) const;
@@ -91,6 +97,12 @@ protected:
 
 private:
     void MoveAside(const std::filesystem::path& path, const std::string& why);
+    // True when the key's file could not be read and still cannot, or has just been read: either way the
+    // record to save does not stand on what the file holds.
+    bool RefusesSaveOverUnreadFile(const std::string& key);
+
+    // The loads of files that could not be read, by key, to run again before a save would replace them.
+    std::map<std::string, std::function<bool()>> unreadFiles;
 };
 
 } // namespace zeroin

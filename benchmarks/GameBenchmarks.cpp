@@ -7,6 +7,7 @@
 #include "core/MonitoredVariable.hpp"
 #include "core/Singleton.hpp"
 #include "modes/Utilities.hpp"
+#include "persistence/GameSerializationController.hpp"
 #include "platform/AssetDatabase.hpp"
 #include "platform/Engine.hpp"
 #include "platform/Log.hpp"
@@ -15,6 +16,7 @@
 #include <benchmark/benchmark.h>
 #include <functional>
 #include <memory>
+#include <string>
 
 namespace {
 
@@ -98,5 +100,19 @@ void BM_DealOneSet(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_DealOneSet);
+
+// Reading a progress file whose mode map has n entries: linear in the members, not quadratic.
+void BM_LoadProgressWithManyModes(benchmark::State& state) {
+    GameSerializationController::GameData progress;
+    for (std::int64_t i = 0; i < state.range(0); ++i) {
+        progress.GameModes["Mode" + std::to_string(i)].HiScore = static_cast<int>(i);
+    }
+    const auto text = platform::ToJson(progress, platform::JsonStyle::Indented);
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(platform::FromJson<GameSerializationController::GameData>(text));
+    }
+    state.SetComplexityN(state.range(0));
+}
+BENCHMARK(BM_LoadProgressWithManyModes)->RangeMultiplier(10)->Range(500, 50000)->Complexity(benchmark::oN);
 
 } // namespace

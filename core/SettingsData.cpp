@@ -24,6 +24,7 @@ void SettingsData::Reset() {
     RuntimeAdsCurrencyCount = AdsCurrencyCountPerEnabled;
     IsNewPlayer = true;
     IsSignedInLastTime = false;
+    IsProgressLoaded = false;
     IsAudioOn.Recreate(true);
 }
 

@@ -31,6 +31,8 @@ public:
     std::int32_t RuntimeAdsCurrencyCount = 0;
     bool IsNewPlayer = true;
     bool IsSignedInLastTime = false;
+    // The start-up load of the progress has been answered; until then IsNewPlayer may not be the player's.
+    bool IsProgressLoaded = false;
     MonitoredVariable<bool> IsAudioOn{true};
 
     void Load(const platform::AuthoredFields& fields) override;

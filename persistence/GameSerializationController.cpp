@@ -61,10 +61,18 @@ void GameSerializationController::OnDisable() {
 void GameSerializationController::Start() {
     Backend->Initialize();
     LoadData();
+    NoteProgressLoaded();
 }
 
 void GameSerializationController::Update() {
+    NoteProgressLoaded();
     UpdateData();
+}
+
+void GameSerializationController::NoteProgressLoaded() {
+    if (!Settings->IsProgressLoaded && !Backend->IsLoadPending(gameDataKey)) {
+        Settings->IsProgressLoaded = true;
+    }
 }
 
 void GameSerializationController::OnApplicationPause(bool paused) {

@@ -28,7 +28,8 @@ public:
         platform::OrderedMap<GameModeData> GameModes;
         std::optional<std::int32_t> AccumulatedScore = 0;
         std::optional<std::int32_t> RuntimeLoseCount = 0;
-        // Local wall-clock time in 100-nanosecond ticks since 0001-01-01; written, never read.
+        // Local wall-clock time in 100-nanosecond ticks since 0001-01-01: when the copies on the device and
+        // in the cloud meet, the later one wins.
         std::optional<std::int64_t> DataTimestamp = 0;
         std::optional<bool> IsNewPlayer = true;
     };
@@ -59,6 +60,8 @@ private:
     bool OnWantsToQuit();
 
     void LoadData();
+    // Tells the start-up settings once the first load of the progress has its answer.
+    void NoteProgressLoaded();
     void UpdateData();
     void SaveData();
     void SubmitHiScore();

@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <system_error>
 #include <unistd.h>
 #include <utility>
@@ -56,10 +57,31 @@ std::filesystem::path TemporaryName(const std::filesystem::path& path) {
 
 } // namespace
 
-std::string FileSystem::ReadText(const std::filesystem::path& path) {
-    FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+std::optional<std::string> FileSystem::ReadRegularFile(const std::filesystem::path& path,
+                                                       std::size_t maxBytes) {
+    FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
     if (file.Get() < 0) {
-        Fail("cannot open", path, errno);
+        const int error = errno;
+        if (error == ENOENT) {
+            return std::nullopt;
+        }
+        if (error == ELOOP || error == ENXIO) {
+            throw UnusableFileError(path.string() + " is not a regular file: " + std::strerror(error));
+        }
+        throw UnreadableFileError("cannot open " + path.string() + ": " + std::strerror(error));
+    }
+    struct stat status {};
+    if (::fstat(file.Get(), &status) != 0) {
+        throw UnreadableFileError("cannot inspect " + path.string() + ": " + std::strerror(errno));
+    }
+    if (!S_ISREG(status.st_mode)) {
+        throw UnusableFileError(path.string() + " is not a regular file");
+    }
+    const auto tooBig = [&] {
+        return UnusableFileError(path.string() + " is larger than " + std::to_string(maxBytes) + " bytes");
+    };
+    if (status.st_size < 0 || static_cast<std::uintmax_t>(status.st_size) > maxBytes) {
+        throw tooBig();
     }
     std::string text;
     char buffer[8192];
@@ -69,10 +91,14 @@ std::string FileSystem::ReadText(const std::filesystem::path& path) {
             if (errno == EINTR) {
                 continue;
             }
-            Fail("cannot read", path, errno);
+            throw UnreadableFileError("cannot read " + path.string() + ": " + std::strerror(errno));
         }
         if (got == 0) {
             return text;
+        }
+        // The file may grow while it is read.
+        if (text.size() + static_cast<std::size_t>(got) > maxBytes) {
+            throw tooBig();
         }
         text.append(buffer, static_cast<std::size_t>(got));
     }

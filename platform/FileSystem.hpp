@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstddef>
 #include <filesystem>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -13,10 +15,26 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// There is something under the name, but no regular file of a bounded size (a link, a folder, a pipe, a
+// device, or far too big): its bytes are of no use, so it may be moved aside.
+class UnusableFileError : public FileError {
+public:
+    using FileError::FileError;
+};
+
+// A file that cannot be read now (no permission, an I/O error). It may hold what matters, so it stays.
+class UnreadableFileError : public FileError {
+public:
+    using FileError::FileError;
+};
+
 class FileSystem {
 public:
-    // The whole file as bytes. Throws FileError.
-    static std::string ReadText(const std::filesystem::path& path);
+    // The whole of a regular file of at most maxBytes, or nothing when there is no file. Links are not
+    // followed and opening never waits (a pipe under the name does not hang the caller). Throws
+    // UnusableFileError or UnreadableFileError.
+    static std::optional<std::string> ReadRegularFile(const std::filesystem::path& path,
+                                                      std::size_t maxBytes);
 
     // Writes a temporary file next to the target, flushes it to the device and renames it over the target,
     // so that a crash at any moment leaves either the old file or the new one whole. Throws FileError.

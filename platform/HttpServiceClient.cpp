@@ -27,6 +27,15 @@ ServiceReply Failure(const char* code, std::string message, long status = 0) {
     return reply;
 }
 
+// The reply's document, or null when it is not JSON. Nesting is bounded: every later step recurses per level.
+Json ParseReply(const std::string& body) {
+    try {
+        return ParseJson(body);
+    } catch (const JsonError&) {
+        return Json();
+    }
+}
+
 bool IsString(const Json& object, const char* member) {
     return object.contains(member) && object[member].is_string();
 }
@@ -193,7 +202,7 @@ ServiceReply HttpServiceClient::Interpret(Kind kind, const HttpResponse& http) {
     case HttpFailure::None:
         break;
     }
-    const Json body = Json::parse(http.body, nullptr, false);
+    const Json body = ParseReply(http.body);
     if (!body.is_object()) {
         return Failure("BAD_REPLY", "the reply is not a JSON object", http.status);
     }
@@ -292,7 +301,7 @@ void HttpServiceClient::Tick() {
     worker.Submit(std::move(request), [this](const HttpResponse& http) {
         bool healthy = false;
         if (http.failure == HttpFailure::None && http.status == 200) {
-            const Json body = Json::parse(http.body, nullptr, false);
+            const Json body = ParseReply(http.body);
             healthy = body.is_object() && body.value("status", Json()) == "ok";
         }
         Record(healthy, true);

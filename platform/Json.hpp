@@ -28,6 +28,10 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// Documents nested deeper than this are refused: reading, writing and copying a document recurse once per
+// level, and no record of the game or reply of the service comes near it.
+inline constexpr std::size_t MaxJsonDepth = 64;
+
 enum class JsonStyle {
     // Two spaces, one member per line: the format of the save files.
     Indented,
@@ -119,8 +123,10 @@ template <class T> Json Write(const T& value, const Path& path) {
         return array;
     } else if constexpr (isStringMap<T>) {
         Json object = Json::object();
+        // The keys are unique already; appending skips the member search that makes big maps quadratic.
+        auto& members = object.get_ref<Json::object_t&>();
         for (const auto& [key, item] : value) {
-            object[key] = Write(item, Path{&path, key});
+            members.emplace_back(key, Write(item, Path{&path, key}));
         }
         return object;
     } else {
@@ -220,7 +226,7 @@ template <class T> Json ToJsonValue(const T& value) {
     return json_detail::Write(value, json_detail::Path{});
 }
 
-// Throws JsonError on text that is not JSON.
+// Throws JsonError on text that is not JSON, on numbers out of range and on nesting deeper than MaxJsonDepth.
 inline Json ParseJson(std::string_view text) {
     return json_detail::Parse(text);
 }
@@ -251,6 +257,10 @@ template <std::default_initializable T> std::optional<T> FromJsonOrNull(std::str
     FillFromJson(record, json);
     return record;
 }
+
+// The text with the string value of each member of that name in the top-level object replaced by
+// "********". The text is scanned once, not parsed and written again; text that is not JSON passes as it is.
+std::string MaskStringMember(std::string text, std::string_view name);
 
 } // namespace zeroin::platform
 

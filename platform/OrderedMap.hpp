@@ -1,15 +1,15 @@
 #pragma once
 
-#include <algorithm>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
 namespace zeroin::platform {
 
 // A map from text keys that keeps its entries in insertion order, so that a JSON object read and written
-// back keeps its members where they were.
+// back keeps its members where they were. Lookups go through an index, so filling it stays linear.
 template <typename T> class OrderedMap {
 public:
     using value_type = std::pair<std::string, T>;
@@ -24,25 +24,29 @@ public:
     bool empty() const { return entries.empty(); }
 
     iterator find(std::string_view key) {
-        return std::find_if(entries.begin(), entries.end(), [key](const auto& e) { return e.first == key; });
+        const auto found = positions.find(std::string(key));
+        return found == positions.end() ? entries.end() : entries.begin() + found->second;
     }
     const_iterator find(std::string_view key) const {
-        return std::find_if(entries.begin(), entries.end(), [key](const auto& e) { return e.first == key; });
+        const auto found = positions.find(std::string(key));
+        return found == positions.end() ? entries.end() : entries.begin() + found->second;
     }
-    bool contains(std::string_view key) const { return find(key) != end(); }
+    bool contains(std::string_view key) const { return positions.contains(std::string(key)); }
 
     // A missing key is appended with a default value.
     T& operator[](std::string_view key) {
-        if (auto found = find(key); found != end()) {
-            return found->second;
+        const auto [position, added] = positions.try_emplace(std::string(key), entries.size());
+        if (added) {
+            entries.emplace_back(std::string(key), T{});
         }
-        return entries.emplace_back(std::string(key), T{}).second;
+        return entries[position->second].second;
     }
 
-    bool operator==(const OrderedMap&) const = default;
+    bool operator==(const OrderedMap& other) const { return entries == other.entries; }
 
 private:
     std::vector<value_type> entries;
+    std::unordered_map<std::string, std::size_t> positions;
 };
 
 } // namespace zeroin::platform

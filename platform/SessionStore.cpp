@@ -1,12 +1,14 @@
 #include "platform/SessionStore.hpp"
 
+#include "platform/FileSystem.hpp"
 #include "platform/Json.hpp"
 
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
-#include <fstream>
-#include <sstream>
+#include <optional>
+#include <stdexcept>
+#include <string>
 #include <sys/stat.h>
 #include <system_error>
 #include <unistd.h>
@@ -14,6 +16,9 @@
 namespace zeroin::platform {
 
 namespace {
+
+// A session is a token and two short members.
+constexpr std::size_t MaxSessionFileBytes = 64U * 1024U;
 
 bool WriteAll(int descriptor, const std::string& text) {
     std::size_t written = 0;
@@ -33,13 +38,15 @@ bool WriteAll(int descriptor, const std::string& text) {
 } // namespace
 
 std::optional<ServiceSession> SessionStore::Load(std::int64_t nowUnixSeconds) const {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
+    // Read as the save files are: a pipe or a link under the name must not hang or flood the start.
+    std::optional<std::string> text;
+    Json json;
+    try {
+        text = FileSystem::ReadRegularFile(file, MaxSessionFileBytes);
+        json = text ? ParseJson(*text) : Json();
+    } catch (const std::runtime_error&) {
         return std::nullopt;
     }
-    std::stringstream text;
-    text << in.rdbuf();
-    const Json json = Json::parse(text.str(), nullptr, false);
     if (!json.is_object() || !json.contains("authToken") || !json["authToken"].is_string()) {
         return std::nullopt;
     }

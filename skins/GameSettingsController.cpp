@@ -21,11 +21,24 @@ void GameSettingsController::OnDisable() {
 
 void GameSettingsController::Start() {
     platform::Engine::Current().GetApplication().SetTargetFrameRate(Settings->TargetFramerate);
+    DecideTutorial();
+    OnIsAudioSet(Settings->IsAudioOn.Value());
+}
+
+void GameSettingsController::Update() {
+    DecideTutorial();
+}
+
+void GameSettingsController::DecideTutorial() {
+    // A returning player's progress may still be on its way from the cloud.
+    if (isTutorialDecided || !Settings->IsProgressLoaded) {
+        return;
+    }
+    isTutorialDecided = true;
     if (Settings->IsNewPlayer) {
         Game->GameState.SetValue(GameStateType::Tutorial);
         Settings->IsNewPlayer = false;
     }
-    OnIsAudioSet(Settings->IsAudioOn.Value());
 }
 
 void GameSettingsController::OnIsAudioSet(bool value) {

@@ -11,9 +11,14 @@ protected:
     void OnEnable() override;
     void OnDisable() override;
     void Start() override;
+    void Update() override;
 
 private:
     void OnIsAudioSet(bool value);
+    // Sends a new player to the tutorial, once, when the progress has been loaded.
+    void DecideTutorial();
+
+    bool isTutorialDecided = false;
 };
 
 } // namespace zeroin

@@ -101,6 +101,8 @@ TEST_F(PlayOnline, TheServerStoppedInTheMiddleOfAPlayCostsNothingAndComesBack) {
     FinishPlay();
     FinishPlay();
     EXPECT_EQ(player.Reports().size(), 2U);
+    // No third play while the service comes back: the hi-score compared below stays the one of these two.
+    player.SetEnabled(false);
     const int hiScore = game.classic->HiScore;
     Pause();
     const auto saved = platform::ParseJson(folder.Read("GameData.json"));

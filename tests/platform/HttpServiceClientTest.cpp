@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -114,6 +115,10 @@ TEST_F(HttpServiceClientTest, ABrokenReplyIsAFailureReportedOnce) {
          {"HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\nzz\r\n{}\r\n", Ending::Close},
          "BAD_REPLY"},
         {"too large", ScriptedServer::Json(200, R"({"playerId":")" + big + R"("})"), "BAD_REPLY"},
+        {"nested too deep, under the size cap",
+         ScriptedServer::Json(200,
+                              R"({"playerId":)" + std::string(30000, '[') + std::string(30000, ']') + "}"),
+         "BAD_REPLY"},
         {"error without an error object", ScriptedServer::Json(401, "{}"), "BAD_REPLY"},
         {"headers, then silence",
          {"HTTP/1.1 200 OK\r\nContent-Length: 50\r\n\r\n{", Ending::Stall},
@@ -312,6 +317,19 @@ TEST_F(HttpServiceClientTest, TheSessionOutlivesTheClientUntilReset) {
     EXPECT_EQ(requests[2].path, "/v1/signout") << "the token is revoked at the service too";
     EXPECT_NE(requests[2].headers.find("Authorization: Bearer tok-17"), std::string::npos);
 
+    client = MakeClient(server.Address());
+    EXPECT_FALSE(client->IsSignedIn());
+}
+
+// Something other than a session file under its name restores no player, and the start does not wait on it.
+TEST_F(HttpServiceClientTest, ASessionFileThatIsAPipeOrALinkRestoresNoOne) {
+    const auto file = folder / "ServiceSession.json";
+    ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0);
+    client = MakeClient(server.Address());
+    EXPECT_FALSE(client->IsSignedIn());
+    client.reset();
+    std::filesystem::remove(file);
+    std::filesystem::create_symlink("/dev/zero", file);
     client = MakeClient(server.Address());
     EXPECT_FALSE(client->IsSignedIn());
 }

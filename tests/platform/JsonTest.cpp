@@ -25,6 +25,11 @@ struct Progress {
 };
 ZEROIN_JSON_RECORD(Progress, GameModes, AccumulatedScore, RuntimeLoseCount, DataTimestamp, IsNewPlayer)
 
+struct GameModesInOrder {
+    OrderedMap<ModeProgress> Modes;
+};
+ZEROIN_JSON_RECORD(GameModesInOrder, Modes)
+
 enum class Level : std::int32_t { Low = 0, High = 2 };
 
 // Shaped like an authored asset: plain fields with constructor defaults, a list and a nested record.
@@ -241,6 +246,62 @@ TEST(Json, TheLiteralNullMeansNoRecord) {
     ASSERT_TRUE(empty.has_value());
     EXPECT_EQ(empty->IsNewPlayer, true);
     EXPECT_THROW(FromJsonOrNull<Progress>("nul"), JsonError);
+}
+
+// Every fault the text can hold is a JsonError, however the library reports it, and nesting is bounded
+// below what a recursive reader, writer or copy can take.
+TEST(Json, EveryFaultOfTheTextIsAJsonError) {
+    const auto nested = [](std::size_t levels) {
+        return std::string(levels, '[') + std::string(levels, ']');
+    };
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {R"({"TimerValue": 1e400})", "number overflow"},
+        {R"({"TimerValue": -1e400})", "number overflow"},
+        {nested(MaxJsonDepth + 1), "nested deeper than 64 levels"},
+        {nested(200000), "nested deeper than 64 levels"},
+        {R"({"Tips": )" + nested(MaxJsonDepth) + "}", "nested deeper than 64 levels"},
+        {"{\"Name\": \"a\xff\"}", "not valid JSON"},
+        {"{} {}", "not valid JSON"},
+    };
+    for (const auto& [text, message] : cases) {
+        try {
+            ParseJson(text);
+            ADD_FAILURE() << "no error for " << text.substr(0, 80);
+        } catch (const JsonError& error) {
+            EXPECT_NE(std::string(error.what()).find(message), std::string::npos)
+                << text.substr(0, 80) << " gave " << error.what();
+        }
+    }
+    EXPECT_NO_THROW(ParseJson(nested(MaxJsonDepth)));
+}
+
+TEST(Json, MembersKeepTheirOrderAndARepeatedNameTakesItsLastValue) {
+    const Json json = ParseJson(R"({"b": 1, "a": 2, "b": 3, "c": {"z": 1, "y": 2}})");
+    EXPECT_EQ(json.dump(), R"({"b":3,"a":2,"c":{"z":1,"y":2}})");
+    GameModesInOrder modes;
+    FillFromJson(modes, ParseJson(R"({"Modes": {"Survival": {"HiScore": 4}, "Classic": {"HiScore": 7}}})"));
+    ASSERT_EQ(modes.Modes.size(), 2U);
+    EXPECT_EQ(modes.Modes.begin()->first, "Survival");
+    EXPECT_EQ(modes.Modes.find("Classic")->second.HiScore, 7);
+    EXPECT_EQ(ToJson(modes, JsonStyle::Compact),
+              R"({"Modes":{"Survival":{"HiScore":4},"Classic":{"HiScore":7}}})");
+}
+
+TEST(Json, MaskingAMemberLeavesTheRestOfTheTextAsItIs) {
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"{\n  \"UserName\": \"ann\",\n  \"Password\": \"se\\\"cret\"\n}",
+         "{\n  \"UserName\": \"ann\",\n  \"Password\": \"********\"\n}"},
+        // Only the top-level member: a nested one and a value that spells the name stay.
+        {R"({"Nested": {"Password": "x"}, "Note": "\"Password\": \"y\""})",
+         R"({"Nested": {"Password": "x"}, "Note": "\"Password\": \"y\""})"},
+        {R"({"Pass\u0077ord": "x", "Password2": "y"})", R"({"Pass\u0077ord": "********", "Password2": "y"})"},
+        {R"({"Password": 5})", R"({"Password": 5})"},
+        {R"({"Password": "unterminated)", R"({"Password": "unterminated)"},
+        {"not json at all", "not json at all"},
+    };
+    for (const auto& [text, masked] : cases) {
+        EXPECT_EQ(MaskStringMember(text, "Password"), masked) << text;
+    }
 }
 
 } // namespace

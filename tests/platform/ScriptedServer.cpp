@@ -97,6 +97,14 @@ void ScriptedServer::SetHealthy(bool value) {
     healthy = value;
 }
 
+void ScriptedServer::Release() {
+    {
+        const std::lock_guard lock(mutex);
+        released = true;
+    }
+    stopped.notify_all();
+}
+
 std::string ScriptedServer::Address() const {
     return "http://127.0.0.1:" + std::to_string(port);
 }
@@ -178,6 +186,19 @@ void ScriptedServer::Serve(int connection) {
     while (ReadRequest(connection, buffer, request)) {
         const auto [reply, recorded] = Next(request);
         std::this_thread::sleep_for(reply.delay);
+        if (reply.held) {
+            std::unique_lock lock(mutex);
+            stopped.wait(lock, [this] { return released || stopping; });
+        }
+        if (reply.ending == Ending::Reset) {
+            const linger abort{1, 0};
+            ::setsockopt(connection, SOL_SOCKET, SO_LINGER, &abort, sizeof abort);
+            // Closed here, with a reset; the server no longer owns it.
+            const std::lock_guard lock(mutex);
+            connections.erase(std::find(connections.begin(), connections.end(), connection));
+            ::close(connection);
+            return;
+        }
         SendAll(connection, reply.bytes);
         if (recorded) {
             const std::lock_guard lock(mutex);

@@ -25,6 +25,8 @@ public:
         Close,
         // Send the bytes, then say nothing more until the server stops.
         Stall,
+        // Send nothing and reset the connection.
+        Reset,
     };
     struct Reply {
         Reply(std::string bytes, Ending ending = Ending::Keep, std::string match = {})
@@ -35,6 +37,8 @@ public:
         std::string match;
         // How long the server thinks before it answers.
         std::chrono::milliseconds delay{0};
+        // A slow server: the reply waits until the test calls Release().
+        bool held = false;
     };
     struct Request {
         std::string method;
@@ -57,6 +61,8 @@ public:
     void Script(Reply reply);
     void ClearScript();
     void SetHealthy(bool value);
+    // Lets the held replies go.
+    void Release();
     std::string Address() const;
     std::vector<Request> Requests() const;
 
@@ -73,6 +79,7 @@ private:
     std::condition_variable stopped;
     bool stopping = false;
     bool healthy = true;
+    bool released = false;
     std::deque<Reply> script;
     std::vector<Request> requests;
     std::vector<int> connections;

@@ -8,10 +8,12 @@
 #include <arpa/inet.h>
 #include <atomic>
 #include <fstream>
+#include <linux/capability.h>
 #include <netinet/in.h>
 #include <sstream>
 #include <stdexcept>
 #include <sys/socket.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 namespace zeroin::testing {
@@ -68,6 +70,47 @@ int Count(const LogCapture& log, const std::string& line) {
 int CountStartingWith(const LogCapture& log, const std::string& prefix) {
     return static_cast<int>(std::count_if(log.entries.begin(), log.entries.end(),
                                           [&](const auto& e) { return e.text.starts_with(prefix); }));
+}
+
+namespace {
+
+// The calling thread's capability sets; the first 32 capabilities are all that matter here.
+struct Capabilities {
+    __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct data[2]{};
+};
+
+Capabilities OwnCapabilities() {
+    Capabilities caps;
+    if (::syscall(SYS_capget, &caps.header, caps.data) != 0) {
+        throw std::runtime_error("cannot read the thread's capabilities");
+    }
+    return caps;
+}
+
+void SetEffective(Capabilities caps, std::uint32_t effective) {
+    caps.data[0].effective = effective;
+    if (::syscall(SYS_capset, &caps.header, caps.data) != 0) {
+        throw std::runtime_error("cannot set the thread's capabilities");
+    }
+}
+
+constexpr std::uint32_t FileAccessOverrides = (1U << CAP_DAC_OVERRIDE) | (1U << CAP_DAC_READ_SEARCH);
+
+} // namespace
+
+WithoutFileAccessOverride::WithoutFileAccessOverride() {
+    const auto caps = OwnCapabilities();
+    savedEffective = caps.data[0].effective;
+    SetEffective(caps, savedEffective & ~FileAccessOverrides);
+}
+
+WithoutFileAccessOverride::~WithoutFileAccessOverride() {
+    // The permitted set was left alone, so the effective one can be raised again.
+    try {
+        SetEffective(OwnCapabilities(), savedEffective);
+    } catch (const std::exception&) {
+    }
 }
 
 FixedClock::FixedClock() : previous(platform::Clock::SetSource(&FixedClock::When)) {}

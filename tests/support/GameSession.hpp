@@ -58,6 +58,20 @@ private:
     platform::Clock::Source previous;
 };
 
+// While it lives, the calling thread meets file permissions as a player does, also when the tests run as
+// root: it drops the capabilities that override them from its effective set, and raises them again at the
+// end. Threads of their own (the service client's) keep theirs.
+class WithoutFileAccessOverride {
+public:
+    WithoutFileAccessOverride();
+    WithoutFileAccessOverride(const WithoutFileAccessOverride&) = delete;
+    WithoutFileAccessOverride& operator=(const WithoutFileAccessOverride&) = delete;
+    ~WithoutFileAccessOverride();
+
+private:
+    std::uint32_t savedEffective = 0;
+};
+
 // An http address on loopback where nothing listens: a port the system handed out and took back. Tests
 // use it so that the game never reaches a server that happens to run on this machine.
 std::string UnusedLoopbackAddress();
