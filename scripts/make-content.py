@@ -688,6 +688,12 @@ def ui_timer_ring():
     return svg_doc(256, 256, body, note="Full ring, white for tinting; filled radially by the game.")
 
 
+def ui_timer_plate():
+    # A full disc behind the clock, white for tinting: the clock reads on it over any background.
+    body = [E("circle", cx=128, cy=128, r=128, fill="#FFFFFF")]
+    return svg_doc(256, 256, body, note="Disc behind the clock, white for tinting.")
+
+
 HEART = "M64 112 C58 106 14 80 10 50 C6 26 22 12 40 12 C52 12 60 20 64 28 C68 20 76 12 88 12 " \
         "C106 12 122 26 118 50 C114 80 70 106 64 112 Z"
 
@@ -971,6 +977,7 @@ def generate():
     write_text("sprites/ui/tile.svg", tile)
     write_text("sprites/ui/target-tile.svg", target)
     write_text("sprites/ui/timer-ring.svg", ui_timer_ring())
+    write_text("sprites/ui/timer-plate.svg", ui_timer_plate())
     write_text("sprites/ui/life.svg", ui_life())
     write_text("sprites/ui/close.svg", ui_close())
     write_text("sprites/ui/app-icon.svg", app_icon())

@@ -50,6 +50,9 @@ void LeaderboardsUiController::OnGameStateSet(GameStateType state) {
         loadEntriesAction->Stop();
         loadEntriesAction->AddAction(LoadEntries(mode->LeaderboardCode));
         loadEntriesAction->Start();
+    } else {
+        // Nobody signed in and no service: say so rather than leave an empty screen.
+        DisplayPanel(PanelToDisplay::RequiresInternet);
     }
 }
 

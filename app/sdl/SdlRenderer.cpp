@@ -31,6 +31,20 @@ SDL_FRect ToSdl(const platform::Rect& r) {
     return {r.x, r.y, r.w, r.h};
 }
 
+// A disabled button is drawn darker and fainter; a pressed one darker for a moment.
+platform::Color Looked(const platform::UiTree::Node& node, platform::Color color) {
+    color.a *= node.alpha;
+    float shade = 1.0F - 0.3F * node.pressed;
+    if (node.disabled) {
+        shade *= 0.55F;
+        color.a *= 0.6F;
+    }
+    color.r *= shade;
+    color.g *= shade;
+    color.b *= shade;
+    return color;
+}
+
 void Tint(SDL_Texture* texture, const platform::Color& color) {
     SDL_SetTextureColorMod(texture, Channel(color.r), Channel(color.g), Channel(color.b));
     SDL_SetTextureAlphaMod(texture, Channel(color.a));
@@ -90,8 +104,7 @@ void SdlRenderer::DrawNode(const platform::UiTree::Node& node) {
     if (text == nullptr) {
         return;
     }
-    platform::Color color = text->GetColor();
-    color.a *= node.alpha;
+    platform::Color color = Looked(node, text->GetColor());
     const auto& style = text->Style();
     if (const auto* field = object.GetComponent<platform::InputField>()) {
         const bool focused = platform::UiInput::Focused() == field;
@@ -107,16 +120,15 @@ void SdlRenderer::DrawNode(const platform::UiTree::Node& node) {
         platform::Rect inner = node.rect;
         inner.x += 8.0F;
         inner.w -= 16.0F;
-        DrawTextPieces(shown, inner, style.fontSize, style.bold, platform::TextAlign::Left, color);
+        DrawTextPieces(shown, inner, {style.fontSize, style.bold, platform::TextAlign::Left}, color);
         return;
     }
-    DrawTextPieces(text->GetText(), node.rect, style.fontSize, style.bold, style.align, color);
+    DrawTextPieces(text->GetText(), node.rect, style, color);
 }
 
 void SdlRenderer::DrawImage(const platform::UiTree::Node& node) {
     const auto& image = *node.object->GetComponent<platform::UiImage>();
-    platform::Color color = image.GetColor();
-    color.a *= node.alpha;
+    const platform::Color color = Looked(node, image.GetColor());
     if (color.a <= 0.0F) {
         return;
     }
@@ -225,13 +237,13 @@ void SdlRenderer::FillRect(const platform::Rect& rect, const platform::Color& co
     SDL_RenderFillRectF(renderer, &dst);
 }
 
-void SdlRenderer::DrawTextPieces(const std::string& markup, const platform::Rect& rect, float fontSize,
-                                 bool bold, platform::TextAlign align, const platform::Color& color) {
+void SdlRenderer::DrawTextPieces(const std::string& markup, const platform::Rect& rect,
+                                 const platform::TextStyle& style, const platform::Color& color) {
     if (markup.empty() || color.a <= 0.0F) {
         return;
     }
-    const int pixelSize = std::max(1, static_cast<int>(std::lround(fontSize * canvas.Scale())));
-    const platform::TextStyle style{fontSize, bold, align};
+    const bool bold = style.bold;
+    const int pixelSize = std::max(1, static_cast<int>(std::lround(style.fontSize * canvas.Scale())));
     for (const auto& piece :
          platform::LayoutText(platform::ParseTextMarkup(markup), rect, style, platform::Text::Measure())) {
         const Cached* cached = TextTexture(piece.text, pixelSize, bold);

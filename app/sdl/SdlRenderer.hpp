@@ -51,8 +51,8 @@ private:
     void FillRect(const platform::Rect& rect, const platform::Color& color);
     void DrawRadial(SDL_Texture* texture, const platform::Rect& pixels, float amount,
                     const platform::Color& color);
-    void DrawTextPieces(const std::string& markup, const platform::Rect& rect, float fontSize, bool bold,
-                        platform::TextAlign align, const platform::Color& color);
+    void DrawTextPieces(const std::string& markup, const platform::Rect& rect,
+                        const platform::TextStyle& style, const platform::Color& color);
     const Cached* Sprite(const std::string& path, int width, int height, bool keepAspect);
     // The sprite at its own aspect, scaled by a factor of its natural size.
     const Cached* ScaledSprite(const std::string& path, float factor);

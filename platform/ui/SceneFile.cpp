@@ -59,6 +59,7 @@ TextStyle ParseStyle(const Json& text, const std::string& origin) {
     TextStyle style;
     style.fontSize = Number(text.value("size", Json(20)), origin, "text size");
     style.bold = text.value("bold", false);
+    style.ellipsis = text.value("overflow", std::string("wrap")) == "ellipsis";
     const std::string align = text.value("align", std::string("center"));
     if (align == "left") {
         style.align = TextAlign::Left;
@@ -83,9 +84,10 @@ void AddParts(SceneObject& object, const Json& node, Rect parentSize, const std:
     }
     object.AddComponent<RectTransform>(rect);
     if (const auto e = node.find("element"); e != node.end()) {
-        object.AddComponent<UiElement>(e->value("name", object.Name()),
-                                       e->value("category", std::string("Default")),
-                                       e->value("visible", false));
+        auto& element = object.AddComponent<UiElement>(e->value("name", object.Name()),
+                                                       e->value("category", std::string("Default")),
+                                                       e->value("visible", false));
+        element.SetModal(e->value("modal", false));
     }
     if (const auto g = node.find("canvasGroup"); g != node.end()) {
         auto& group = object.AddComponent<CanvasGroup>();

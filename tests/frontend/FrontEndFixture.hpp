@@ -10,16 +10,21 @@
 #include "core/Singleton.hpp"
 #include "platform/AssetDatabase.hpp"
 #include "platform/Engine.hpp"
+#include "platform/ui/Button.hpp"
 #include "platform/ui/SceneFile.hpp"
+#include "platform/ui/Text.hpp"
 #include "platform/ui/UiInput.hpp"
 #include "platform/ui/UiTree.hpp"
 
 #include <SDL.h>
 #include <SDL_image.h>
+#include <algorithm>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 namespace zeroin::testing {
 
@@ -122,35 +127,116 @@ protected:
         return file;
     }
 
-    // How many different colours the screenshot has inside the object's rectangle: one means nothing but
-    // a flat fill is drawn there.
-    int ColoursIn(const std::filesystem::path& png, const std::string& path) {
+    struct Rgb {
+        int r = 0;
+        int g = 0;
+        int b = 0;
+        bool operator==(const Rgb&) const = default;
+    };
+
+    // The pixels of the screenshot inside the object's rectangle (as drawn now), row by row.
+    std::vector<Rgb> PixelsIn(const std::filesystem::path& png, const std::string& path) {
         SDL_Surface* loaded = IMG_Load(png.string().c_str());
         EXPECT_NE(loaded, nullptr) << png;
         if (loaded == nullptr) {
-            return 0;
+            return {};
         }
         SDL_Surface* image = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ABGR8888, 0);
         SDL_FreeSurface(loaded);
         const auto rect = frontEnd->Renderer().Canvas().ToPixels(platform::UiTree::ScreenRect(Object(path)));
-        std::vector<Uint32> seen;
+        std::vector<Rgb> found;
         const auto* pixels = static_cast<const Uint32*>(image->pixels);
         for (int y = std::max(0, static_cast<int>(rect.y));
              y < std::min(image->h, static_cast<int>(rect.y + rect.h)); ++y) {
             for (int x = std::max(0, static_cast<int>(rect.x));
                  x < std::min(image->w, static_cast<int>(rect.x + rect.w)); ++x) {
                 const Uint32 p = pixels[y * (image->pitch / 4) + x];
-                if (std::find(seen.begin(), seen.end(), p) == seen.end()) {
-                    seen.push_back(p);
-                    if (seen.size() > 64) {
-                        SDL_FreeSurface(image);
-                        return static_cast<int>(seen.size());
-                    }
-                }
+                found.push_back({static_cast<int>(p & 0xFFU), static_cast<int>((p >> 8U) & 0xFFU),
+                                 static_cast<int>((p >> 16U) & 0xFFU)});
             }
         }
         SDL_FreeSurface(image);
+        return found;
+    }
+
+    // How many different colours the screenshot has inside the object's rectangle: one means nothing but
+    // a flat fill is drawn there (counted up to 65).
+    int ColoursIn(const std::filesystem::path& png, const std::string& path) {
+        std::vector<Rgb> seen;
+        for (const auto& p : PixelsIn(png, path)) {
+            if (std::find(seen.begin(), seen.end(), p) == seen.end()) {
+                seen.push_back(p);
+                if (seen.size() > 64) {
+                    break;
+                }
+            }
+        }
         return static_cast<int>(seen.size());
+    }
+
+    // The drawing of the object in this frame, if it is drawn.
+    std::optional<platform::UiTree::Node> Drawn(const std::string& path) {
+        const auto* object = &Object(path);
+        for (const auto& node : platform::UiTree::Collect()) {
+            if (node.object == object) {
+                return node;
+            }
+        }
+        return std::nullopt;
+    }
+
+    // Past the first-run tutorial, on the game menu with a set dealt.
+    void ToGameMenu() {
+        Frames(2);
+        Tap("Game/Tutorial/Back");
+        Frames(20);
+        ASSERT_EQ(game->GameState.Value(), GameStateType::GameMenu);
+    }
+
+    std::string Tile(int i) { return "Game/PlayArea/Tile" + std::to_string(i + 1); }
+    int TileNumber(int i) { return std::stoi(Get<platform::Text>(Tile(i) + "/Number").GetText()); }
+
+    // The tiles on screen that add up to the target, read off the screen.
+    std::vector<int> Solution() {
+        const int target = std::stoi(Get<platform::Text>("Game/PlayArea/Target/Number").GetText());
+        const int count = static_cast<int>(game->InputNumbers.Value()->size());
+        for (int mask = 1; mask < (1 << count); ++mask) {
+            std::vector<int> picked;
+            int sum = 0;
+            for (int i = 0; i < count; ++i) {
+                if ((mask & (1 << i)) != 0) {
+                    picked.push_back(i);
+                    sum += TileNumber(i);
+                }
+            }
+            if (sum == target) {
+                return picked;
+            }
+        }
+        ADD_FAILURE() << "no tiles add up to the target";
+        return {};
+    }
+
+    // Taps tiles until the target is overshot once: one bigger than what is left if there is one, else
+    // the biggest that does not land exactly on zero.
+    void Overshoot() {
+        const int lives = game->LifeCount;
+        for (int taps = 0; taps < 64 && game->LifeCount == lives && game->TargetNumber.Value() >= 0; ++taps) {
+            const int left = game->TargetNumber.Value();
+            int pick = -1;
+            for (int i = 0; i < static_cast<int>(game->InputNumbers.Value()->size()); ++i) {
+                if (!Get<platform::Button>(Tile(i)).AcceptsInput() ||
+                    Get<platform::Button>(Tile(i)).OnClick.Count() == 0) {
+                    continue;
+                }
+                const auto score = [&](int n) { return n > left ? 1000 + n : (n == left ? -1 : n); };
+                if (pick == -1 || score(TileNumber(i)) > score(TileNumber(pick))) {
+                    pick = i;
+                }
+            }
+            ASSERT_NE(pick, -1);
+            Tap(Tile(pick));
+        }
     }
 
     platform::Engine engine;

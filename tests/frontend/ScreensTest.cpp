@@ -18,61 +18,7 @@
 namespace zeroin::testing {
 namespace {
 
-class ScreensTest : public FrontEndFixture {
-protected:
-    // Past the first-run tutorial, on the game menu with a set dealt.
-    void ToGameMenu() {
-        Frames(2);
-        Tap("Game/Tutorial/Back");
-        Frames(20);
-        ASSERT_EQ(game->GameState.Value(), GameStateType::GameMenu);
-    }
-
-    std::string Tile(int i) { return "Game/PlayArea/Tile" + std::to_string(i + 1); }
-    int TileNumber(int i) { return std::stoi(Get<platform::Text>(Tile(i) + "/Number").GetText()); }
-
-    // The tiles on screen that add up to the target, read off the screen.
-    std::vector<int> Solution() {
-        const int target = std::stoi(Get<platform::Text>("Game/PlayArea/Target/Number").GetText());
-        const int count = static_cast<int>(game->InputNumbers.Value()->size());
-        for (int mask = 1; mask < (1 << count); ++mask) {
-            std::vector<int> picked;
-            int sum = 0;
-            for (int i = 0; i < count; ++i) {
-                if ((mask & (1 << i)) != 0) {
-                    picked.push_back(i);
-                    sum += TileNumber(i);
-                }
-            }
-            if (sum == target) {
-                return picked;
-            }
-        }
-        ADD_FAILURE() << "no tiles add up to the target";
-        return {};
-    }
-
-    // Taps tiles until the target is overshot: one bigger than what is left if there is one, else the
-    // biggest that does not land exactly on zero.
-    void Overshoot() {
-        for (int taps = 0; taps < 64 && game->TargetNumber.Value() >= 0; ++taps) {
-            const int left = game->TargetNumber.Value();
-            int pick = -1;
-            for (int i = 0; i < static_cast<int>(game->InputNumbers.Value()->size()); ++i) {
-                if (!Get<platform::Button>(Tile(i)).AcceptsInput() ||
-                    Get<platform::Button>(Tile(i)).OnClick.Count() == 0) {
-                    continue;
-                }
-                const auto score = [&](int n) { return n > left ? 1000 + n : (n == left ? -1 : n); };
-                if (pick == -1 || score(TileNumber(i)) > score(TileNumber(pick))) {
-                    pick = i;
-                }
-            }
-            ASSERT_NE(pick, -1);
-            Tap(Tile(pick));
-        }
-    }
-};
+using ScreensTest = FrontEndFixture;
 
 TEST_F(ScreensTest, FirstLaunchGoesToTheTutorialAndBackToTheGameMenu) {
     Frames(20);
