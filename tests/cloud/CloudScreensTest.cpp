@@ -152,6 +152,33 @@ TEST_F(CloudScreens, WithoutTheServerTheAccountButtonsTurnOffAndTheLeaderboardsS
     ASSERT_TRUE(FramesUntil([&] { return Active("Game/Leaderboards/Entries"); }));
 }
 
+TEST_F(CloudScreens, SignedOutWithoutTheServerTheSignInSaysWhyAndTheLeaderboardsAreNotBlank) {
+    StopServer();
+    Tap("Game/GameMenu/Settings");
+    Tap("Game/MainMenu/Account");
+    Frames(20);
+    ASSERT_TRUE(FramesUntil([&] { return Shown("Game/MainMenu/SignIn/Offline"); }));
+    EXPECT_FALSE(Interactable(Submit));
+    EXPECT_TRUE(Drawn(Submit)->disabled) << "the refusing SIGN IN looks it";
+    const auto png = Screenshot("sign-in-offline");
+    EXPECT_GT(ColoursIn(png, "Game/MainMenu/SignIn/Offline"), 2);
+    platform::UiInput::Back();
+    platform::UiInput::Back();
+    Frames(20);
+    OpenLeaderboards();
+    Frames(20);
+    EXPECT_TRUE(Shown("Game/Leaderboards/RequiresInternet/Message"));
+    EXPECT_GT(ColoursIn(Screenshot("leaderboards-offline"), "Game/Leaderboards/RequiresInternet/Message"), 2);
+
+    StartServer();
+    Tap("Game/Leaderboards/Back");
+    Tap("Game/GameMenu/Settings");
+    Tap("Game/MainMenu/Account");
+    ASSERT_TRUE(FramesUntil([&] { return Interactable(Submit); }));
+    EXPECT_FALSE(Active("Game/MainMenu/SignIn/Offline"));
+    EXPECT_FALSE(Drawn(Submit)->disabled);
+}
+
 TEST_F(CloudScreens, AFailedQueryEndsTheLoadingWithTheNoConnectionPanel) {
     SignInFromTheMenu("Ann", "ann@example.com");
     ASSERT_TRUE(FramesUntil([&] { return TextOf(Status) == "SIGN IN SUCCESS, ALL GOOD!"; }));

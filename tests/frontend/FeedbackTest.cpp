@@ -230,5 +230,20 @@ TEST_F(FeedbackTest, TheBackKeyGoesToTheHouseAdFirst) {
     EXPECT_EQ(game->GameMode.Value()->BoostersInEffectCount(), 0) << "closed early, no reward";
 }
 
+TEST_F(FeedbackTest, EveryCreditsLineFitsItsSlotOnOneLine) {
+    Tap("Game/GameMenu/Settings");
+    Frames(20);
+    const auto& names = settings->CreditsNames;
+    EXPECT_NE(std::find(names.begin(), names.end(), "Made by the Zero In team"), names.end());
+    for (std::size_t page = 0; page * 5 < names.size(); ++page) {
+        for (int slot = 1; slot <= 5; ++slot) {
+            const auto path = "Game/MainMenu/Name" + std::to_string(slot);
+            const auto pieces = Get<platform::Text>(path).Layout();
+            EXPECT_LE(pieces.size(), 1U) << TextOf(path);
+        }
+        Tap("Game/MainMenu/NextCredits");
+    }
+}
+
 } // namespace
 } // namespace zeroin::testing
