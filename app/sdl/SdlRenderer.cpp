@@ -23,6 +23,31 @@ namespace {
 constexpr std::uint64_t EvictAfterFrames = 120;
 constexpr int RadialSegments = 72;
 
+// The next character of UTF-8 text from `at`, which moves past it; a stray byte reads as U+FFFD.
+char32_t NextCharacter(std::string_view text, std::size_t& at) {
+    const auto lead = static_cast<unsigned char>(text[at]);
+    const int length = lead < 0x80U            ? 1
+                       : (lead >> 5U) == 0x6U  ? 2
+                       : (lead >> 4U) == 0xEU  ? 3
+                       : (lead >> 3U) == 0x1EU ? 4
+                                               : 0;
+    if (length == 0 || at + static_cast<std::size_t>(length) > text.size()) {
+        ++at;
+        return U'\uFFFD';
+    }
+    char32_t character = length == 1 ? lead : lead & (0x7FU >> static_cast<unsigned>(length));
+    for (int i = 1; i < length; ++i) {
+        const auto next = static_cast<unsigned char>(text[at + static_cast<std::size_t>(i)]);
+        if ((next & 0xC0U) != 0x80U) {
+            ++at;
+            return U'\uFFFD';
+        }
+        character = (character << 6U) | (next & 0x3FU);
+    }
+    at += static_cast<std::size_t>(length);
+    return character;
+}
+
 Uint8 Channel(float value) {
     return static_cast<Uint8>(std::lround(std::clamp(value, 0.0F, 1.0F) * 255.0F));
 }
@@ -73,6 +98,11 @@ SdlRenderer::~SdlRenderer() {
     }
     for (auto& [key, font] : fontCache) {
         TTF_CloseFont(font);
+    }
+    for (auto& [key, font] : fallbackFonts) {
+        if (font != nullptr) {
+            TTF_CloseFont(font);
+        }
     }
 }
 
@@ -334,13 +364,90 @@ TTF_Font* SdlRenderer::Font(int pixelSize, bool bold) {
     return font;
 }
 
+std::vector<SdlRenderer::FontRun> SdlRenderer::Runs(std::string_view text, int pixelSize, bool bold) {
+    TTF_Font* main = Font(pixelSize, bold);
+    std::vector<FontRun> runs;
+    std::size_t at = 0;
+    while (at < text.size()) {
+        const std::size_t start = at;
+        const char32_t character = NextCharacter(text, at);
+        TTF_Font* font = main;
+        if (character >= U' ' && TTF_GlyphIsProvided32(main, static_cast<Uint32>(character)) == 0) {
+            if (const auto face = fallback.For(character)) {
+                if (TTF_Font* other = FallbackFont(*face, pixelSize)) {
+                    font = other;
+                }
+            }
+        }
+        if (runs.empty() || runs.back().font != font) {
+            runs.push_back({font, {}});
+        }
+        runs.back().text.append(text.substr(start, at - start));
+    }
+    return runs;
+}
+
+TTF_Font* SdlRenderer::FallbackFont(const FontFallback::Face& face, int pixelSize) {
+    const auto key = std::make_pair(face, pixelSize);
+    if (auto found = fallbackFonts.find(key); found != fallbackFonts.end()) {
+        return found->second;
+    }
+    TTF_Font* font = TTF_OpenFontIndex(face.file.string().c_str(), pixelSize, face.index);
+    if (font == nullptr) {
+        platform::Log::Warning("The font " + face.file.string() + " cannot be opened: " + TTF_GetError());
+    }
+    return fallbackFonts.emplace(key, font).first->second;
+}
+
 float SdlRenderer::Measure(std::string_view text, float fontSize, bool bold) {
     // Measured at the size drawn, so that the layout matches the pixels.
     const int pixelSize = std::max(1, static_cast<int>(std::lround(fontSize * canvas.Scale())));
-    int w = 0;
-    int h = 0;
-    TTF_SizeUTF8(Font(pixelSize, bold), std::string(text).c_str(), &w, &h);
-    return static_cast<float>(w) / canvas.Scale();
+    int total = 0;
+    for (const auto& run : Runs(text, pixelSize, bold)) {
+        int w = 0;
+        int h = 0;
+        TTF_SizeUTF8(run.font, run.text.c_str(), &w, &h);
+        total += w;
+    }
+    return static_cast<float>(total) / canvas.Scale();
+}
+
+SDL_Surface* SdlRenderer::RenderRuns(const std::vector<FontRun>& runs) {
+    const SDL_Color white{255, 255, 255, 255};
+    if (runs.size() == 1) {
+        return TTF_RenderUTF8_Blended(runs.front().font, runs.front().text.c_str(), white);
+    }
+    // One surface per font, put side by side on a common baseline.
+    std::vector<std::pair<SDL_Surface*, int>> parts;
+    int width = 0;
+    int ascent = 0;
+    int below = 0;
+    for (const auto& run : runs) {
+        SDL_Surface* part = TTF_RenderUTF8_Blended(run.font, run.text.c_str(), white);
+        if (part == nullptr) {
+            continue;
+        }
+        const int runAscent = TTF_FontAscent(run.font);
+        parts.emplace_back(part, runAscent);
+        width += part->w;
+        ascent = std::max(ascent, runAscent);
+        below = std::max(below, part->h - runAscent);
+    }
+    SDL_Surface* all =
+        parts.empty() ? nullptr
+                      : SDL_CreateRGBSurfaceWithFormat(0, std::max(1, width), std::max(1, ascent + below), 32,
+                                                       SDL_PIXELFORMAT_ARGB8888);
+    int x = 0;
+    for (auto& [part, runAscent] : parts) {
+        if (all != nullptr) {
+            SDL_SetSurfaceBlendMode(part, SDL_BLENDMODE_NONE);
+            SDL_Rect to{x, ascent - runAscent, part->w, part->h};
+            SDL_BlitSurface(part, nullptr, all, &to);
+        }
+        x += part->w;
+        SDL_FreeSurface(part);
+    }
+    return all;
 }
 
 const SdlRenderer::Cached* SdlRenderer::TextTexture(const std::string& text, int pixelSize, bool bold) {
@@ -349,8 +456,7 @@ const SdlRenderer::Cached* SdlRenderer::TextTexture(const std::string& text, int
         found->second.lastUsed = frame;
         return &found->second;
     }
-    SDL_Surface* surface =
-        TTF_RenderUTF8_Blended(Font(pixelSize, bold), text.c_str(), SDL_Color{255, 255, 255, 255});
+    SDL_Surface* surface = RenderRuns(Runs(text, pixelSize, bold));
     if (surface == nullptr) {
         return nullptr;
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/sdl/FontFallback.hpp"
 #include "platform/ui/TextLayout.hpp"
 #include "platform/ui/UiCanvas.hpp"
 #include "platform/ui/UiTree.hpp"
@@ -10,6 +11,7 @@
 #include <memory>
 #include <string>
 #include <tuple>
+#include <vector>
 
 struct SDL_Renderer;
 struct SDL_Texture;
@@ -23,7 +25,8 @@ typedef struct _TTF_Font TTF_Font;
 namespace zeroin::sdl {
 
 // Draws the screen framework's tree with SDL: sprites (SVG rasterised at the size drawn, PNG), radial
-// fills, texts in DejaVu Sans, text fields. Textures are cached and dropped when unused for a while.
+// fills, texts in DejaVu Sans (with a system font for the characters it lacks), text fields. Textures are
+// cached and dropped when unused for a while.
 class SdlRenderer {
 public:
     SdlRenderer(SDL_Renderer* renderer, std::filesystem::path assetsFolder, std::filesystem::path fontFolder);
@@ -58,6 +61,15 @@ private:
     const Cached* ScaledSprite(const std::string& path, float factor);
     void DrawSliced(const platform::UiImage& image, const platform::Rect& pixels,
                     const platform::Color& color);
+    // Stretches of a text with the font that draws them: the main font, or one the system offers for
+    // characters it lacks.
+    struct FontRun {
+        TTF_Font* font = nullptr;
+        std::string text;
+    };
+    std::vector<FontRun> Runs(std::string_view text, int pixelSize, bool bold);
+    TTF_Font* FallbackFont(const FontFallback::Face& face, int pixelSize);
+    SDL_Surface* RenderRuns(const std::vector<FontRun>& runs);
     const Cached* TextTexture(const std::string& text, int pixelSize, bool bold);
     TTF_Font* Font(int pixelSize, bool bold);
     float Measure(std::string_view text, float fontSize, bool bold);
@@ -71,6 +83,8 @@ private:
     std::map<std::tuple<std::string, int, int>, Cached> sprites;
     std::map<std::tuple<std::string, int, bool>, Cached> texts;
     std::map<std::pair<int, bool>, TTF_Font*> fontCache;
+    FontFallback fallback;
+    std::map<std::pair<FontFallback::Face, int>, TTF_Font*> fallbackFonts;
     std::map<std::string, bool> reportedMissing;
 };
 

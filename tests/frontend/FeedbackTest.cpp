@@ -230,6 +230,17 @@ TEST_F(FeedbackTest, TheBackKeyGoesToTheHouseAdFirst) {
     EXPECT_EQ(game->GameMode.Value()->BoostersInEffectCount(), 0) << "closed early, no reward";
 }
 
+TEST_F(FeedbackTest, CharactersTheMainFontLacksAreDrawnWithAFontOfTheSystem) {
+    const std::string caption = "Game/PlayArea/Target/Caption";
+    Get<platform::Text>(caption).SetText("\u82b1");
+    const auto first = PixelsIn(Screenshot("glyph-hana"), caption);
+    Get<platform::Text>(caption).SetText("\u5b50");
+    const auto second = PixelsIn(Screenshot("glyph-ko"), caption);
+    EXPECT_NE(first, second) << "two glyphs, not the same missing-glyph box twice";
+    const auto& measure = platform::Text::Measure();
+    EXPECT_GT(measure("Hana \u82b1\u5b50", 15.0F, false), measure("Hana ", 15.0F, false) + 15.0F);
+}
+
 TEST_F(FeedbackTest, EveryCreditsLineFitsItsSlotOnOneLine) {
     Tap("Game/GameMenu/Settings");
     Frames(20);
