@@ -29,6 +29,7 @@
 #include "ui/ResultsSummaryUiController.hpp"
 #include "ui/ResultsUiController.hpp"
 #include "ui/ServiceDownUiController.hpp"
+#include "ui/ShareCardUiController.hpp"
 #include "ui/SplashScreenUiController.hpp"
 #include "ui/TutorialUiController.hpp"
 #include "ui/UiRepositioner.hpp"
@@ -299,6 +300,12 @@ void RegisterSceneComponents() {
     SceneFile::RegisterComponent("ResultsUiController", AddResults);
     SceneFile::RegisterComponent("PlayFeedbackUiController", AddPlayFeedback);
     SceneFile::RegisterComponent("ResultsSummaryUiController", AddResultsSummary);
+    SceneFile::RegisterComponent("ShareCardUiController", [](SceneObject& o, const Refs& refs) {
+        auto& c = o.AddComponent<ShareCardUiController>();
+        c.shareButton = refs.Field<Button>("shareButton");
+        c.card = refs.Field<UiElement>("card");
+        c.scoreText = refs.Field<Text>("scoreText");
+    });
     SceneFile::RegisterComponent("ServiceDownUiController", [](SceneObject& o, const Refs& refs) {
         o.AddComponent<ServiceDownUiController>().notice = &refs.Object(refs.PathOf(refs.Fields(), "notice"));
     });
