@@ -111,6 +111,7 @@ void SdlRenderer::UpdateCanvas() {
     int h = 0;
     SDL_GetRendererOutputSize(renderer, &w, &h);
     canvas = platform::UiCanvas(static_cast<float>(w), static_cast<float>(h));
+    platform::UiCanvas::SetVisibleArea(canvas.Visible());
 }
 
 void SdlRenderer::Draw() {
@@ -173,6 +174,10 @@ void SdlRenderer::DrawImage(const platform::UiTree::Node& node) {
     }
     const int w = std::max(1, static_cast<int>(std::lround(pixels.w)));
     const int h = std::max(1, static_cast<int>(std::lround(pixels.h)));
+    if (image.Covers()) {
+        DrawCovering(image, pixels, color);
+        return;
+    }
     const Cached* sprite = Sprite(image.Sprite(), w, h, image.PreserveAspect());
     if (sprite == nullptr) {
         return;
@@ -188,6 +193,30 @@ void SdlRenderer::DrawImage(const platform::UiTree::Node& node) {
     Tint(sprite->texture, color);
     const SDL_FRect dst = ToSdl(fitted);
     SDL_RenderCopyF(renderer, sprite->texture, nullptr, &dst);
+}
+
+void SdlRenderer::DrawCovering(const platform::UiImage& image, const platform::Rect& px,
+                               const platform::Color& color) {
+    const Cached* natural = Sprite(image.Sprite(), 0, 0, false);
+    if (natural == nullptr) {
+        return;
+    }
+    // Scaled so that the rectangle is covered, the overhang cut evenly from both sides.
+    const float factor =
+        std::max(px.w / static_cast<float>(natural->width), px.h / static_cast<float>(natural->height));
+    const int w = std::max(1, static_cast<int>(std::ceil(static_cast<float>(natural->width) * factor)));
+    const int h = std::max(1, static_cast<int>(std::ceil(static_cast<float>(natural->height) * factor)));
+    const Cached* sprite = Sprite(image.Sprite(), w, h, false);
+    if (sprite == nullptr) {
+        return;
+    }
+    const SDL_Rect src{std::max(0, (sprite->width - static_cast<int>(std::lround(px.w))) / 2),
+                       std::max(0, (sprite->height - static_cast<int>(std::lround(px.h))) / 2),
+                       std::min(sprite->width, static_cast<int>(std::lround(px.w))),
+                       std::min(sprite->height, static_cast<int>(std::lround(px.h)))};
+    Tint(sprite->texture, color);
+    const SDL_FRect dst = ToSdl(px);
+    SDL_RenderCopyF(renderer, sprite->texture, &src, &dst);
 }
 
 void SdlRenderer::DrawSliced(const platform::UiImage& image, const platform::Rect& px,

@@ -59,6 +59,8 @@ private:
     const Cached* Sprite(const std::string& path, int width, int height, bool keepAspect);
     // The sprite at its own aspect, scaled by a factor of its natural size.
     const Cached* ScaledSprite(const std::string& path, float factor);
+    void DrawCovering(const platform::UiImage& image, const platform::Rect& pixels,
+                      const platform::Color& color);
     void DrawSliced(const platform::UiImage& image, const platform::Rect& pixels,
                     const platform::Color& color);
     // Stretches of a text with the font that draws them: the main font, or one the system offers for

@@ -82,7 +82,22 @@ void AddParts(SceneObject& object, const Json& node, Rect parentSize, const std:
         rect = {Number((*r)[0], origin, "x"), Number((*r)[1], origin, "y"), Number((*r)[2], origin, "width"),
                 Number((*r)[3], origin, "height")};
     }
-    object.AddComponent<RectTransform>(rect);
+    auto& transform = object.AddComponent<RectTransform>(rect);
+    if (!node.contains("rect")) {
+        transform.SetStretched(true);
+    } else {
+        const std::string anchor = node.value("anchor", std::string("top"));
+        static const std::map<std::string, RectTransform::Anchor> anchors{
+            {"top", RectTransform::Anchor::Top},
+            {"middle", RectTransform::Anchor::Middle},
+            {"bottom", RectTransform::Anchor::Bottom},
+            {"fill", RectTransform::Anchor::Fill}};
+        const auto found = anchors.find(anchor);
+        if (found == anchors.end()) {
+            Fail(origin, object.Name() + ": anchor is top, middle, bottom or fill, not " + anchor);
+        }
+        transform.SetLayout(found->second, {parentSize.w, parentSize.h});
+    }
     if (const auto e = node.find("element"); e != node.end()) {
         auto& element = object.AddComponent<UiElement>(e->value("name", object.Name()),
                                                        e->value("category", std::string("Default")),
@@ -104,6 +119,7 @@ void AddParts(SceneObject& object, const Json& node, Rect parentSize, const std:
                                                                           : UiImage::FillMethod::Simple);
         image.SetFillAmount(i->value("fillAmount", 1.0F));
         image.SetPreserveAspect(i->value("preserveAspect", false));
+        image.SetCovers(i->value("cover", false));
         image.SetBlocksInput(i->value("blocksInput", false));
         if (const auto slice = i->find("slice"); slice != i->end()) {
             if (!slice->is_array() || slice->size() != 2) {

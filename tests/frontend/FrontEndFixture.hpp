@@ -35,7 +35,8 @@ protected:
     static constexpr float Frame = 1.0F / 60.0F;
 
     // On the device's own backend, or on the shipped cloud backend when a service address is given.
-    explicit FrontEndFixture(const std::string& serviceAddress = {}) {
+    // The window is a 9:16 phone's unless a test asks for another size.
+    explicit FrontEndFixture(const std::string& serviceAddress = {}, int width = 360, int height = 640) {
         setenv("SDL_VIDEODRIVER", "offscreen", 1);
         setenv("SDL_AUDIODRIVER", "dummy", 1);
         // Every test starts as a first launch, with a data folder of its own.
@@ -54,8 +55,8 @@ protected:
         sdl::SdlFrontEnd::Options options;
         options.assets = folder;
         options.softwareRenderer = true;
-        options.width = 360;
-        options.height = 640;
+        options.width = width;
+        options.height = height;
         frontEnd = std::make_unique<sdl::SdlFrontEnd>(engine, options);
         engine.SetAudio(std::make_unique<sdl::SdlAudio>(folder / "sounds"));
         LoadGameAssets(assets, folder);
