@@ -22,7 +22,6 @@ constexpr float ShakeAmplitude = 7.0F;
 constexpr float ShakeCyclesPerSecond = 14.0F;
 constexpr float PopRise = 40.0F;
 constexpr float LifeLostDrop = 18.0F;
-constexpr float HeartGrowth = 0.35F;
 
 double Now() {
     return platform::Engine::Current().Time();
@@ -77,8 +76,6 @@ void PlayFeedbackUiController::Start() {
     overshoot.Bind(overshootGroup);
     points.Bind(pointsGroup);
     lifeLost.Bind(lifeLostGroup);
-    lifeIconRect = lifeIcon->Owner().GetComponent<platform::RectTransform>();
-    lifeIconAuthored = lifeIconRect->Local();
     lifeIconColor = lifeIcon->GetColor();
     timerTextColor = timerText->GetColor();
     timerRingColor = timerRing->GetColor();
@@ -154,22 +151,13 @@ void PlayFeedbackUiController::AnimateLifeLost(double now) {
     const double age = lifeLost.Age(now, LifeLostSeconds);
     if (age < 0.0) {
         lifeLost.group->SetAlpha(0.0F);
-        lifeIconRect->SetLocal(lifeIconAuthored);
         lifeIcon->SetColor(lifeIconColor);
         return;
     }
     const auto t = static_cast<float>(age / LifeLostSeconds);
     lifeLost.rect->SetLocal(Moved(lifeLost.authored, 0.0F, LifeLostDrop * t));
     lifeLost.group->SetAlpha(FadeOut(age, LifeLostSeconds, 0.5));
-    // The heart beats once, big and red, and settles back to its colour.
-    const float beat = std::sin(std::numbers::pi_v<float> * std::min(1.0F, t * 2.0F));
-    const float grow = 1.0F + HeartGrowth * beat;
-    platform::Rect heart = lifeIconAuthored;
-    heart.x -= heart.w * (grow - 1.0F) / 2.0F;
-    heart.y -= heart.h * (grow - 1.0F) / 2.0F;
-    heart.w *= grow;
-    heart.h *= grow;
-    lifeIconRect->SetLocal(heart);
+    // The heart flushes red and settles back to its colour.
     const float red = 1.0F - t;
     lifeIcon->SetColor({lifeIconColor.r + (runningOutColor.r - lifeIconColor.r) * red,
                         lifeIconColor.g + (runningOutColor.g - lifeIconColor.g) * red,

@@ -67,8 +67,6 @@ private:
     Overlay overshoot;
     Overlay points;
     Overlay lifeLost;
-    platform::RectTransform* lifeIconRect = nullptr;
-    platform::Rect lifeIconAuthored;
     platform::Color lifeIconColor;
     platform::Color timerTextColor;
     platform::Color timerRingColor;

@@ -3,6 +3,7 @@
 #include "platform/Engine.hpp"
 #include "platform/Log.hpp"
 #include "platform/ui/InputField.hpp"
+#include "platform/ui/RectTransform.hpp"
 #include "platform/ui/Text.hpp"
 #include "platform/ui/UiImage.hpp"
 #include "platform/ui/UiInput.hpp"
@@ -172,20 +173,24 @@ void SdlRenderer::DrawImage(const platform::UiTree::Node& node) {
         DrawSliced(image, pixels, color);
         return;
     }
-    const int w = std::max(1, static_cast<int>(std::lround(pixels.w)));
-    const int h = std::max(1, static_cast<int>(std::lround(pixels.h)));
     if (image.Covers()) {
         DrawCovering(image, pixels, color);
         return;
     }
+    // Rasterised once at the size it settles at; a show, hide or press animation scales the texture.
+    const auto* transform = node.object->GetComponent<platform::RectTransform>();
+    const platform::Rect settled = canvas.ToPixels(transform->WorldRect());
+    const int w = std::max(1, static_cast<int>(std::lround(settled.w)));
+    const int h = std::max(1, static_cast<int>(std::lround(settled.h)));
     const Cached* sprite = Sprite(image.Sprite(), w, h, image.PreserveAspect());
     if (sprite == nullptr) {
         return;
     }
+    const float animated = settled.w > 0.0F ? pixels.w / settled.w : 1.0F;
+    const float fw = static_cast<float>(sprite->width) * animated;
+    const float fh = static_cast<float>(sprite->height) * animated;
     // A sprite kept at its own aspect is centred in the rectangle.
-    const platform::Rect fitted{pixels.x + (pixels.w - static_cast<float>(sprite->width)) / 2.0F,
-                                pixels.y + (pixels.h - static_cast<float>(sprite->height)) / 2.0F,
-                                static_cast<float>(sprite->width), static_cast<float>(sprite->height)};
+    const platform::Rect fitted{pixels.x + (pixels.w - fw) / 2.0F, pixels.y + (pixels.h - fh) / 2.0F, fw, fh};
     if (image.Fill() == platform::UiImage::FillMethod::Radial && image.FillAmount() < 1.0F) {
         DrawRadial(sprite->texture, fitted, image.FillAmount(), color);
         return;
@@ -337,6 +342,7 @@ const SdlRenderer::Cached* SdlRenderer::Sprite(const std::string& path, int widt
     SDL_Surface* surface = nullptr;
     const bool svg = path.size() > 4 && path.substr(path.size() - 4) == ".svg";
     if (svg) {
+        ++rasterisations[path];
         // Rasterised at the size drawn, so it stays crisp at any window size; twice to learn its aspect.
         int w = width;
         int h = height;

@@ -41,6 +41,12 @@ public:
     // One frame of the whole tree.
     void Draw();
 
+    // SVG rasterisations of a sprite so far, the costly part of drawing it the first time at a size.
+    std::uint64_t Rasterisations(const std::string& path) const {
+        const auto found = rasterisations.find(path);
+        return found == rasterisations.end() ? 0 : found->second;
+    }
+
 private:
     struct Cached {
         SDL_Texture* texture = nullptr;
@@ -82,6 +88,7 @@ private:
     std::filesystem::path fonts;
     platform::UiCanvas canvas;
     std::uint64_t frame = 0;
+    std::map<std::string, std::uint64_t> rasterisations;
     std::map<std::tuple<std::string, int, int>, Cached> sprites;
     std::map<std::tuple<std::string, int, bool>, Cached> texts;
     std::map<std::pair<int, bool>, TTF_Font*> fontCache;

@@ -1,6 +1,7 @@
 #include "modes/BoosterData.hpp"
 #include "modes/GameModeScriptable.hpp"
 #include "platform/ui/RectTransform.hpp"
+#include "platform/ui/UiElement.hpp"
 #include "platform/ui/UiImage.hpp"
 #include "tests/frontend/FrontEndFixture.hpp"
 
@@ -239,6 +240,22 @@ TEST_F(FeedbackTest, CharactersTheMainFontLacksAreDrawnWithAFontOfTheSystem) {
     EXPECT_NE(first, second) << "two glyphs, not the same missing-glyph box twice";
     const auto& measure = platform::Text::Measure();
     EXPECT_GT(measure("Hana \u82b1\u5b50", 15.0F, false), measure("Hana ", 15.0F, false) + 15.0F);
+}
+
+TEST_F(FeedbackTest, AShowingSpriteIsRasterisedOnceAtItsSettledSize) {
+    auto& probe = engine.CreateObject("Probe");
+    probe.AddComponent<platform::RectTransform>(platform::Rect{100, 100, 120, 120});
+    auto& element = probe.AddComponent<platform::UiElement>("Probe", "Test", false);
+    auto& image = probe.AddComponent<platform::UiImage>();
+    const std::string sprite = "sprites/ui/app-icon.svg";
+    image.SetSprite(sprite);
+    image.SetPreserveAspect(true);
+    const auto before = frontEnd->Renderer().Rasterisations(sprite);
+    element.Show(false);
+    Frames(20);
+    ASSERT_TRUE(Shown("Probe"));
+    EXPECT_EQ(frontEnd->Renderer().Rasterisations(sprite) - before, 1U)
+        << "the show animation scales one texture";
 }
 
 TEST_F(FeedbackTest, EveryCreditsLineFitsItsSlotOnOneLine) {
