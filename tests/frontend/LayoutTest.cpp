@@ -1,5 +1,8 @@
 #include "platform/ui/UiCanvas.hpp"
+#include "skins/GameSkinScriptable.hpp"
 #include "tests/frontend/FrontEndFixture.hpp"
+
+#include <tuple>
 
 namespace zeroin::testing {
 namespace {
@@ -13,20 +16,28 @@ struct Shape {
 // A 9:16 phone, a tall 9:19.5 one and a wide desktop window.
 const Shape Shapes[] = {{"Phone", 360, 640}, {"TallPhone", 360, 780}, {"WideWindow", 960, 540}};
 
-class LayoutTest : public FrontEndFixture, public ::testing::WithParamInterface<Shape> {
+// Every shape with every skin, by the skin's position in the shipped list.
+using ShapeAndSkin = std::tuple<Shape, std::size_t>;
+
+class LayoutTest : public FrontEndFixture, public ::testing::WithParamInterface<ShapeAndSkin> {
 protected:
-    LayoutTest() : FrontEndFixture({}, GetParam().width, GetParam().height) {}
+    LayoutTest() : FrontEndFixture({}, Form().width, Form().height) {}
+
+    static const Shape& Form() { return std::get<0>(GetParam()); }
+    std::string Name() const {
+        return std::string(Form().name) + "-" + settings->GameSkins.at(std::get<1>(GetParam()))->Name();
+    }
 
     // The screen reaches every edge of the window (no letterbox bars of the clear colour), and every
     // control that takes taps keeps 16 reference px from the edges.
     void ExpectFilledAndClearOfTheEdges(const std::string& screen) {
-        const auto png = Screenshot(std::string("layout-") + GetParam().name + "-" + screen);
+        const auto png = Screenshot("layout-" + Name() + "-" + screen);
         const auto window = PixelsIn(png, "Game");
-        ASSERT_EQ(window.size(), static_cast<std::size_t>(GetParam().width * GetParam().height));
+        ASSERT_EQ(window.size(), static_cast<std::size_t>(Form().width * Form().height));
         const Rgb clear{12, 16, 32};
         for (const std::size_t at :
-             {std::size_t{0}, static_cast<std::size_t>(GetParam().width - 1),
-              window.size() - static_cast<std::size_t>(GetParam().width), window.size() - 1}) {
+             {std::size_t{0}, static_cast<std::size_t>(Form().width - 1),
+              window.size() - static_cast<std::size_t>(Form().width), window.size() - 1}) {
             EXPECT_FALSE(window[at] == clear) << screen << ": a corner shows the clear colour";
         }
         const auto visible = platform::UiCanvas::VisibleArea();
@@ -48,6 +59,7 @@ protected:
 };
 
 TEST_P(LayoutTest, EveryScreenFillsTheWindowAndKeepsItsControlsOffTheEdges) {
+    game->GameSkin.SetValue(settings->GameSkins.at(std::get<1>(GetParam())));
     Frames(20);
     ExpectFilledAndClearOfTheEdges("tutorial");
     Tap("Game/Tutorial/Back");
@@ -81,9 +93,13 @@ TEST_P(LayoutTest, EveryScreenFillsTheWindowAndKeepsItsControlsOffTheEdges) {
     ExpectFilledAndClearOfTheEdges("leaderboards");
 }
 
-INSTANTIATE_TEST_SUITE_P(Shapes, LayoutTest, ::testing::ValuesIn(Shapes),
-                         [](const ::testing::TestParamInfo<Shape>& info) {
-                             return std::string(info.param.name);
+const char* const SkinNames[] = {"FirstSkin", "SecondSkin", "ThirdSkin"};
+
+INSTANTIATE_TEST_SUITE_P(Shapes, LayoutTest,
+                         ::testing::Combine(::testing::ValuesIn(Shapes), ::testing::Values(0U, 1U, 2U)),
+                         [](const ::testing::TestParamInfo<ShapeAndSkin>& info) {
+                             return std::string(std::get<0>(info.param).name) + "_" +
+                                    SkinNames[std::get<1>(info.param)];
                          });
 
 } // namespace
