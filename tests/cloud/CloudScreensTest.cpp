@@ -210,7 +210,9 @@ TEST_F(CloudScreens, AFailedQueryEndsTheLoadingWithTheNoConnectionPanel) {
     Frames(20);
 
     HideTable("scores", true);
-    OpenLeaderboards();
+    // Read before any frame runs: the failed replies may already be handled in the tap's own frame.
+    platform::UiInput::Tap(platform::UiTree::ScreenRect(Object("Game/GameMenu/Leaderboards")).Center());
+    ASSERT_EQ(game->GameState.Value(), GameStateType::Leaderboards);
     EXPECT_TRUE(Active("Game/Leaderboards/Loading"));
     ASSERT_TRUE(FramesUntil([&] { return !Active("Game/Leaderboards/Loading"); }));
     EXPECT_TRUE(Active("Game/Leaderboards/RequiresInternet"));
