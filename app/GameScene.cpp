@@ -102,7 +102,8 @@ void LoadGameScreens(platform::Engine& engine, const std::filesystem::path& asse
     SceneFile::RegisterComponent(
         "ShareNoticeView", [](platform::SceneObject& o, const SceneFile::Refs& refs) {
             o.AddComponent<ShareNoticeView>(refs.Field<platform::UiElement>("element"),
-                                            refs.Field<platform::Text>("text"));
+                                            refs.Field<platform::Text>("text"),
+                                            refs.Field<platform::Button>("dismiss"));
         });
     platform::SceneFile::Load(engine, assetsFolder / "scenes" / "Game.json");
 }

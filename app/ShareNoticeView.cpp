@@ -1,10 +1,18 @@
 #include "app/ShareNoticeView.hpp"
 
 #include "platform/Engine.hpp"
+#include "platform/ui/Button.hpp"
 #include "platform/ui/Text.hpp"
 #include "platform/ui/UiElement.hpp"
 
 using namespace zeroin::platform;
+
+void ShareNoticeView::OnEnable() {
+    if (!dismissConnected) {
+        dismissConnected = true;
+        dismiss->OnClick.AddListener([this] { element->Hide(false); });
+    }
+}
 
 void ShareNoticeView::Update() {
     auto& engine = Engine::Current();

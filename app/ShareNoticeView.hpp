@@ -7,6 +7,7 @@
 #include <memory>
 
 namespace zeroin::platform {
+class Button;
 class Text;
 class UiElement;
 } // namespace zeroin::platform
@@ -28,20 +29,25 @@ private:
     std::uint64_t count = 0;
 };
 
-// The short notice that says where the shared text and picture went, shown for a few seconds.
+// The short notice that says where the shared text and picture went, shown for a few seconds; a tap on
+// it or the back key dismisses it.
 class ShareNoticeView : public zeroin::platform::Component {
 public:
     static constexpr double ShowSeconds = 4.0;
 
-    ShareNoticeView(zeroin::platform::UiElement* element, zeroin::platform::Text* text)
-        : element(element), text(text) {}
+    ShareNoticeView(zeroin::platform::UiElement* element, zeroin::platform::Text* text,
+                    zeroin::platform::Button* dismiss)
+        : element(element), text(text), dismiss(dismiss) {}
 
 protected:
+    void OnEnable() override;
     void Update() override;
 
 private:
     zeroin::platform::UiElement* element;
     zeroin::platform::Text* text;
+    zeroin::platform::Button* dismiss;
+    bool dismissConnected = false;
     std::uint64_t seen = 0;
     double shownAt = 0.0;
 };

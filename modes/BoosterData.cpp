@@ -10,6 +10,7 @@ void BoosterData::Load(const platform::AuthoredFields& fields) {
     fields.Read("Score", Score);
     fields.Read("LifeCount", LifeCount);
     fields.Read("Accumulated", Accumulated);
+    fields.Read("Description", Description);
 }
 
 } // namespace zeroin

@@ -3,6 +3,7 @@
 #include "platform/Asset.hpp"
 
 #include <cstdint>
+#include <string>
 
 namespace zeroin {
 
@@ -16,6 +17,8 @@ public:
     std::int32_t Score = 0;
     std::int32_t LifeCount = 0;
     std::int32_t Accumulated = 0;
+    // One short line for the shop: what the booster does.
+    std::string Description;
 
     void Load(const platform::AuthoredFields& fields) override;
 };

@@ -24,12 +24,14 @@ void DesktopShare::Share(const ShareRequest& request) {
     const auto path = std::filesystem::absolute(request.filePath).string();
     auto& launcher = application.Launcher();
     const auto viewer = launcher.FindProgram("xdg-open");
+    // The player is told where in words; the log keeps the path.
     if (viewer && launcher.Start(*viewer, {"xdg-open", path})) {
-        notice = text + "Picture opened: " + path;
+        notice = text + "The picture is open in your image viewer.";
+        Log::Information("Shared picture opened: " + path);
     } else {
-        notice = text + "Picture saved as " + path;
+        notice = text + "The picture is saved in the game's data folder.";
+        Log::Information("Shared picture saved as " + path);
     }
-    Log::Information(notice);
 }
 
 } // namespace zeroin::platform

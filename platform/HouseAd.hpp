@@ -12,7 +12,7 @@ namespace zeroin::platform {
 // What the house ad shows: a short full-screen promotion of the game itself.
 struct HouseAdContent {
     std::string title = "Zero In";
-    std::string text = "New sets every day. Come back and beat your hi-score!";
+    std::string text = "Every set can be solved. How many can you clear before the clock runs out?";
     float seconds = 5.0F;
     // The close button shows after this long; closing before the end skips the reward.
     float closableAfterSeconds = 1.5F;

@@ -7,6 +7,7 @@ packages=(
     build-essential cmake ninja-build pkg-config clang lld clang-format clang-tidy
     nlohmann-json3-dev libpcre2-dev libgtest-dev libgmock-dev libbenchmark-dev
     libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libsdl2-mixer-dev fonts-dejavu-core libx11-dev xvfb
+    libfontconfig1-dev fonts-wqy-microhei python3
     libboost-dev libssl-dev libsodium-dev libsqlite3-dev libpq-dev libcurl4-openssl-dev
     postgresql libfuzzer-14-dev libclang-rt-14-dev
 )

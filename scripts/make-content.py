@@ -688,6 +688,12 @@ def ui_timer_ring():
     return svg_doc(256, 256, body, note="Full ring, white for tinting; filled radially by the game.")
 
 
+def ui_timer_plate():
+    # A full disc behind the clock, white for tinting: the clock reads on it over any background.
+    body = [E("circle", cx=128, cy=128, r=128, fill="#FFFFFF")]
+    return svg_doc(256, 256, body, note="Disc behind the clock, white for tinting.")
+
+
 HEART = "M64 112 C58 106 14 80 10 50 C6 26 22 12 40 12 C52 12 60 20 64 28 C68 20 76 12 88 12 " \
         "C106 12 122 26 118 50 C114 80 70 106 64 112 Z"
 
@@ -971,6 +977,7 @@ def generate():
     write_text("sprites/ui/tile.svg", tile)
     write_text("sprites/ui/target-tile.svg", target)
     write_text("sprites/ui/timer-ring.svg", ui_timer_ring())
+    write_text("sprites/ui/timer-plate.svg", ui_timer_plate())
     write_text("sprites/ui/life.svg", ui_life())
     write_text("sprites/ui/close.svg", ui_close())
     write_text("sprites/ui/app-icon.svg", app_icon())
@@ -1034,6 +1041,90 @@ def check_wav(path):
     return rel, n / SAMPLE_RATE, dbfs(peak), loud
 
 
+# The colour the clock turns while time is running out (PlayFeedbackUiController.runningOutColor).
+RUNNING_OUT_TEXT = "#FF5C6B"
+
+
+def scene_colour(value):
+    """A scene colour "#RRGGBB" or "#RRGGBBAA" as (hex, alpha)."""
+    return "#" + value[1:7].upper(), (int(value[7:9], 16) / 255 if len(value) == 9 else 1.0)
+
+
+def background_colours(rel):
+    """Every colour a background draws: the extremes that text over it can meet."""
+    with open(os.path.join(ASSETS, rel), encoding="utf-8") as f:
+        return sorted(set(c.upper() for c in re.findall(r"#[0-9A-Fa-f]{6}\b", f.read())))
+
+
+def check_text_over_backgrounds(backgrounds):
+    """Each text of a screen against what lies under it: the flat layers of its screen down to the first
+    opaque one, or down to every colour of every background. Texts on sprites are checked with the sprites."""
+    with open(os.path.join(ASSETS, "scenes", "Game.json"), encoding="utf-8") as f:
+        scene = json.load(f)
+    under_all = sorted(set(c for rel in backgrounds for c in background_colours(rel)))
+    worst = {}
+    failures = []
+
+    # Button backgrounds that the skins fill with their sprites.
+    skinned = set()
+
+    def collect_skinned(node):
+        for component in node.get("components", []):
+            skinned.update(component.get("fields", {}).get("buttonBackgrounds", []))
+        for child in node.get("children", []):
+            collect_skinned(child)
+
+    def walk(node, x, y, w, h, drawn, texts, path):
+        path = f"{path}/{node['name']}"
+        screen = path.split("/")[2] if path.count("/") >= 2 else node["name"]
+        rx, ry, rw, rh = node.get("rect", [0, 0, w, h])
+        ax, ay = x + rx, y + ry
+        image = node.get("image")
+        if image is not None:
+            sprite = image.get("sprite", "") or ("skin" if path.lstrip("/") in skinned else "")
+            colour, alpha = scene_colour(image.get("color", "#ffffff"))
+            # The clock's plate is a flat disc tinted by its colour; other sprites are checked on their own.
+            flat = not sprite or sprite.endswith("timer-plate.svg")
+            if alpha > 0:
+                drawn.append(((ax, ay, rw, rh), colour if flat else None, alpha))
+        text = node.get("text")
+        if text is not None:
+            colours = [text.get("color", "#000000")[:7].upper()]
+            if node["name"] == "TimerValue":
+                colours.append(RUNNING_OUT_TEXT)
+            texts.append((path.lstrip("/"), (ax + rw / 2, ay + rh / 2), colours, list(drawn)))
+        for child in node.get("children", []):
+            walk(child, ax, ay, rw, rh, drawn, texts, path)
+
+    game = scene["objects"][0]
+    collect_skinned(game)
+    for screen in game["children"]:
+        if screen["name"] in ("Controllers", "Backgrounds"):
+            continue
+        texts = []
+        walk(screen, 0, 0, 360, 640, [], texts, "/Game")
+        for name, (cx, cy), colours, drawn in texts:
+            stack = [(c, a) for (x, y, w, h), c, a in drawn if x <= cx < x + w and y <= cy < y + h]
+            surfaces = list(under_all)
+            for colour, alpha in stack:
+                if colour is None:
+                    surfaces = None
+                elif alpha >= 1.0:
+                    surfaces = [colour]
+                elif surfaces is not None:
+                    surfaces = [over(colour, alpha, s) for s in surfaces]
+            if surfaces is None:
+                continue
+            for colour in colours:
+                try:
+                    worst[name] = min(worst.get(name, 99), require_contrast(name, colour, surfaces))
+                except ContentError as e:
+                    failures.append(str(e))
+    if failures:
+        raise ContentError("\n".join(failures))
+    return worst
+
+
 def check():
     svgs = []
     for folder, _, files in os.walk(os.path.join(ASSETS, "sprites")):
@@ -1068,6 +1159,10 @@ def check():
         if not skin["fields"]["backgroundSwapSpeed"] > 0:
             raise ContentError(f"skin {name}: the cross-fade needs a speed above 0")
 
+    worst = check_text_over_backgrounds(backgrounds)
+    lowest = min(worst, key=worst.get)
+    print(f"{len(worst)} texts of the screens reach {MIN_TEXT_CONTRAST}:1 over every background; "
+          f"the lowest is {lowest} at {worst[lowest]:.2f}:1.")
     print(f"{len(svgs)} SVG files parse and use only supported elements; "
           f"{len(names)} skins and {len(backgrounds)} backgrounds resolve.")
     for name in SOUNDS:

@@ -42,14 +42,15 @@ void LeaderboardsUiController::OnGameStateSet(GameStateType state) {
     leaderboardsModeText->SetText("Global: " + mode->Name());
     const bool available = Backend->IsAvailable();
     const bool authenticated = Backend->IsAuthenticated();
-    if (!available && authenticated) {
-        DisplayPanel(PanelToDisplay::RequiresInternet);
-    } else if (available && !authenticated) {
-        DisplayPanel(PanelToDisplay::RequiresSignIn);
-    } else if (available && authenticated) {
+    if (available && authenticated) {
         loadEntriesAction->Stop();
         loadEntriesAction->AddAction(LoadEntries(mode->LeaderboardCode));
         loadEntriesAction->Start();
+    } else if (available) {
+        DisplayPanel(PanelToDisplay::RequiresSignIn);
+    } else {
+        // Without the service, signed in or not, the screen says so rather than stay empty.
+        DisplayPanel(PanelToDisplay::RequiresInternet);
     }
 }
 

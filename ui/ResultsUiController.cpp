@@ -52,6 +52,9 @@ void ResultsUiController::ResetBoostersUi(const std::vector<BoosterData*>& boost
         row.BoosterUiContainer->SetActive(true);
         row.NameText->SetText(booster->Name());
         row.PriceText->SetText(std::to_string(booster->Price));
+        if (row.DescriptionText != nullptr) {
+            row.DescriptionText->SetText(booster->Description);
+        }
         row.BuyButton->OnClick.RemoveAllListeners();
         row.BuyButton->OnClick.AddListener([this, booster] { Buy(booster); });
         row.WatchButton->OnClick.RemoveAllListeners();
@@ -102,8 +105,11 @@ void ResultsUiController::Update() {
     const bool rowsOpen = mode->BoostersInEffectCount() < Settings->MaxBoostersPerGame;
     const bool offerOpen = Settings->RuntimeLoseCountToEnableAds <= 0;
     for (std::size_t i = 0; i < mode->AvailableBoosters.size(); ++i) {
-        boosterUis.at(i).BoosterUiContainer->SetActive(rowsOpen);
-        boosterUis.at(i).WatchButton->Owner().SetActive(offerOpen);
+        auto& row = boosterUis.at(i);
+        row.BoosterUiContainer->SetActive(rowsOpen);
+        row.WatchButton->Owner().SetActive(offerOpen);
+        // A purchase the points do not cover is refused: its button says so before the tap.
+        row.BuyButton->SetShownDisabled(Game->AccumulatedScore <= mode->AvailableBoosters[i]->Price);
     }
 }
 

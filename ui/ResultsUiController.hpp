@@ -26,6 +26,8 @@ public:
         platform::Text* PriceText = nullptr;
         platform::Button* BuyButton = nullptr;
         platform::Button* WatchButton = nullptr;
+        // What the booster does, when the row has room for it.
+        platform::Text* DescriptionText = nullptr;
     };
 
     platform::Button* backToGameButton = nullptr;

@@ -25,7 +25,11 @@
 #include "ui/ObjectSetData.hpp"
 #include "ui/OpenHyperlinks.hpp"
 #include "ui/PlayAreaUiController.hpp"
+#include "ui/PlayFeedbackUiController.hpp"
+#include "ui/ResultsSummaryUiController.hpp"
 #include "ui/ResultsUiController.hpp"
+#include "ui/ServiceDownUiController.hpp"
+#include "ui/ShareCardUiController.hpp"
 #include "ui/SplashScreenUiController.hpp"
 #include "ui/TutorialUiController.hpp"
 #include "ui/UiRepositioner.hpp"
@@ -112,15 +116,37 @@ void AddPlayArea(SceneObject& owner, const Refs& refs) {
                        In<Text>(refs, texts, "TimerValue")};
 }
 
+void AddPlayFeedback(SceneObject& owner, const Refs& refs) {
+    auto& c = owner.AddComponent<PlayFeedbackUiController>();
+    c.overshootGroup = refs.Field<platform::CanvasGroup>("overshootGroup");
+    c.overshootText = refs.Field<Text>("overshootText");
+    c.pointsGroup = refs.Field<platform::CanvasGroup>("pointsGroup");
+    c.pointsText = refs.Field<Text>("pointsText");
+    c.lifeLostGroup = refs.Field<platform::CanvasGroup>("lifeLostGroup");
+    c.lifeIcon = refs.Field<UiImage>("lifeIcon");
+    c.targetCaption = refs.Field<Text>("targetCaption");
+    c.timerText = refs.Field<Text>("timerText");
+    c.timerRing = refs.Field<UiImage>("timerRing");
+}
+
+void AddResultsSummary(SceneObject& owner, const Refs& refs) {
+    auto& c = owner.AddComponent<ResultsSummaryUiController>();
+    c.scoreText = refs.Field<Text>("scoreText");
+    c.newBestBanner = refs.Field<UiElement>("newBestBanner");
+    c.newBestText = refs.Field<Text>("newBestText");
+}
+
 void AddResults(SceneObject& owner, const Refs& refs) {
     auto& c = owner.AddComponent<ResultsUiController>();
     c.backToGameButton = refs.Field<Button>("backToGameButton");
     c.appliedBoostersCountText = refs.Field<Text>("appliedBoostersCountText");
     c.maxBoostersText = refs.Field<Text>("maxBoostersText");
     for (const auto& row : refs.Fields().at("boosterUis")) {
-        c.boosterUis.push_back({&refs.Object(refs.PathOf(row, "BoosterUiContainer")),
-                                In<Text>(refs, row, "NameText"), In<Text>(refs, row, "PriceText"),
-                                In<Button>(refs, row, "BuyButton"), In<Button>(refs, row, "WatchButton")});
+        c.boosterUis.push_back(
+            {&refs.Object(refs.PathOf(row, "BoosterUiContainer")), In<Text>(refs, row, "NameText"),
+             In<Text>(refs, row, "PriceText"), In<Button>(refs, row, "BuyButton"),
+             In<Button>(refs, row, "WatchButton"),
+             row.contains("DescriptionText") ? In<Text>(refs, row, "DescriptionText") : nullptr});
     }
 }
 
@@ -277,6 +303,17 @@ void RegisterSceneComponents() {
                                  [](SceneObject& o, const Refs&) { o.AddComponent<GameController>(); });
     SceneFile::RegisterComponent("PlayAreaUiController", AddPlayArea);
     SceneFile::RegisterComponent("ResultsUiController", AddResults);
+    SceneFile::RegisterComponent("PlayFeedbackUiController", AddPlayFeedback);
+    SceneFile::RegisterComponent("ResultsSummaryUiController", AddResultsSummary);
+    SceneFile::RegisterComponent("ShareCardUiController", [](SceneObject& o, const Refs& refs) {
+        auto& c = o.AddComponent<ShareCardUiController>();
+        c.shareButton = refs.Field<Button>("shareButton");
+        c.card = refs.Field<UiElement>("card");
+        c.scoreText = refs.Field<Text>("scoreText");
+    });
+    SceneFile::RegisterComponent("ServiceDownUiController", [](SceneObject& o, const Refs& refs) {
+        o.AddComponent<ServiceDownUiController>().notice = &refs.Object(refs.PathOf(refs.Fields(), "notice"));
+    });
     SceneFile::RegisterComponent("GameMenuUiController", AddGameMenu);
     SceneFile::RegisterComponent("GameUiController", [](SceneObject& o, const Refs& refs) {
         o.AddComponent<GameUiController>().restartButton = refs.Field<Button>("restartButton");

@@ -3,6 +3,7 @@
 #include "platform/Engine.hpp"
 #include "platform/Log.hpp"
 #include "platform/ui/InputField.hpp"
+#include "platform/ui/RectTransform.hpp"
 #include "platform/ui/Text.hpp"
 #include "platform/ui/UiImage.hpp"
 #include "platform/ui/UiInput.hpp"
@@ -23,12 +24,51 @@ namespace {
 constexpr std::uint64_t EvictAfterFrames = 120;
 constexpr int RadialSegments = 72;
 
+// The next character of UTF-8 text from `at`, which moves past it; a stray byte reads as U+FFFD.
+char32_t NextCharacter(std::string_view text, std::size_t& at) {
+    const auto lead = static_cast<unsigned char>(text[at]);
+    const int length = lead < 0x80U            ? 1
+                       : (lead >> 5U) == 0x6U  ? 2
+                       : (lead >> 4U) == 0xEU  ? 3
+                       : (lead >> 3U) == 0x1EU ? 4
+                                               : 0;
+    if (length == 0 || at + static_cast<std::size_t>(length) > text.size()) {
+        ++at;
+        return U'\uFFFD';
+    }
+    char32_t character = length == 1 ? lead : lead & (0x7FU >> static_cast<unsigned>(length));
+    for (int i = 1; i < length; ++i) {
+        const auto next = static_cast<unsigned char>(text[at + static_cast<std::size_t>(i)]);
+        if ((next & 0xC0U) != 0x80U) {
+            ++at;
+            return U'\uFFFD';
+        }
+        character = (character << 6U) | (next & 0x3FU);
+    }
+    at += static_cast<std::size_t>(length);
+    return character;
+}
+
 Uint8 Channel(float value) {
     return static_cast<Uint8>(std::lround(std::clamp(value, 0.0F, 1.0F) * 255.0F));
 }
 
 SDL_FRect ToSdl(const platform::Rect& r) {
     return {r.x, r.y, r.w, r.h};
+}
+
+// A disabled button is drawn darker and fainter; a pressed one darker for a moment.
+platform::Color Looked(const platform::UiTree::Node& node, platform::Color color) {
+    color.a *= node.alpha;
+    float shade = 1.0F - 0.3F * node.pressed;
+    if (node.disabled) {
+        shade *= 0.55F;
+        color.a *= 0.6F;
+    }
+    color.r *= shade;
+    color.g *= shade;
+    color.b *= shade;
+    return color;
 }
 
 void Tint(SDL_Texture* texture, const platform::Color& color) {
@@ -60,6 +100,11 @@ SdlRenderer::~SdlRenderer() {
     for (auto& [key, font] : fontCache) {
         TTF_CloseFont(font);
     }
+    for (auto& [key, font] : fallbackFonts) {
+        if (font != nullptr) {
+            TTF_CloseFont(font);
+        }
+    }
 }
 
 void SdlRenderer::UpdateCanvas() {
@@ -67,6 +112,7 @@ void SdlRenderer::UpdateCanvas() {
     int h = 0;
     SDL_GetRendererOutputSize(renderer, &w, &h);
     canvas = platform::UiCanvas(static_cast<float>(w), static_cast<float>(h));
+    platform::UiCanvas::SetVisibleArea(canvas.Visible());
 }
 
 void SdlRenderer::Draw() {
@@ -90,8 +136,7 @@ void SdlRenderer::DrawNode(const platform::UiTree::Node& node) {
     if (text == nullptr) {
         return;
     }
-    platform::Color color = text->GetColor();
-    color.a *= node.alpha;
+    platform::Color color = Looked(node, text->GetColor());
     const auto& style = text->Style();
     if (const auto* field = object.GetComponent<platform::InputField>()) {
         const bool focused = platform::UiInput::Focused() == field;
@@ -107,16 +152,15 @@ void SdlRenderer::DrawNode(const platform::UiTree::Node& node) {
         platform::Rect inner = node.rect;
         inner.x += 8.0F;
         inner.w -= 16.0F;
-        DrawTextPieces(shown, inner, style.fontSize, style.bold, platform::TextAlign::Left, color);
+        DrawTextPieces(shown, inner, {style.fontSize, style.bold, platform::TextAlign::Left}, color);
         return;
     }
-    DrawTextPieces(text->GetText(), node.rect, style.fontSize, style.bold, style.align, color);
+    DrawTextPieces(text->GetText(), node.rect, style, color);
 }
 
 void SdlRenderer::DrawImage(const platform::UiTree::Node& node) {
     const auto& image = *node.object->GetComponent<platform::UiImage>();
-    platform::Color color = image.GetColor();
-    color.a *= node.alpha;
+    const platform::Color color = Looked(node, image.GetColor());
     if (color.a <= 0.0F) {
         return;
     }
@@ -129,16 +173,24 @@ void SdlRenderer::DrawImage(const platform::UiTree::Node& node) {
         DrawSliced(image, pixels, color);
         return;
     }
-    const int w = std::max(1, static_cast<int>(std::lround(pixels.w)));
-    const int h = std::max(1, static_cast<int>(std::lround(pixels.h)));
+    if (image.Covers()) {
+        DrawCovering(image, pixels, color);
+        return;
+    }
+    // Rasterised once at the size it settles at; a show, hide or press animation scales the texture.
+    const auto* transform = node.object->GetComponent<platform::RectTransform>();
+    const platform::Rect settled = canvas.ToPixels(transform->WorldRect());
+    const int w = std::max(1, static_cast<int>(std::lround(settled.w)));
+    const int h = std::max(1, static_cast<int>(std::lround(settled.h)));
     const Cached* sprite = Sprite(image.Sprite(), w, h, image.PreserveAspect());
     if (sprite == nullptr) {
         return;
     }
+    const float animated = settled.w > 0.0F ? pixels.w / settled.w : 1.0F;
+    const float fw = static_cast<float>(sprite->width) * animated;
+    const float fh = static_cast<float>(sprite->height) * animated;
     // A sprite kept at its own aspect is centred in the rectangle.
-    const platform::Rect fitted{pixels.x + (pixels.w - static_cast<float>(sprite->width)) / 2.0F,
-                                pixels.y + (pixels.h - static_cast<float>(sprite->height)) / 2.0F,
-                                static_cast<float>(sprite->width), static_cast<float>(sprite->height)};
+    const platform::Rect fitted{pixels.x + (pixels.w - fw) / 2.0F, pixels.y + (pixels.h - fh) / 2.0F, fw, fh};
     if (image.Fill() == platform::UiImage::FillMethod::Radial && image.FillAmount() < 1.0F) {
         DrawRadial(sprite->texture, fitted, image.FillAmount(), color);
         return;
@@ -146,6 +198,30 @@ void SdlRenderer::DrawImage(const platform::UiTree::Node& node) {
     Tint(sprite->texture, color);
     const SDL_FRect dst = ToSdl(fitted);
     SDL_RenderCopyF(renderer, sprite->texture, nullptr, &dst);
+}
+
+void SdlRenderer::DrawCovering(const platform::UiImage& image, const platform::Rect& px,
+                               const platform::Color& color) {
+    const Cached* natural = Sprite(image.Sprite(), 0, 0, false);
+    if (natural == nullptr) {
+        return;
+    }
+    // Scaled so that the rectangle is covered, the overhang cut evenly from both sides.
+    const float factor =
+        std::max(px.w / static_cast<float>(natural->width), px.h / static_cast<float>(natural->height));
+    const int w = std::max(1, static_cast<int>(std::ceil(static_cast<float>(natural->width) * factor)));
+    const int h = std::max(1, static_cast<int>(std::ceil(static_cast<float>(natural->height) * factor)));
+    const Cached* sprite = Sprite(image.Sprite(), w, h, false);
+    if (sprite == nullptr) {
+        return;
+    }
+    const SDL_Rect src{std::max(0, (sprite->width - static_cast<int>(std::lround(px.w))) / 2),
+                       std::max(0, (sprite->height - static_cast<int>(std::lround(px.h))) / 2),
+                       std::min(sprite->width, static_cast<int>(std::lround(px.w))),
+                       std::min(sprite->height, static_cast<int>(std::lround(px.h)))};
+    Tint(sprite->texture, color);
+    const SDL_FRect dst = ToSdl(px);
+    SDL_RenderCopyF(renderer, sprite->texture, &src, &dst);
 }
 
 void SdlRenderer::DrawSliced(const platform::UiImage& image, const platform::Rect& px,
@@ -225,13 +301,13 @@ void SdlRenderer::FillRect(const platform::Rect& rect, const platform::Color& co
     SDL_RenderFillRectF(renderer, &dst);
 }
 
-void SdlRenderer::DrawTextPieces(const std::string& markup, const platform::Rect& rect, float fontSize,
-                                 bool bold, platform::TextAlign align, const platform::Color& color) {
+void SdlRenderer::DrawTextPieces(const std::string& markup, const platform::Rect& rect,
+                                 const platform::TextStyle& style, const platform::Color& color) {
     if (markup.empty() || color.a <= 0.0F) {
         return;
     }
-    const int pixelSize = std::max(1, static_cast<int>(std::lround(fontSize * canvas.Scale())));
-    const platform::TextStyle style{fontSize, bold, align};
+    const bool bold = style.bold;
+    const int pixelSize = std::max(1, static_cast<int>(std::lround(style.fontSize * canvas.Scale())));
     for (const auto& piece :
          platform::LayoutText(platform::ParseTextMarkup(markup), rect, style, platform::Text::Measure())) {
         const Cached* cached = TextTexture(piece.text, pixelSize, bold);
@@ -266,6 +342,7 @@ const SdlRenderer::Cached* SdlRenderer::Sprite(const std::string& path, int widt
     SDL_Surface* surface = nullptr;
     const bool svg = path.size() > 4 && path.substr(path.size() - 4) == ".svg";
     if (svg) {
+        ++rasterisations[path];
         // Rasterised at the size drawn, so it stays crisp at any window size; twice to learn its aspect.
         int w = width;
         int h = height;
@@ -337,13 +414,90 @@ TTF_Font* SdlRenderer::Font(int pixelSize, bool bold) {
     return font;
 }
 
+std::vector<SdlRenderer::FontRun> SdlRenderer::Runs(std::string_view text, int pixelSize, bool bold) {
+    TTF_Font* main = Font(pixelSize, bold);
+    std::vector<FontRun> runs;
+    std::size_t at = 0;
+    while (at < text.size()) {
+        const std::size_t start = at;
+        const char32_t character = NextCharacter(text, at);
+        TTF_Font* font = main;
+        if (character >= U' ' && TTF_GlyphIsProvided32(main, static_cast<Uint32>(character)) == 0) {
+            if (const auto face = fallback.For(character)) {
+                if (TTF_Font* other = FallbackFont(*face, pixelSize)) {
+                    font = other;
+                }
+            }
+        }
+        if (runs.empty() || runs.back().font != font) {
+            runs.push_back({font, {}});
+        }
+        runs.back().text.append(text.substr(start, at - start));
+    }
+    return runs;
+}
+
+TTF_Font* SdlRenderer::FallbackFont(const FontFallback::Face& face, int pixelSize) {
+    const auto key = std::make_pair(face, pixelSize);
+    if (auto found = fallbackFonts.find(key); found != fallbackFonts.end()) {
+        return found->second;
+    }
+    TTF_Font* font = TTF_OpenFontIndex(face.file.string().c_str(), pixelSize, face.index);
+    if (font == nullptr) {
+        platform::Log::Warning("The font " + face.file.string() + " cannot be opened: " + TTF_GetError());
+    }
+    return fallbackFonts.emplace(key, font).first->second;
+}
+
 float SdlRenderer::Measure(std::string_view text, float fontSize, bool bold) {
     // Measured at the size drawn, so that the layout matches the pixels.
     const int pixelSize = std::max(1, static_cast<int>(std::lround(fontSize * canvas.Scale())));
-    int w = 0;
-    int h = 0;
-    TTF_SizeUTF8(Font(pixelSize, bold), std::string(text).c_str(), &w, &h);
-    return static_cast<float>(w) / canvas.Scale();
+    int total = 0;
+    for (const auto& run : Runs(text, pixelSize, bold)) {
+        int w = 0;
+        int h = 0;
+        TTF_SizeUTF8(run.font, run.text.c_str(), &w, &h);
+        total += w;
+    }
+    return static_cast<float>(total) / canvas.Scale();
+}
+
+SDL_Surface* SdlRenderer::RenderRuns(const std::vector<FontRun>& runs) {
+    const SDL_Color white{255, 255, 255, 255};
+    if (runs.size() == 1) {
+        return TTF_RenderUTF8_Blended(runs.front().font, runs.front().text.c_str(), white);
+    }
+    // One surface per font, put side by side on a common baseline.
+    std::vector<std::pair<SDL_Surface*, int>> parts;
+    int width = 0;
+    int ascent = 0;
+    int below = 0;
+    for (const auto& run : runs) {
+        SDL_Surface* part = TTF_RenderUTF8_Blended(run.font, run.text.c_str(), white);
+        if (part == nullptr) {
+            continue;
+        }
+        const int runAscent = TTF_FontAscent(run.font);
+        parts.emplace_back(part, runAscent);
+        width += part->w;
+        ascent = std::max(ascent, runAscent);
+        below = std::max(below, part->h - runAscent);
+    }
+    SDL_Surface* all =
+        parts.empty() ? nullptr
+                      : SDL_CreateRGBSurfaceWithFormat(0, std::max(1, width), std::max(1, ascent + below), 32,
+                                                       SDL_PIXELFORMAT_ARGB8888);
+    int x = 0;
+    for (auto& [part, runAscent] : parts) {
+        if (all != nullptr) {
+            SDL_SetSurfaceBlendMode(part, SDL_BLENDMODE_NONE);
+            SDL_Rect to{x, ascent - runAscent, part->w, part->h};
+            SDL_BlitSurface(part, nullptr, all, &to);
+        }
+        x += part->w;
+        SDL_FreeSurface(part);
+    }
+    return all;
 }
 
 const SdlRenderer::Cached* SdlRenderer::TextTexture(const std::string& text, int pixelSize, bool bold) {
@@ -352,8 +506,7 @@ const SdlRenderer::Cached* SdlRenderer::TextTexture(const std::string& text, int
         found->second.lastUsed = frame;
         return &found->second;
     }
-    SDL_Surface* surface =
-        TTF_RenderUTF8_Blended(Font(pixelSize, bold), text.c_str(), SDL_Color{255, 255, 255, 255});
+    SDL_Surface* surface = RenderRuns(Runs(text, pixelSize, bold));
     if (surface == nullptr) {
         return nullptr;
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/sdl/FontFallback.hpp"
 #include "platform/ui/TextLayout.hpp"
 #include "platform/ui/UiCanvas.hpp"
 #include "platform/ui/UiTree.hpp"
@@ -10,6 +11,7 @@
 #include <memory>
 #include <string>
 #include <tuple>
+#include <vector>
 
 struct SDL_Renderer;
 struct SDL_Texture;
@@ -23,7 +25,8 @@ typedef struct _TTF_Font TTF_Font; // NOLINT(bugprone-reserved-identifier): SDL_
 namespace zeroin::sdl {
 
 // Draws the screen framework's tree with SDL: sprites (SVG rasterised at the size drawn, PNG), radial
-// fills, texts in DejaVu Sans, text fields. Textures are cached and dropped when unused for a while.
+// fills, texts in DejaVu Sans (with a system font for the characters it lacks), text fields. Textures are
+// cached and dropped when unused for a while.
 class SdlRenderer {
 public:
     SdlRenderer(SDL_Renderer* renderer, std::filesystem::path assetsFolder, std::filesystem::path fontFolder);
@@ -41,6 +44,12 @@ public:
     // One frame of the whole tree.
     void Draw();
 
+    // SVG rasterisations of a sprite so far, the costly part of drawing it the first time at a size.
+    std::uint64_t Rasterisations(const std::string& path) const {
+        const auto found = rasterisations.find(path);
+        return found == rasterisations.end() ? 0 : found->second;
+    }
+
 private:
     struct Cached {
         SDL_Texture* texture = nullptr;
@@ -54,13 +63,24 @@ private:
     void FillRect(const platform::Rect& rect, const platform::Color& color);
     void DrawRadial(SDL_Texture* texture, const platform::Rect& pixels, float amount,
                     const platform::Color& color);
-    void DrawTextPieces(const std::string& markup, const platform::Rect& rect, float fontSize, bool bold,
-                        platform::TextAlign align, const platform::Color& color);
+    void DrawTextPieces(const std::string& markup, const platform::Rect& rect,
+                        const platform::TextStyle& style, const platform::Color& color);
     const Cached* Sprite(const std::string& path, int width, int height, bool keepAspect);
     // The sprite at its own aspect, scaled by a factor of its natural size.
     const Cached* ScaledSprite(const std::string& path, float factor);
+    void DrawCovering(const platform::UiImage& image, const platform::Rect& pixels,
+                      const platform::Color& color);
     void DrawSliced(const platform::UiImage& image, const platform::Rect& pixels,
                     const platform::Color& color);
+    // Stretches of a text with the font that draws them: the main font, or one the system offers for
+    // characters it lacks.
+    struct FontRun {
+        TTF_Font* font = nullptr;
+        std::string text;
+    };
+    std::vector<FontRun> Runs(std::string_view text, int pixelSize, bool bold);
+    TTF_Font* FallbackFont(const FontFallback::Face& face, int pixelSize);
+    SDL_Surface* RenderRuns(const std::vector<FontRun>& runs);
     const Cached* TextTexture(const std::string& text, int pixelSize, bool bold);
     TTF_Font* Font(int pixelSize, bool bold);
     static std::filesystem::path FontFile(const std::filesystem::path& fontFolder, bool bold);
@@ -72,9 +92,12 @@ private:
     std::filesystem::path fonts;
     platform::UiCanvas canvas;
     std::uint64_t frame = 0;
+    std::map<std::string, std::uint64_t> rasterisations;
     std::map<std::tuple<std::string, int, int>, Cached> sprites;
     std::map<std::tuple<std::string, int, bool>, Cached> texts;
     std::map<std::pair<int, bool>, TTF_Font*> fontCache;
+    FontFallback fallback;
+    std::map<std::pair<FontFallback::Face, int>, TTF_Font*> fallbackFonts;
     std::map<std::string, bool> reportedMissing;
 };
 

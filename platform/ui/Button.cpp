@@ -11,6 +11,13 @@ void Button::ClickEvent::Invoke() const {
     }
 }
 
+float Button::Pressed(double now) const {
+    if (pressedAt < 0.0 || now < pressedAt || now - pressedAt >= PressSeconds) {
+        return 0.0F;
+    }
+    return static_cast<float>(1.0 - (now - pressedAt) / PressSeconds);
+}
+
 bool Button::AcceptsInput() const {
     return interactable && IsActiveAndEnabled() && UiTree::AcceptsInput(Owner());
 }

@@ -28,6 +28,17 @@ public:
     bool IsInteractable() const { return interactable; }
     void SetInteractable(bool value) { interactable = value; }
 
+    // Drawn as disabled although it still takes taps: one that explains a refusal (a sound) when tapped.
+    bool IsShownDisabled() const { return shownDisabled; }
+    void SetShownDisabled(bool value) { shownDisabled = value; }
+    // What the player should read from its look: interactable and not shown as disabled.
+    bool LooksEnabled() const { return interactable && !shownDisabled; }
+
+    // How far the press of the last tap is still drawn at a time, from 1 (just tapped) to 0.
+    static constexpr double PressSeconds = 0.15;
+    float Pressed(double now) const;
+    void MarkPressed(double now) { pressedAt = now; }
+
     // A back button is what the back key presses on the screen shown last.
     bool IsBackButton() const { return backButton; }
     void SetBackButton(bool value) { backButton = value; }
@@ -44,7 +55,9 @@ public:
 
 private:
     bool interactable = true;
+    bool shownDisabled = false;
     bool backButton = false;
+    double pressedAt = -1.0;
     std::string clickSound;
 };
 

@@ -59,6 +59,7 @@ TextStyle ParseStyle(const Json& text, const std::string& origin) {
     TextStyle style;
     style.fontSize = Number(text.value("size", Json(20)), origin, "text size");
     style.bold = text.value("bold", false);
+    style.ellipsis = text.value("overflow", std::string("wrap")) == "ellipsis";
     const std::string align = text.value("align", std::string("center"));
     if (align == "left") {
         style.align = TextAlign::Left;
@@ -81,11 +82,27 @@ void AddParts(SceneObject& object, const Json& node, Rect parentSize, const std:
         rect = {Number((*r)[0], origin, "x"), Number((*r)[1], origin, "y"), Number((*r)[2], origin, "width"),
                 Number((*r)[3], origin, "height")};
     }
-    object.AddComponent<RectTransform>(rect);
+    auto& transform = object.AddComponent<RectTransform>(rect);
+    if (!node.contains("rect")) {
+        transform.SetStretched(true);
+    } else {
+        const std::string anchor = node.value("anchor", std::string("top"));
+        static const std::map<std::string, RectTransform::Anchor> anchors{
+            {"top", RectTransform::Anchor::Top},
+            {"middle", RectTransform::Anchor::Middle},
+            {"bottom", RectTransform::Anchor::Bottom},
+            {"fill", RectTransform::Anchor::Fill}};
+        const auto found = anchors.find(anchor);
+        if (found == anchors.end()) {
+            Fail(origin, object.Name() + ": anchor is top, middle, bottom or fill, not " + anchor);
+        }
+        transform.SetLayout(found->second, {parentSize.w, parentSize.h});
+    }
     if (const auto e = node.find("element"); e != node.end()) {
-        object.AddComponent<UiElement>(e->value("name", object.Name()),
-                                       e->value("category", std::string("Default")),
-                                       e->value("visible", false));
+        auto& element = object.AddComponent<UiElement>(e->value("name", object.Name()),
+                                                       e->value("category", std::string("Default")),
+                                                       e->value("visible", false));
+        element.SetModal(e->value("modal", false));
     }
     if (const auto g = node.find("canvasGroup"); g != node.end()) {
         auto& group = object.AddComponent<CanvasGroup>();
@@ -102,6 +119,7 @@ void AddParts(SceneObject& object, const Json& node, Rect parentSize, const std:
                                                                           : UiImage::FillMethod::Simple);
         image.SetFillAmount(i->value("fillAmount", 1.0F));
         image.SetPreserveAspect(i->value("preserveAspect", false));
+        image.SetCovers(i->value("cover", false));
         image.SetBlocksInput(i->value("blocksInput", false));
         if (const auto slice = i->find("slice"); slice != i->end()) {
             if (!slice->is_array() || slice->size() != 2) {

@@ -1,5 +1,7 @@
 #include "platform/ui/TextLayout.hpp"
 
+#include <algorithm>
+
 namespace zeroin::platform {
 
 namespace {
@@ -71,9 +73,53 @@ std::vector<TextRun> ParseTextMarkup(std::string_view markup) {
     return runs;
 }
 
+std::string Ellipsise(const std::string& text, float width, const TextStyle& style,
+                      const TextMeasure& measure) {
+    if (measure(text, style.fontSize, style.bold) <= width) {
+        return text;
+    }
+    static constexpr std::string_view Dots = "\u2026";
+    std::size_t cut = text.size();
+    while (cut > 0) {
+        // Back to the start of the previous UTF-8 character.
+        do {
+            --cut;
+        } while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0U) == 0x80U);
+        std::string candidate = text.substr(0, cut);
+        while (!candidate.empty() && candidate.back() == ' ') {
+            candidate.pop_back();
+        }
+        candidate += Dots;
+        if (measure(candidate, style.fontSize, style.bold) <= width) {
+            return candidate;
+        }
+    }
+    return std::string(Dots);
+}
+
 std::vector<TextPiece> LayoutText(const std::vector<TextRun>& runs, Rect rect, const TextStyle& style,
                                   const TextMeasure& measure) {
     const float lineHeight = style.fontSize * LineSpacing;
+    if (style.ellipsis) {
+        std::string plain;
+        for (const auto& run : runs) {
+            plain += run.text;
+        }
+        std::replace(plain.begin(), plain.end(), '\n', ' ');
+        if (plain.empty()) {
+            return {};
+        }
+        TextPiece piece{Ellipsise(plain, rect.w, style, measure), "", {}};
+        const float w = measure(piece.text, style.fontSize, style.bold);
+        float x = rect.x;
+        if (style.align == TextAlign::Center) {
+            x += (rect.w - w) / 2.0F;
+        } else if (style.align == TextAlign::Right) {
+            x += rect.w - w;
+        }
+        piece.box = {x, rect.y + (rect.h - lineHeight) / 2.0F, w, lineHeight};
+        return {piece};
+    }
     std::vector<Line> lines(1);
     std::string pendingSpace;
     std::string pendingSpaceLink;

@@ -35,13 +35,20 @@ struct TextStyle {
     float fontSize = 20.0F;
     bool bold = false;
     TextAlign align = TextAlign::Center;
+    // One line only, cut with an ellipsis where it would not fit the width.
+    bool ellipsis = false;
 };
 
 // Line height as a multiple of the font size.
 constexpr float LineSpacing = 1.25F;
 
+// The text cut at a character boundary and ended with "…" so that it fits the width; whole if it fits.
+std::string Ellipsise(const std::string& text, float width, const TextStyle& style,
+                      const TextMeasure& measure);
+
 // Breaks the runs into lines that fit the rectangle's width (at spaces, and at every line break), aligns
-// them and centres the block vertically. A word wider than the rectangle gets a line of its own.
+// them and centres the block vertically. A word wider than the rectangle gets a line of its own. An
+// ellipsised style lays the plain text out as one cut line (links are then drawn as plain text).
 std::vector<TextPiece> LayoutText(const std::vector<TextRun>& runs, Rect rect, const TextStyle& style,
                                   const TextMeasure& measure);
 

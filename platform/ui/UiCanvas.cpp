@@ -8,6 +8,23 @@ UiCanvas::UiCanvas(float pixelWidth, float pixelHeight)
     : scale(std::max(std::min(pixelWidth / ReferenceWidth, pixelHeight / ReferenceHeight), 1e-6F)),
       offset{(pixelWidth - ReferenceWidth * scale) / 2.0F, (pixelHeight - ReferenceHeight * scale) / 2.0F} {}
 
+namespace {
+Rect visibleArea{0.0F, 0.0F, ReferenceWidth, ReferenceHeight};
+}
+
+Rect UiCanvas::Visible() const {
+    return {-offset.x / scale, -offset.y / scale, ReferenceWidth + 2.0F * offset.x / scale,
+            ReferenceHeight + 2.0F * offset.y / scale};
+}
+
+Rect UiCanvas::VisibleArea() {
+    return visibleArea;
+}
+
+void UiCanvas::SetVisibleArea(Rect area) {
+    visibleArea = area;
+}
+
 Vec2 UiCanvas::ToReference(Vec2 pixel) const {
     return {(pixel.x - offset.x) / scale, (pixel.y - offset.y) / scale};
 }

@@ -30,6 +30,9 @@ public:
     float Presence() const;
     float Scale() const;
     bool IsAnimating() const { return Presence() != (visible ? 1.0F : 0.0F); }
+    // A modal element, while shown, takes the back key from everything under it.
+    bool IsModal() const { return modal; }
+    void SetModal(bool value) { modal = value; }
     // Grows with every show, so the most recently shown element can be told apart.
     std::uint64_t ShowOrder() const { return showOrder; }
 
@@ -39,6 +42,7 @@ private:
     std::string uiName;
     std::string uiCategory;
     bool visible;
+    bool modal = false;
     float fromPresence;
     double transitionStart = 0.0;
     std::uint64_t showOrder = 0;

@@ -23,6 +23,9 @@ public:
     void SetFill(FillMethod value) { fill = value; }
     bool PreserveAspect() const { return preserveAspect; }
     void SetPreserveAspect(bool value) { preserveAspect = value; }
+    // Kept at its own aspect and cut to cover the whole rectangle (a background on any window shape).
+    bool Covers() const { return covers; }
+    void SetCovers(bool value) { covers = value; }
     // Nine-slice drawing: the sprite's corners, `inset` of its own pixels square, are drawn `border`
     // reference units square and its edges and middle stretch between them. An inset of 0 stretches the
     // whole sprite.
@@ -42,6 +45,7 @@ private:
     float fillAmount = 1.0F;
     FillMethod fill = FillMethod::Simple;
     bool preserveAspect = false;
+    bool covers = false;
     bool blocksInput = false;
     float sliceInset = 0.0F;
     float sliceBorder = 0.0F;

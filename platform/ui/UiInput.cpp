@@ -25,6 +25,30 @@ std::uint64_t ShownAt(const SceneObject& object) {
     }
     return 0;
 }
+
+bool Inside(const SceneObject& object, const SceneObject& ancestor) {
+    for (const SceneObject* o = &object; o != nullptr; o = o->Parent()) {
+        if (o == &ancestor) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// The modal element shown last that is shown now, or none.
+const SceneObject* TopModal(const std::vector<UiTree::Node>& nodes) {
+    const SceneObject* top = nullptr;
+    std::uint64_t topOrder = 0;
+    for (const auto& node : nodes) {
+        const auto* element = node.object->GetComponent<UiElement>();
+        if (element != nullptr && element->IsModal() && element->IsVisible() &&
+            (top == nullptr || element->ShowOrder() >= topOrder)) {
+            top = node.object;
+            topOrder = element->ShowOrder();
+        }
+    }
+    return top;
+}
 } // namespace
 
 Vec2 UiInput::PointerPosition() {
@@ -44,6 +68,7 @@ void UiInput::Tap(Vec2 point) {
     }
     focused = hit->GetComponent<InputField>();
     if (auto* button = hit->GetComponent<Button>(); button != nullptr && button->AcceptsInput()) {
+        button->MarkPressed(Engine::Current().Time());
         if (!button->ClickSound().empty()) {
             Engine::Current().GetAudio().Play(button->ClickSound());
         }
@@ -105,9 +130,13 @@ void UiInput::FocusNext() {
 bool UiInput::Back() {
     Button* best = nullptr;
     std::uint64_t bestOrder = 0;
-    for (const auto& node : UiTree::Collect()) {
+    const auto nodes = UiTree::Collect();
+    // A modal overlay takes the key: only its own back button may answer, and without one nothing does.
+    const SceneObject* modal = TopModal(nodes);
+    for (const auto& node : nodes) {
         auto* button = node.object->GetComponent<Button>();
-        if (button != nullptr && button->IsBackButton() && button->AcceptsInput()) {
+        if (button != nullptr && button->IsBackButton() && button->AcceptsInput() &&
+            (modal == nullptr || Inside(*node.object, *modal))) {
             const auto order = ShownAt(*node.object);
             if (best == nullptr || order >= bestOrder) {
                 best = button;
@@ -116,7 +145,7 @@ bool UiInput::Back() {
         }
     }
     if (best == nullptr) {
-        return false;
+        return modal != nullptr;
     }
     Engine::Guard("Back button", [best] { best->Click(); });
     return true;

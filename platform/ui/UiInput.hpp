@@ -27,7 +27,8 @@ public:
     static void FocusNext();
 
     // The back-button event: presses the back button of the screen element shown last, if one accepts
-    // input now. Returns whether one was pressed.
+    // input now. While a modal element is shown only a back button inside it can be pressed. Returns
+    // whether the key was taken (a button pressed, or a modal overlay holding it).
     static bool Back();
 
 private:

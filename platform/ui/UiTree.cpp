@@ -9,6 +9,8 @@
 #include "platform/ui/UiElement.hpp"
 #include "platform/ui/UiImage.hpp"
 
+#include <algorithm>
+
 namespace zeroin::platform {
 
 namespace {
@@ -44,7 +46,16 @@ void Descend(const SceneObject& object, Transform& transform, float& alpha) {
     }
 }
 
-void Walk(SceneObject& object, Transform transform, float alpha, std::vector<UiTree::Node>& nodes) {
+// A pressed button shrinks a little while the press is drawn.
+constexpr float PressedScale = 0.94F;
+
+struct ButtonLook {
+    bool disabled = false;
+    float pressed = 0.0F;
+};
+
+void Walk(SceneObject& object, Transform transform, float alpha, ButtonLook look,
+          std::vector<UiTree::Node>& nodes) {
     if (!object.IsActiveSelf()) {
         return;
     }
@@ -52,11 +63,20 @@ void Walk(SceneObject& object, Transform transform, float alpha, std::vector<UiT
     if (alpha <= 0.0F) {
         return;
     }
-    if (const auto* rect = object.GetComponent<RectTransform>()) {
-        nodes.push_back({&object, transform.Apply(rect->WorldRect()), alpha});
+    const auto* rect = object.GetComponent<RectTransform>();
+    if (const auto* button = object.GetComponent<Button>()) {
+        look.disabled = look.disabled || !button->LooksEnabled();
+        look.pressed = std::max(look.pressed, button->Pressed(Engine::Current().Time()));
+        if (rect != nullptr && look.pressed > 0.0F) {
+            transform = transform.ScaledAbout(rect->WorldRect().Center(),
+                                              1.0F - (1.0F - PressedScale) * look.pressed);
+        }
+    }
+    if (rect != nullptr) {
+        nodes.push_back({&object, transform.Apply(rect->WorldRect()), alpha, look.disabled, look.pressed});
     }
     for (auto* child : object.Children()) {
-        Walk(*child, transform, alpha, nodes);
+        Walk(*child, transform, alpha, look, nodes);
     }
 }
 
@@ -80,7 +100,7 @@ std::vector<UiTree::Node> UiTree::Collect() {
     std::vector<Node> nodes;
     for (auto* object : Engine::Current().Objects()) {
         if (object->Parent() == nullptr) {
-            Walk(*object, {}, 1.0F, nodes);
+            Walk(*object, {}, 1.0F, {}, nodes);
         }
     }
     return nodes;

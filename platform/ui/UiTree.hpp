@@ -9,13 +9,17 @@ namespace zeroin::platform {
 class SceneObject;
 
 // The screen as drawn: the objects with a rectangle, in drawing order (roots in creation order, each
-// parent before its children), placed and faded by the animations of the elements above them.
+// parent before its children), placed and faded by the animations of the elements above them, and
+// marked with the state of the button they belong to.
 class UiTree {
 public:
     struct Node {
         SceneObject* object = nullptr;
         Rect rect;
         float alpha = 1.0F;
+        // Under a button that looks disabled, and how far under a press.
+        bool disabled = false;
+        float pressed = 0.0F;
     };
 
     static std::vector<Node> Collect();

@@ -135,6 +135,30 @@ TEST_F(CloudScreens, TheLeaderboardsShowTheTopAndThePlayersOwnRankForTheMode) {
     EXPECT_FALSE(Active("Game/Leaderboards/Entries/PlayerRow"));
 }
 
+TEST_F(CloudScreens, LongNamesAreCutToTheirColumnAndOtherScriptsAreDrawn) {
+    const std::string longName = "Maximiliane Alexandra Longfellow";
+    ASSERT_EQ(longName.size(), 32U);
+    AddRival("max@example.com", longName, "SUBMITSCORELEADERBOARD_CLASSIC", 9999999);
+    AddRival("hana@example.com", "Hana \u82b1\u5b50", "SUBMITSCORELEADERBOARD_CLASSIC", 800);
+    SignInFromTheMenu("Ann", "ann@example.com");
+    ASSERT_TRUE(FramesUntil([&] { return TextOf(Status) == "SIGN IN SUCCESS, ALL GOOD!"; }));
+    platform::UiInput::Back();
+    Frames(20);
+    OpenLeaderboards();
+    ASSERT_TRUE(FramesUntil([&] { return Active("Game/Leaderboards/Entries"); }));
+    Frames(20);
+    ASSERT_EQ(TextOf("Game/Leaderboards/Entries/Row1/Name"), longName);
+    const auto row = platform::UiTree::ScreenRect(Object("Game/Leaderboards/Entries/Row1/Name"));
+    const auto pieces = Get<platform::Text>("Game/Leaderboards/Entries/Row1/Name").Layout();
+    ASSERT_EQ(pieces.size(), 1U) << "one line";
+    EXPECT_EQ(pieces[0].text.substr(pieces[0].text.size() - 3), "\u2026");
+    EXPECT_LE(pieces[0].box.x + pieces[0].box.w, row.x + row.w) << "clear of the score";
+    EXPECT_EQ(TextOf("Game/Leaderboards/Entries/Row2/Name"), "Hana \u82b1\u5b50");
+    const auto png = Screenshot("cloud-leaderboards-long-names");
+    EXPECT_TRUE(Shown("Game/Leaderboards/Entries/Headings/Name"));
+    EXPECT_GT(ColoursIn(png, "Game/Leaderboards/Entries/Headings"), 2);
+}
+
 TEST_F(CloudScreens, WithoutTheServerTheAccountButtonsTurnOffAndTheLeaderboardsSaySo) {
     SignInFromTheMenu("Ann", "ann@example.com");
     ASSERT_TRUE(FramesUntil([&] { return TextOf(Status) == "SIGN IN SUCCESS, ALL GOOD!"; }));
@@ -160,6 +184,33 @@ TEST_F(CloudScreens, WithoutTheServerTheAccountButtonsTurnOffAndTheLeaderboardsS
     ASSERT_TRUE(FramesUntil([&] { return Active("Game/Leaderboards/Entries"); }));
 }
 
+TEST_F(CloudScreens, SignedOutWithoutTheServerTheSignInSaysWhyAndTheLeaderboardsAreNotBlank) {
+    StopServer();
+    Tap("Game/GameMenu/Settings");
+    Tap("Game/MainMenu/Account");
+    Frames(20);
+    ASSERT_TRUE(FramesUntil([&] { return Shown("Game/MainMenu/SignIn/Offline"); }));
+    EXPECT_FALSE(Interactable(Submit));
+    EXPECT_TRUE(Drawn(Submit)->disabled) << "the refusing SIGN IN looks it";
+    const auto png = Screenshot("sign-in-offline");
+    EXPECT_GT(ColoursIn(png, "Game/MainMenu/SignIn/Offline"), 2);
+    platform::UiInput::Back();
+    platform::UiInput::Back();
+    Frames(20);
+    OpenLeaderboards();
+    Frames(20);
+    EXPECT_TRUE(Shown("Game/Leaderboards/RequiresInternet/Message"));
+    EXPECT_GT(ColoursIn(Screenshot("leaderboards-offline"), "Game/Leaderboards/RequiresInternet/Message"), 2);
+
+    StartServer();
+    Tap("Game/Leaderboards/Back");
+    Tap("Game/GameMenu/Settings");
+    Tap("Game/MainMenu/Account");
+    ASSERT_TRUE(FramesUntil([&] { return Interactable(Submit); }));
+    EXPECT_FALSE(Active("Game/MainMenu/SignIn/Offline"));
+    EXPECT_FALSE(Drawn(Submit)->disabled);
+}
+
 TEST_F(CloudScreens, AFailedQueryEndsTheLoadingWithTheNoConnectionPanel) {
     SignInFromTheMenu("Ann", "ann@example.com");
     ASSERT_TRUE(FramesUntil([&] { return TextOf(Status) == "SIGN IN SUCCESS, ALL GOOD!"; }));
@@ -167,7 +218,9 @@ TEST_F(CloudScreens, AFailedQueryEndsTheLoadingWithTheNoConnectionPanel) {
     Frames(20);
 
     HideTable("scores", true);
-    OpenLeaderboards();
+    // Read before any frame runs: the failed replies may already be handled in the tap's own frame.
+    platform::UiInput::Tap(platform::UiTree::ScreenRect(Object("Game/GameMenu/Leaderboards")).Center());
+    ASSERT_EQ(game->GameState.Value(), GameStateType::Leaderboards);
     EXPECT_TRUE(Active("Game/Leaderboards/Loading"));
     ASSERT_TRUE(FramesUntil([&] { return !Active("Game/Leaderboards/Loading"); }));
     EXPECT_TRUE(Active("Game/Leaderboards/RequiresInternet"));

@@ -18,9 +18,11 @@
 
 #include <SDL.h>
 #include <SDL_image.h>
+#include <algorithm>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -33,7 +35,8 @@ protected:
     static constexpr float Frame = 1.0F / 60.0F;
 
     // On the device's own backend, or on the shipped cloud backend when a service address is given.
-    explicit FrontEndFixture(const std::string& serviceAddress = {}) {
+    // The window is a 9:16 phone's unless a test asks for another size.
+    explicit FrontEndFixture(const std::string& serviceAddress = {}, int width = 360, int height = 640) {
         setenv("SDL_VIDEODRIVER", "offscreen", 1);
         setenv("SDL_AUDIODRIVER", "dummy", 1);
         // Every test starts as a first launch, with a data folder of its own.
@@ -52,8 +55,8 @@ protected:
         sdl::SdlFrontEnd::Options options;
         options.assets = folder;
         options.softwareRenderer = true;
-        options.width = 360;
-        options.height = 640;
+        options.width = width;
+        options.height = height;
         frontEnd = std::make_unique<sdl::SdlFrontEnd>(engine, options);
         engine.SetAudio(std::make_unique<sdl::SdlAudio>(folder / "sounds"));
         LoadGameAssets(assets, folder);
@@ -125,10 +128,11 @@ protected:
         return {};
     }
 
-    // Taps tiles until the target is overshot: one bigger than what is left if there is one, else the
-    // biggest that does not land exactly on zero.
+    // Taps tiles until the target is overshot once: one bigger than what is left if there is one, else
+    // the biggest that does not land exactly on zero.
     void Overshoot() {
-        for (int taps = 0; taps < 64 && game->TargetNumber.Value() >= 0; ++taps) {
+        const int lives = game->LifeCount;
+        for (int taps = 0; taps < 64 && game->LifeCount == lives && game->TargetNumber.Value() >= 0; ++taps) {
             const int left = game->TargetNumber.Value();
             int pick = -1;
             for (int i = 0; i < static_cast<int>(game->InputNumbers.Value()->size()); ++i) {
@@ -187,35 +191,62 @@ protected:
         return file;
     }
 
-    // How many different colours the screenshot has inside the object's rectangle: one means nothing but
-    // a flat fill is drawn there.
-    int ColoursIn(const std::filesystem::path& png, const std::string& path) {
+    struct Rgb {
+        int r = 0;
+        int g = 0;
+        int b = 0;
+        bool operator==(const Rgb&) const = default;
+    };
+
+    // The pixels of the screenshot inside the object's rectangle (as drawn now), row by row.
+    std::vector<Rgb> PixelsIn(const std::filesystem::path& png, const std::string& path) {
         SDL_Surface* loaded = IMG_Load(png.string().c_str());
         EXPECT_NE(loaded, nullptr) << png;
         if (loaded == nullptr) {
-            return 0;
+            return {};
         }
         SDL_Surface* image = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ABGR8888, 0);
         SDL_FreeSurface(loaded);
         const auto rect = frontEnd->Renderer().Canvas().ToPixels(platform::UiTree::ScreenRect(Object(path)));
-        std::vector<Uint32> seen;
+        std::vector<Rgb> found;
         const auto* pixels = static_cast<const Uint32*>(image->pixels);
         for (int y = std::max(0, static_cast<int>(rect.y));
              y < std::min(image->h, static_cast<int>(rect.y + rect.h)); ++y) {
             for (int x = std::max(0, static_cast<int>(rect.x));
                  x < std::min(image->w, static_cast<int>(rect.x + rect.w)); ++x) {
                 const Uint32 p = pixels[y * (image->pitch / 4) + x];
-                if (std::find(seen.begin(), seen.end(), p) == seen.end()) {
-                    seen.push_back(p);
-                    if (seen.size() > 64) {
-                        SDL_FreeSurface(image);
-                        return static_cast<int>(seen.size());
-                    }
-                }
+                found.push_back({static_cast<int>(p & 0xFFU), static_cast<int>((p >> 8U) & 0xFFU),
+                                 static_cast<int>((p >> 16U) & 0xFFU)});
             }
         }
         SDL_FreeSurface(image);
+        return found;
+    }
+
+    // How many different colours the screenshot has inside the object's rectangle: one means nothing but
+    // a flat fill is drawn there (counted up to 65).
+    int ColoursIn(const std::filesystem::path& png, const std::string& path) {
+        std::vector<Rgb> seen;
+        for (const auto& p : PixelsIn(png, path)) {
+            if (std::find(seen.begin(), seen.end(), p) == seen.end()) {
+                seen.push_back(p);
+                if (seen.size() > 64) {
+                    break;
+                }
+            }
+        }
         return static_cast<int>(seen.size());
+    }
+
+    // The drawing of the object in this frame, if it is drawn.
+    std::optional<platform::UiTree::Node> Drawn(const std::string& path) {
+        const auto* object = &Object(path);
+        for (const auto& node : platform::UiTree::Collect()) {
+            if (node.object == object) {
+                return node;
+            }
+        }
+        return std::nullopt;
     }
 
     platform::Engine engine;

@@ -318,18 +318,35 @@ TEST_F(MenusTest, AHouseAdWatchedToTheEndGrantsABoosterAndOneClosedEarlyDoesNot)
 }
 
 TEST_F(MenusTest, SharingCapturesTheScreenAndSaysWhereItWent) {
+    game->GameMode.Value()->HiScore = 36;
     Tap("Game/GameMenu/Share");
-    Run(1.0F);
+    EXPECT_TRUE(Shown("Game/ShareCard"));
+    EXPECT_EQ(TextOf("Game/ShareCard/Score"), "I got 36 on " + game->GameMode.Value()->Name() + "!")
+        << "the picture shows the score the text names";
+    Run(0.1F);
     const auto capture = engine.GetApplication().PersistentDataPath() / "screenshot.png";
-    EXPECT_TRUE(std::filesystem::exists(capture));
+    ASSERT_TRUE(std::filesystem::exists(capture));
+    EXPECT_GT(ColoursIn(capture, "Game/ShareCard/Score"), 2) << "the card is in the picture";
+    Run(0.9F);
+    EXPECT_FALSE(Shown("Game/ShareCard"));
     ASSERT_EQ(started.size(), 1U);
     EXPECT_EQ(started[0].back(), std::filesystem::absolute(capture).string());
     EXPECT_TRUE(Shown("Game/ShareNotice/Text"));
     EXPECT_NE(TextOf("Game/ShareNotice/Text").find("clipboard"), std::string::npos);
+    EXPECT_EQ(TextOf("Game/ShareNotice/Text").find('/'), std::string::npos) << "no path on screen";
     const auto png = Screenshot("share-notice");
     EXPECT_GT(ColoursIn(png, "Game/ShareNotice/Text"), 2);
     Run(static_cast<float>(ShareNoticeView::ShowSeconds) + 0.5F);
     EXPECT_FALSE(Shown("Game/ShareNotice"));
+
+    // Shown again, the back key dismisses the notice and leaves the game menu where it is.
+    Tap("Game/GameMenu/Share");
+    Run(1.0F);
+    ASSERT_TRUE(Shown("Game/ShareNotice"));
+    EXPECT_TRUE(platform::UiInput::Back());
+    Frames(20);
+    EXPECT_FALSE(Shown("Game/ShareNotice"));
+    EXPECT_EQ(game->GameState.Value(), GameStateType::GameMenu);
 }
 
 } // namespace

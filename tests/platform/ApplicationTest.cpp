@@ -150,11 +150,12 @@ TEST(DesktopShare, PutsTheTextOnTheClipboardAndOpensThePictureOrSaysWhereItIs) {
             EXPECT_EQ(recording->started, (std::vector<std::string>{"/usr/bin/xdg-open", "xdg-open",
                                                                     "/data/zeroin/screenshot.png"}));
             EXPECT_EQ(share.LatestNotice(),
-                      "Text copied to the clipboard. Picture opened: /data/zeroin/screenshot.png");
+                      "Text copied to the clipboard. The picture is open in your image viewer.");
         } else {
             EXPECT_EQ(share.LatestNotice(),
-                      "Text copied to the clipboard. Picture saved as /data/zeroin/screenshot.png");
+                      "Text copied to the clipboard. The picture is saved in the game's data folder.");
         }
+        EXPECT_EQ(share.LatestNotice().find('/'), std::string::npos) << "no path on screen";
     }
 }
 

@@ -56,3 +56,48 @@ TEST(TextLayoutTest, TheLinkUnderAPointIsFoundByItsIndex) {
 
 } // namespace
 } // namespace zeroin::testing
+
+namespace zeroin::testing {
+namespace {
+
+// Counts characters, not bytes, so that a cut inside a multi-byte character would show.
+float CharacterMeasure(std::string_view text, float size, bool /*bold*/) {
+    float characters = 0.0F;
+    for (const char c : text) {
+        characters += (static_cast<unsigned char>(c) & 0xC0U) == 0x80U ? 0.0F : 1.0F;
+    }
+    return characters * size / 2.0F;
+}
+
+TEST(EllipsisTest, ALongTextIsCutAtACharacterWithAnEllipsisAndAShortOneStaysWhole) {
+    const platform::TextStyle style{10.0F, false, platform::TextAlign::Left, true};
+    const struct {
+        const char* text;
+        float width;
+        const char* shown;
+    } cases[] = {
+        {"Ann", 50.0F, "Ann"},
+        {"Annabel Lee", 55.0F, "Annabel Lee"},
+        {"Annabel Lee", 50.0F, "Annabel L\u2026"},
+        {"Annabel Lee", 45.0F, "Annabel\u2026"},
+        {"Hana \u82b1\u5b50\u82b1\u5b50", 30.0F, "Hana\u2026"},
+        {"\u82b1\u5b50\u82b1\u5b50", 15.0F, "\u82b1\u5b50\u2026"},
+        {"abc", 2.0F, "\u2026"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(platform::Ellipsise(c.text, c.width, style, CharacterMeasure), c.shown) << c.text;
+    }
+}
+
+TEST(EllipsisTest, AnEllipsisedStyleLaysOutOneLineInsideItsRectangle) {
+    const platform::TextStyle style{10.0F, false, platform::TextAlign::Right, true};
+    const auto pieces = platform::LayoutText({{"two words\nand more words", ""}},
+                                             {10.0F, 20.0F, 60.0F, 30.0F}, style, CharacterMeasure);
+    ASSERT_EQ(pieces.size(), 1U);
+    EXPECT_EQ(pieces[0].text, "two words a\u2026");
+    EXPECT_FLOAT_EQ(pieces[0].box.x + pieces[0].box.w, 70.0F);
+    EXPECT_GE(pieces[0].box.y, 20.0F);
+}
+
+} // namespace
+} // namespace zeroin::testing

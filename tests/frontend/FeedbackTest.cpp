@@ -1,0 +1,277 @@
+#include "modes/BoosterData.hpp"
+#include "modes/GameModeScriptable.hpp"
+#include "platform/ui/RectTransform.hpp"
+#include "platform/ui/UiElement.hpp"
+#include "platform/ui/UiImage.hpp"
+#include "tests/frontend/FrontEndFixture.hpp"
+
+#include <cmath>
+
+namespace zeroin::testing {
+namespace {
+
+// What the screens show of each outcome and state, read from the drawing and from the pixels.
+class FeedbackTest : public FrontEndFixture {
+protected:
+    FeedbackTest() { ToGameMenu(); }
+
+    const std::string& TextOf(const std::string& path) { return Get<platform::Text>(path).GetText(); }
+
+    static bool Reddish(const Rgb& p) { return p.r > 150 && p.g < 90 && p.b < 100; }
+
+    int CountIn(const std::filesystem::path& png, const std::string& path, bool (*test)(const Rgb&)) {
+        const auto pixels = PixelsIn(png, path);
+        return static_cast<int>(std::count_if(pixels.begin(), pixels.end(), test));
+    }
+
+    static double Luminance(const Rgb& p) {
+        const auto channel = [](int v) {
+            const double c = v / 255.0;
+            return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * channel(p.r) + 0.7152 * channel(p.g) + 0.0722 * channel(p.b);
+    }
+
+    static double Contrast(const Rgb& a, const Rgb& b) {
+        const double la = Luminance(a);
+        const double lb = Luminance(b);
+        return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+    }
+
+    // The contrast of the clock's text against its plate, from the screenshot: the plate is the most
+    // common colour in the clock's inner square, the text the pixel that differs most from it.
+    double TimerContrast(const std::filesystem::path& png) {
+        const auto pixels = PixelsIn(png, "Game/PlayArea/TimerValue");
+        const int side = static_cast<int>(std::lround(std::sqrt(static_cast<double>(pixels.size()))));
+        std::vector<std::pair<Rgb, int>> counts;
+        std::vector<Rgb> inner;
+        for (int y = side * 3 / 10; y < side * 7 / 10; ++y) {
+            for (int x = side * 3 / 10; x < side * 7 / 10; ++x) {
+                inner.push_back(pixels[static_cast<std::size_t>(y * side + x)]);
+            }
+        }
+        for (const auto& p : inner) {
+            auto at = std::find_if(counts.begin(), counts.end(), [&](const auto& c) { return c.first == p; });
+            at == counts.end() ? counts.push_back({p, 1}) : void(++at->second);
+        }
+        const Rgb plate = std::max_element(counts.begin(), counts.end(), [](auto& a, auto& b) {
+                              return a.second < b.second;
+                          })->first;
+        double best = 1.0;
+        for (const auto& p : inner) {
+            best = std::max(best, Contrast(p, plate));
+        }
+        return best;
+    }
+};
+
+TEST_F(FeedbackTest, AnOvershootShowsItsRedRemainderShakingOverTheNextDeal) {
+    // The first tap starts the play with its lives; a second life keeps it going after the overshoot.
+    int small = 0;
+    while (TileNumber(small) >= game->TargetNumber.Value()) {
+        ++small;
+    }
+    Tap(Tile(small));
+    ASSERT_EQ(game->GameState.Value(), GameStateType::Game);
+    game->LifeCount = 2;
+    Overshoot();
+    ASSERT_EQ(game->GameState.Value(), GameStateType::Game) << "a life was left";
+    const int target = std::stoi(TextOf("Game/PlayArea/Target/Number"));
+    EXPECT_GT(target, 0) << "the next set is dealt at once";
+    EXPECT_LT(std::stoi(TextOf("Game/Feedback/Overshoot/Number")), 0);
+    EXPECT_TRUE(Shown("Game/Feedback/Overshoot"));
+    const auto png = Screenshot("feedback-overshoot");
+    const auto& overshoot = Object("Game/Feedback/Overshoot");
+    EXPECT_GT(CountIn(png, "Game/Feedback/Overshoot", Reddish),
+              static_cast<int>(PixelsIn(png, "Game/Feedback/Overshoot").size()) / 2);
+
+    // It shakes, settles where it was authored, and fades away.
+    const float authored = 110.0F;
+    float widest = 0.0F;
+    for (int i = 0; i < 20; ++i) {
+        widest = std::max(widest,
+                          std::abs(overshoot.GetComponent<platform::RectTransform>()->Local().x - authored));
+        Frames(1);
+    }
+    EXPECT_GT(widest, 2.0F);
+    Run(1.0F);
+    EXPECT_FALSE(Drawn("Game/Feedback/Overshoot").has_value());
+    EXPECT_EQ(overshoot.GetComponent<platform::RectTransform>()->Local().x, authored);
+}
+
+TEST_F(FeedbackTest, TheLastOvershootStaysVisibleOverTheResults) {
+    Overshoot();
+    EXPECT_EQ(game->GameState.Value(), GameStateType::Results) << "the state changes at once";
+    EXPECT_TRUE(Shown("Game/Feedback/Overshoot"));
+    EXPECT_TRUE(Drawn("Game/Feedback/LifeLost").has_value()) << "the heart shows the life lost";
+    const auto& heart = Get<platform::UiImage>("Game/PlayArea/LifeIcon").GetColor();
+    EXPECT_LT(heart.g, 0.8F) << "the heart turns red";
+    Run(1.5F);
+    EXPECT_FALSE(Drawn("Game/Feedback/Overshoot").has_value());
+    EXPECT_EQ(Get<platform::UiImage>("Game/PlayArea/LifeIcon").GetColor(), (platform::Color{1, 1, 1, 1}));
+}
+
+TEST_F(FeedbackTest, ACompletedSetPopsItsPointsAndTheCaptionFollowsTheRemainder) {
+    EXPECT_EQ(TextOf("Game/PlayArea/Target/Caption"), "TARGET");
+    const auto tiles = Solution();
+    ASSERT_GE(tiles.size(), 2U);
+    Tap(Tile(tiles[0]));
+    EXPECT_EQ(TextOf("Game/PlayArea/Target/Caption"), "LEFT");
+    for (std::size_t i = 1; i < tiles.size(); ++i) {
+        Tap(Tile(tiles[i]));
+    }
+    Frames(1);
+    EXPECT_EQ(TextOf("Game/Feedback/Points/Text"), "+" + std::to_string(game->Score));
+    EXPECT_TRUE(Shown("Game/Feedback/Points"));
+    EXPECT_EQ(TextOf("Game/PlayArea/Target/Caption"), "TARGET") << "a new set is dealt";
+    EXPECT_GT(ColoursIn(Screenshot("feedback-points"), "Game/Feedback/Points"), 2);
+    Run(1.0F);
+    EXPECT_FALSE(Drawn("Game/Feedback/Points").has_value());
+}
+
+TEST_F(FeedbackTest, TheClockTurnsRedUnderTenSecondsOnAPlateThatKeepsItReadable) {
+    Tap(Tile(0));
+    const auto calm = Screenshot("timer");
+    EXPECT_EQ(CountIn(calm, "Game/PlayArea/TimerValue", Reddish), 0);
+    EXPECT_GE(TimerContrast(calm), 4.5);
+
+    game->TimerValue = 9.5F;
+    Frames(2);
+    ASSERT_TRUE(game->IsRunningOutOfTime);
+    const auto late = Screenshot("timer-running-out");
+    EXPECT_GT(CountIn(late, "Game/PlayArea/TimerValue", Reddish), 20);
+    EXPECT_GE(TimerContrast(late), 4.5);
+}
+
+TEST_F(FeedbackTest, ControlsThatRefuseTapsLookDisabledAndATapPressesAButton) {
+    const auto menu = Screenshot("mode-button-open");
+    EXPECT_FALSE(Drawn("Game/PlayArea/ModeChanger")->disabled);
+    Tap(Tile(0));
+    EXPECT_TRUE(Drawn("Game/PlayArea/ModeChanger")->disabled) << "no mode change during a play";
+    const auto playing = Screenshot("mode-button-refusing");
+    EXPECT_NE(PixelsIn(menu, "Game/PlayArea/ModeChanger/Label"),
+              PixelsIn(playing, "Game/PlayArea/ModeChanger/Label"));
+
+    Tap("Game/InGame/Restart");
+    Frames(20);
+    ASSERT_EQ(game->GameState.Value(), GameStateType::Results);
+    const int price = game->GameMode.Value()->AvailableBoosters.front()->Price;
+    const std::string buy = "Game/Results/Booster1/Buy";
+    game->AccumulatedScore = price;
+    Frames(1);
+    EXPECT_TRUE(Drawn(buy)->disabled) << "equal is not enough";
+    const auto poor = Screenshot("buy-refusing");
+    game->AccumulatedScore = price + 1;
+    Frames(1);
+    EXPECT_FALSE(Drawn(buy)->disabled);
+    const auto rich = Screenshot("buy-open");
+    const auto brightness = [&](const std::filesystem::path& png) {
+        long sum = 0;
+        for (const auto& p : PixelsIn(png, buy)) {
+            sum += p.r + p.g + p.b;
+        }
+        return sum;
+    };
+    EXPECT_LT(brightness(poor) * 10, brightness(rich) * 8) << "the refusing button is clearly darker";
+
+    Tap(buy);
+    EXPECT_GT(Drawn(buy)->pressed, 0.0F) << "just tapped";
+    Run(0.5F);
+    EXPECT_EQ(Drawn("Game/Results/Continue")->pressed, 0.0F);
+}
+
+TEST_F(FeedbackTest, ANewBestIsCelebratedOnceAndTheShopSaysWhatEachBoosterDoes) {
+    for (int i : Solution()) {
+        Tap(Tile(i));
+    }
+    const int score = game->Score;
+    ASSERT_GT(score, 0);
+    Tap("Game/InGame/Restart");
+    Frames(20);
+    EXPECT_EQ(TextOf("Game/Results/Score"), "SCORE " + std::to_string(score));
+    EXPECT_TRUE(Shown("Game/Results/NewBest"));
+    EXPECT_EQ(TextOf("Game/Results/NewBest/Text"), "NEW BEST!  0 \u2192 " + std::to_string(score));
+    const auto png = Screenshot("results-new-best");
+    EXPECT_GT(ColoursIn(png, "Game/Results/NewBest"), 2);
+    const auto& boosters = game->GameMode.Value()->AvailableBoosters;
+    for (std::size_t i = 0; i < boosters.size(); ++i) {
+        const auto row = "Game/Results/Booster" + std::to_string(i + 1);
+        EXPECT_FALSE(boosters[i]->Description.empty()) << boosters[i]->Name();
+        EXPECT_EQ(TextOf(row + "/Description"), boosters[i]->Description);
+        EXPECT_GT(ColoursIn(png, row + "/Description"), 2) << row;
+    }
+
+    // The next play does not beat it: no banner.
+    Tap("Game/Results/Continue");
+    Run(settings->SplashScreenShowLength + 0.5F);
+    ASSERT_EQ(game->GameState.Value(), GameStateType::GameMenu);
+    Tap(Tile(0));
+    Tap("Game/InGame/Restart");
+    Frames(20);
+    EXPECT_FALSE(Drawn("Game/Results/NewBest").has_value());
+}
+
+TEST_F(FeedbackTest, TheBackKeyGoesToTheHouseAdFirst) {
+    Tap(Tile(0));
+    Tap("Game/InGame/Restart");
+    settings->RuntimeLoseCountToEnableAds = 0;
+    Frames(20);
+    Tap("Game/Results/Booster1/Watch");
+    Run(0.5F);
+    ASSERT_TRUE(Shown("Game/HouseAd"));
+    EXPECT_TRUE(platform::UiInput::Back()) << "taken by the ad";
+    Frames(20);
+    EXPECT_EQ(game->GameState.Value(), GameStateType::Results) << "CONTINUE was not pressed";
+    EXPECT_TRUE(Shown("Game/HouseAd"));
+    Run(1.5F);
+    platform::UiInput::Back();
+    Frames(20);
+    EXPECT_FALSE(Shown("Game/HouseAd")) << "once closable, the back key closes it";
+    EXPECT_EQ(game->GameState.Value(), GameStateType::Results);
+    EXPECT_EQ(game->GameMode.Value()->BoostersInEffectCount(), 0) << "closed early, no reward";
+}
+
+TEST_F(FeedbackTest, CharactersTheMainFontLacksAreDrawnWithAFontOfTheSystem) {
+    const std::string caption = "Game/PlayArea/Target/Caption";
+    Get<platform::Text>(caption).SetText("\u82b1");
+    const auto first = PixelsIn(Screenshot("glyph-hana"), caption);
+    Get<platform::Text>(caption).SetText("\u5b50");
+    const auto second = PixelsIn(Screenshot("glyph-ko"), caption);
+    EXPECT_NE(first, second) << "two glyphs, not the same missing-glyph box twice";
+    const auto& measure = platform::Text::Measure();
+    EXPECT_GT(measure("Hana \u82b1\u5b50", 15.0F, false), measure("Hana ", 15.0F, false) + 15.0F);
+}
+
+TEST_F(FeedbackTest, AShowingSpriteIsRasterisedOnceAtItsSettledSize) {
+    auto& probe = engine.CreateObject("Probe");
+    probe.AddComponent<platform::RectTransform>(platform::Rect{100, 100, 120, 120});
+    auto& element = probe.AddComponent<platform::UiElement>("Probe", "Test", false);
+    auto& image = probe.AddComponent<platform::UiImage>();
+    const std::string sprite = "sprites/ui/app-icon.svg";
+    image.SetSprite(sprite);
+    image.SetPreserveAspect(true);
+    const auto before = frontEnd->Renderer().Rasterisations(sprite);
+    element.Show(false);
+    Frames(20);
+    ASSERT_TRUE(Shown("Probe"));
+    EXPECT_EQ(frontEnd->Renderer().Rasterisations(sprite) - before, 1U)
+        << "the show animation scales one texture";
+}
+
+TEST_F(FeedbackTest, EveryCreditsLineFitsItsSlotOnOneLine) {
+    Tap("Game/GameMenu/Settings");
+    Frames(20);
+    const auto& names = settings->CreditsNames;
+    EXPECT_NE(std::find(names.begin(), names.end(), "Made by the Zero In team"), names.end());
+    for (std::size_t page = 0; page * 5 < names.size(); ++page) {
+        for (int slot = 1; slot <= 5; ++slot) {
+            const auto path = "Game/MainMenu/Name" + std::to_string(slot);
+            const auto pieces = Get<platform::Text>(path).Layout();
+            EXPECT_LE(pieces.size(), 1U) << TextOf(path);
+        }
+        Tap("Game/MainMenu/NextCredits");
+    }
+}
+
+} // namespace
+} // namespace zeroin::testing

@@ -1,0 +1,175 @@
+#include "ui/PlayFeedbackUiController.hpp"
+
+#include "platform/Engine.hpp"
+#include "platform/SceneObject.hpp"
+#include "platform/ui/CanvasGroup.hpp"
+#include "platform/ui/RectTransform.hpp"
+#include "platform/ui/Text.hpp"
+#include "platform/ui/UiImage.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+#include <string>
+
+namespace zeroin {
+
+namespace {
+using TargetHandler = Handler<std::int32_t>;
+using NumbersHandler = Handler<NumberArray>;
+
+constexpr float ShakeAmplitude = 7.0F;
+constexpr float ShakeCyclesPerSecond = 14.0F;
+constexpr float PopRise = 40.0F;
+constexpr float LifeLostDrop = 18.0F;
+
+double Now() {
+    return platform::Engine::Current().Time();
+}
+
+// Fully there for the first part, then fading out to the end.
+float FadeOut(double age, double length, double holdFraction) {
+    const double hold = length * holdFraction;
+    if (age <= hold) {
+        return 1.0F;
+    }
+    return static_cast<float>(std::clamp(1.0 - (age - hold) / (length - hold), 0.0, 1.0));
+}
+
+platform::Rect Moved(platform::Rect rect, float dx, float dy) {
+    rect.x += dx;
+    rect.y += dy;
+    return rect;
+}
+} // namespace
+
+void PlayFeedbackUiController::Overlay::Bind(platform::CanvasGroup* overlay) {
+    group = overlay;
+    rect = overlay->Owner().GetComponent<platform::RectTransform>();
+    authored = rect->Local();
+    group->SetAlpha(0.0F);
+}
+
+double PlayFeedbackUiController::Overlay::Age(double now, double length) const {
+    if (startedAt < 0.0 || now - startedAt > length) {
+        return -1.0;
+    }
+    return now - startedAt;
+}
+
+void PlayFeedbackUiController::OnEnable() {
+    CustomMonoBehaviour::OnEnable();
+    Game->TargetNumber.OnValueSet.Subscribe(
+        TargetHandler::Of<&PlayFeedbackUiController::OnTargetNumberSet>(this));
+    Game->InputNumbers.OnValueSet.Subscribe(
+        NumbersHandler::Of<&PlayFeedbackUiController::OnInputNumbersSet>(this));
+}
+
+void PlayFeedbackUiController::OnDisable() {
+    Game->TargetNumber.OnValueSet.Unsubscribe(
+        TargetHandler::Of<&PlayFeedbackUiController::OnTargetNumberSet>(this));
+    Game->InputNumbers.OnValueSet.Unsubscribe(
+        NumbersHandler::Of<&PlayFeedbackUiController::OnInputNumbersSet>(this));
+}
+
+void PlayFeedbackUiController::Start() {
+    overshoot.Bind(overshootGroup);
+    points.Bind(pointsGroup);
+    lifeLost.Bind(lifeLostGroup);
+    lifeIconColor = lifeIcon->GetColor();
+    timerTextColor = timerText->GetColor();
+    timerRingColor = timerRing->GetColor();
+    dealtTarget = Game->TargetNumber.Value();
+    lastScore = Game->Score;
+    lastLives = Game->LifeCount;
+    started = true;
+}
+
+void PlayFeedbackUiController::OnTargetNumberSet(std::int32_t target) {
+    if (started) {
+        targetCaption->SetText(target == dealtTarget ? "TARGET" : "LEFT");
+    }
+    if (target < 0) {
+        overshootText->SetText(std::to_string(target));
+        overshoot.startedAt = Now();
+    }
+}
+
+void PlayFeedbackUiController::OnInputNumbersSet(NumberArray /*inputNumbers*/) {
+    // The target of a deal is assigned before its numbers.
+    dealtTarget = Game->TargetNumber.Value();
+    targetCaption->SetText("TARGET");
+}
+
+void PlayFeedbackUiController::Update() {
+    const double now = Now();
+    const bool playing =
+        Game->GameState.Value() == GameStateType::Game || Game->GameState.Value() == GameStateType::Results;
+    if (Game->Score > lastScore && playing) {
+        pointsText->SetText("+" + std::to_string(Game->Score - lastScore));
+        points.startedAt = now;
+    }
+    if (Game->LifeCount < lastLives && playing) {
+        lifeLost.startedAt = now;
+    }
+    lastScore = Game->Score;
+    lastLives = Game->LifeCount;
+    AnimateOvershoot(now);
+    AnimatePoints(now);
+    AnimateLifeLost(now);
+    ShowTimer();
+}
+
+void PlayFeedbackUiController::AnimateOvershoot(double now) {
+    const double age = overshoot.Age(now, OvershootSeconds);
+    if (age < 0.0) {
+        overshoot.group->SetAlpha(0.0F);
+        return;
+    }
+    // A shake that dies down, then a fade.
+    const double shakeLeft = std::max(0.0, 1.0 - age / ShakeSeconds);
+    const auto dx = static_cast<float>(ShakeAmplitude * shakeLeft *
+                                       std::sin(2.0 * std::numbers::pi * ShakeCyclesPerSecond * age));
+    overshoot.rect->SetLocal(Moved(overshoot.authored, dx, 0.0F));
+    overshoot.group->SetAlpha(FadeOut(age, OvershootSeconds, 0.6));
+}
+
+void PlayFeedbackUiController::AnimatePoints(double now) {
+    const double age = points.Age(now, PopSeconds);
+    if (age < 0.0) {
+        points.group->SetAlpha(0.0F);
+        return;
+    }
+    const auto t = static_cast<float>(age / PopSeconds);
+    // Eased out: it jumps up and settles.
+    const float rise = PopRise * (1.0F - (1.0F - t) * (1.0F - t));
+    points.rect->SetLocal(Moved(points.authored, 0.0F, -rise));
+    points.group->SetAlpha(FadeOut(age, PopSeconds, 0.5));
+}
+
+void PlayFeedbackUiController::AnimateLifeLost(double now) {
+    const double age = lifeLost.Age(now, LifeLostSeconds);
+    if (age < 0.0) {
+        lifeLost.group->SetAlpha(0.0F);
+        lifeIcon->SetColor(lifeIconColor);
+        return;
+    }
+    const auto t = static_cast<float>(age / LifeLostSeconds);
+    lifeLost.rect->SetLocal(Moved(lifeLost.authored, 0.0F, LifeLostDrop * t));
+    lifeLost.group->SetAlpha(FadeOut(age, LifeLostSeconds, 0.5));
+    // The heart flushes red and settles back to its colour.
+    const float red = 1.0F - t;
+    lifeIcon->SetColor({lifeIconColor.r + (runningOutColor.r - lifeIconColor.r) * red,
+                        lifeIconColor.g + (runningOutColor.g - lifeIconColor.g) * red,
+                        lifeIconColor.b + (runningOutColor.b - lifeIconColor.b) * red, lifeIconColor.a});
+}
+
+void PlayFeedbackUiController::ShowTimer() {
+    const bool late = Game->IsRunningOutOfTime;
+    timerText->SetColor(late ? runningOutColor : timerTextColor);
+    timerRing->SetColor(
+        late ? platform::Color{runningOutColor.r, runningOutColor.g, runningOutColor.b, timerRingColor.a}
+             : timerRingColor);
+}
+
+} // namespace zeroin

@@ -1,0 +1,79 @@
+#pragma once
+
+#include "core/CustomMonoBehaviour.hpp"
+#include "core/GameData.hpp"
+#include "platform/ui/UiTypes.hpp"
+
+#include <cstdint>
+
+namespace zeroin::platform {
+class CanvasGroup;
+class RectTransform;
+class Text;
+class UiImage;
+} // namespace zeroin::platform
+
+namespace zeroin {
+
+// What a play shows of its outcomes, drawn over the play without holding it up: an overshoot's negative
+// remainder in red, shaking and fading while the next set deals or the results come; points rising from a
+// completed set; a lost life on the heart; the target's caption once the remainder is shown; and the
+// clock in red while time is running out.
+class PlayFeedbackUiController : public CustomMonoBehaviour {
+public:
+    static constexpr double OvershootSeconds = 0.8;
+    static constexpr double ShakeSeconds = 0.4;
+    static constexpr double PopSeconds = 0.8;
+    static constexpr double LifeLostSeconds = 0.9;
+
+    // Overlays: each a group that is faded, moved from where it was authored.
+    platform::CanvasGroup* overshootGroup = nullptr;
+    platform::Text* overshootText = nullptr;
+    platform::CanvasGroup* pointsGroup = nullptr;
+    platform::Text* pointsText = nullptr;
+    platform::CanvasGroup* lifeLostGroup = nullptr;
+    // On the play area itself.
+    platform::UiImage* lifeIcon = nullptr;
+    platform::Text* targetCaption = nullptr;
+    platform::Text* timerText = nullptr;
+    platform::UiImage* timerRing = nullptr;
+    platform::Color runningOutColor{1.0F, 0.36F, 0.42F, 1.0F};
+
+protected:
+    void OnEnable() override;
+    void OnDisable() override;
+    void Start() override;
+    void Update() override;
+
+private:
+    struct Overlay {
+        platform::CanvasGroup* group = nullptr;
+        platform::RectTransform* rect = nullptr;
+        platform::Rect authored;
+        double startedAt = -1.0;
+
+        void Bind(platform::CanvasGroup* overlay);
+        // Seconds since it started, or below 0 when it is not playing.
+        double Age(double now, double length) const;
+    };
+
+    void OnTargetNumberSet(std::int32_t target);
+    void OnInputNumbersSet(NumberArray inputNumbers);
+    void AnimateOvershoot(double now);
+    void AnimatePoints(double now);
+    void AnimateLifeLost(double now);
+    void ShowTimer();
+
+    Overlay overshoot;
+    Overlay points;
+    Overlay lifeLost;
+    platform::Color lifeIconColor;
+    platform::Color timerTextColor;
+    platform::Color timerRingColor;
+    std::int32_t dealtTarget = 0;
+    std::int32_t lastScore = 0;
+    std::int32_t lastLives = 0;
+    bool started = false;
+};
+
+} // namespace zeroin

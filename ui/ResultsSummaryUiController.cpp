@@ -1,0 +1,44 @@
+#include "ui/ResultsSummaryUiController.hpp"
+
+#include "core/GameData.hpp"
+#include "modes/GameModeScriptable.hpp"
+#include "platform/ui/Text.hpp"
+#include "platform/ui/UiElement.hpp"
+
+#include <string>
+
+namespace zeroin {
+
+namespace {
+using StateHandler = Handler<GameStateType>;
+}
+
+void ResultsSummaryUiController::OnEnable() {
+    CustomMonoBehaviour::OnEnable();
+    Game->GameState.OnValueSet.Subscribe(StateHandler::Of<&ResultsSummaryUiController::OnGameStateSet>(this));
+}
+
+void ResultsSummaryUiController::OnDisable() {
+    Game->GameState.OnValueSet.Unsubscribe(
+        StateHandler::Of<&ResultsSummaryUiController::OnGameStateSet>(this));
+}
+
+void ResultsSummaryUiController::OnGameStateSet(GameStateType state) {
+    // The first tap of a play sets Game; the hi-score only rises after it.
+    if (state == GameStateType::Game && lastState != GameStateType::Game) {
+        bestBefore = Game->GameMode.Value()->HiScore;
+    }
+    if (state == GameStateType::Results && lastState != GameStateType::Results) {
+        scoreText->SetText("SCORE " + std::to_string(Game->Score));
+        if (lastState == GameStateType::Game && Game->Score > bestBefore) {
+            newBestText->SetText("NEW BEST!  " + std::to_string(bestBefore) + " \u2192 " +
+                                 std::to_string(Game->Score));
+            newBestBanner->Show(false);
+        } else {
+            newBestBanner->Hide(true);
+        }
+    }
+    lastState = state;
+}
+
+} // namespace zeroin

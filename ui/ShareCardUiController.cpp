@@ -1,0 +1,36 @@
+#include "ui/ShareCardUiController.hpp"
+
+#include "core/GameData.hpp"
+#include "modes/GameModeScriptable.hpp"
+#include "platform/Engine.hpp"
+#include "platform/ui/Button.hpp"
+#include "platform/ui/Text.hpp"
+#include "platform/ui/UiElement.hpp"
+
+#include <string>
+
+namespace zeroin {
+
+void ShareCardUiController::OnEnable() {
+    CustomMonoBehaviour::OnEnable();
+    if (!clickConnected) {
+        clickConnected = true;
+        shareButton->OnClick.AddListener([this] { ShowCard(); });
+    }
+}
+
+void ShareCardUiController::ShowCard() {
+    const auto* mode = Game->GameMode.Value();
+    scoreText->SetText("I got " + std::to_string(mode->HiScore) + " on " + mode->Name() + "!");
+    // At once: the capture is of the frame drawn after this tap.
+    card->Show(true);
+    shownAt = platform::Engine::Current().Time();
+}
+
+void ShareCardUiController::Update() {
+    if (card->IsVisible() && platform::Engine::Current().Time() - shownAt >= ShowSeconds) {
+        card->Hide(false);
+    }
+}
+
+} // namespace zeroin
