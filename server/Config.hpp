@@ -35,7 +35,14 @@ struct ServerConfig {
     std::string tlsPrivateKey;
     int ioThreads = 2;
     int workerThreads = 4;
+    // A kept connection may wait this long for its next request...
     double idleTimeoutSeconds = 300;
+    // ...but a request's header and body (and a TLS handshake, and a reply) must pass within this.
+    double readTimeoutSeconds = 10;
+    // On SIGTERM, running requests get this long to answer before the server stops anyway.
+    double drainSeconds = 10;
+    std::size_t maxConnections = 4000;
+    std::size_t maxConnectionsPerClient = 100;
 
     double sessionTtlSeconds = 30.0 * 24 * 3600;
 
