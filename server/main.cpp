@@ -65,6 +65,10 @@ int main(int argc, char** argv) {
         if (!args.empty() && (args[0] == "data-versions" || args[0] == "restore-data")) {
             return RunOperatorCommand(args[0], {args.begin() + 1, args.end()});
         }
+        if (!args.empty() && args[0] == "--version") {
+            std::cout << "zeroin-server " << ZEROIN_VERSION << "\n";
+            return 0;
+        }
         const auto config = ParseCommandLine(args);
         if (!config) {
             std::cout << UsageText();
