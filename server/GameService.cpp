@@ -136,6 +136,7 @@ GameService::GameService(const ServerConfig& config, Storage& storage, Log& log,
 
 std::string GameService::RouteLabel(const std::string& path) {
     static const char* known[] = {"/health",
+                                  "/ready",
                                   "/metrics",
                                   "/v1/authenticate",
                                   "/v1/register",
@@ -168,7 +169,7 @@ Response GameService::Handle(const Request& request) {
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     const auto route = RouteLabel(request.path);
     metrics.Record(route, response.status, seconds);
-    if (route != "/health" && route != "/metrics") {
+    if (route != "/health" && route != "/ready" && route != "/metrics") {
         json line = {{"method", request.method},
                      {"route", route},
                      {"status", response.status},
@@ -187,12 +188,15 @@ Response GameService::Dispatch(const Request& request) {
     if (route == "other") {
         return Error(404, "NOT_FOUND", "no such request: " + RouteLabel(request.path));
     }
-    if (route == "/health" || route == "/metrics") {
+    if (route == "/health" || route == "/ready" || route == "/metrics") {
         if (request.method != "GET" && request.method != "HEAD") {
             return Error(405, "METHOD_NOT_ALLOWED", route + " takes GET");
         }
         if (route == "/health") {
             return Json(200, {{"status", "ok"}});
+        }
+        if (route == "/ready") {
+            return Ready();
         }
         return Response{200, metrics.Render(), "text/plain; version=0.0.4", {}};
     }
@@ -375,6 +379,16 @@ Response GameService::Register(const json& body, const std::string& client) {
     }
     storage.PassSignInCheck(0, AddressSubject(email));
     return SignedIn(AccountRecord{*id, email, "", displayName, "", ""});
+}
+
+Response GameService::Ready() {
+    try {
+        storage.Ping();
+    } catch (const StorageError& e) {
+        log.Error("not_ready", {{"what", e.what()}});
+        return Error(503, "NOT_READY", "the database cannot be reached; sign-in cannot work now");
+    }
+    return Json(200, {{"status", "ok"}});
 }
 
 Response GameService::SignOut(const Request& request) {

@@ -54,6 +54,7 @@ private:
     Response Dispatch(const Request& request);
     Response Authenticate(const json& body, const std::string& client);
     Response Register(const json& body, const std::string& client);
+    Response Ready();
     Response SignOut(const Request& request);
     Response DeleteAccount(const Request& request);
     Response Event(const json& body, std::int64_t playerId);

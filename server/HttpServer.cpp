@@ -275,7 +275,7 @@ private:
 };
 
 bool OutOfDescriptors(const beast::error_code& ec) {
-    return ec == asio::error::no_descriptors || ec == std::errc::too_many_files_open_in_system ||
+    return ec == asio::error::no_descriptors || ec == boost::system::errc::too_many_files_open_in_system ||
            ec == asio::error::no_buffer_space || ec == asio::error::no_memory;
 }
 

@@ -350,6 +350,10 @@ void PostgresStorage::PassSignInCheck(std::int64_t attempt, const std::string& c
     });
 }
 
+void PostgresStorage::Ping() {
+    WithConnection(pool, [](PostgresConnection& c) { c.Query("SELECT COUNT(*) FROM schema_version"); });
+}
+
 void PostgresStorage::PurgeExpired(std::int64_t now, std::int64_t window) {
     WithConnection(pool, [&](PostgresConnection& c) {
         c.Query("DELETE FROM sessions WHERE expires_at <= $1", {S(now)});

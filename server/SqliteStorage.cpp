@@ -326,6 +326,11 @@ void SqliteStorage::PassSignInCheck(std::int64_t attempt, const std::string& cle
     });
 }
 
+void SqliteStorage::Ping() {
+    auto c = pool.Acquire();
+    c->Run("SELECT COUNT(*) FROM schema_version");
+}
+
 void SqliteStorage::PurgeExpired(std::int64_t now, std::int64_t window) {
     auto c = pool.Acquire();
     InTransaction(*c, [&] {
