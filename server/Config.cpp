@@ -141,7 +141,8 @@ void AssignInteger(Integer* into, const json& value, const Setting& setting, con
         throw ConfigError(name + " needs a whole number from " + RangeText(setting) + ", not " +
                           value.dump());
     }
-    *into = static_cast<Integer>(value.is_number_float() ? number : value.get<std::int64_t>());
+    *into = value.is_number_float() ? static_cast<Integer>(number)
+                                    : static_cast<Integer>(value.get<std::int64_t>());
 }
 
 // Checks a value against its setting and stores it; name is the member or flag, for the error.
@@ -232,7 +233,11 @@ void ApplyLeaderboards(ServerConfig& config, const json& boards) {
 
 void ApplyObject(ServerConfig& config, const json& object, const std::string& prefix) {
     for (const auto& [name, value] : object.items()) {
-        const auto member = prefix.empty() ? name : prefix + "." + name;
+        auto member = prefix;
+        if (!member.empty()) {
+            member += ".";
+        }
+        member += name;
         if (member == "leaderboards") {
             ApplyLeaderboards(config, value);
         } else if (const auto* setting = FindMember(member)) {
@@ -296,6 +301,10 @@ std::string UsageText() {
     out << R"(Operator commands (run beside the server, same --database):
   zeroin-server data-versions --database URL --player ID --key KEY
   zeroin-server restore-data --database URL --player ID --key KEY --version V
+  zeroin-server backup --database sqlite:PATH --to FILE    consistent copy of a live SQLite database
+  zeroin-server find-player --database URL --email ADDRESS
+  zeroin-server delete-player --database URL --player ID
+  zeroin-server unlock --database URL --email ADDRESS      lift a sign-in lockout
 )";
     return out.str();
 }

@@ -14,11 +14,11 @@ struct LeaderboardConfig {
 };
 
 struct Limits {
-    std::size_t maxBodyBytes = 256 * 1024;
+    std::size_t maxBodyBytes = std::size_t{256} * 1024;
     std::size_t maxJsonDepth = 32;
-    std::size_t maxStringBytes = 8 * 1024;
+    std::size_t maxStringBytes = std::size_t{8} * 1024;
     std::size_t maxAttributes = 16;
-    std::size_t maxDataBytes = 64 * 1024;
+    std::size_t maxDataBytes = std::size_t{64} * 1024;
     std::size_t maxKeyBytes = 64;
     std::size_t maxDisplayNameChars = 32;
     std::size_t maxPasswordBytes = 1024;

@@ -24,10 +24,6 @@ std::int64_t Micros(double seconds) {
     return static_cast<std::int64_t>(seconds * 1e6);
 }
 
-std::string AddressSubject(const std::string& email) {
-    return "address:" + email;
-}
-
 Response Json(int status, const json& body) {
     return Response{
         status, body.dump(-1, ' ', false, json::error_handler_t::replace), "application/json", {}};
@@ -132,6 +128,14 @@ GameService::GameService(const ServerConfig& config, Storage& storage, Log& log,
         scoreEvents[board.scoreEvent] = leaderboard.get();
         boards[board.shortCode] = std::move(leaderboard);
     }
+}
+
+std::string GameService::StoredAddress(const std::string& userName) {
+    return NormaliseEmail(userName);
+}
+
+std::string GameService::LockoutSubjectOf(const std::string& storedAddress) {
+    return "address:" + storedAddress;
 }
 
 std::string GameService::RouteLabel(const std::string& path) {
@@ -297,7 +301,7 @@ Response GameService::Authenticate(const json& body, const std::string& client) 
                             {{"DETAILS", "PASSWORD_TOO_LONG"}});
     }
     const auto email = NormaliseEmail(userName);
-    const std::vector<SignInSubject> subjects = {{AddressSubject(email), config.lockoutFailuresPerAddress},
+    const std::vector<SignInSubject> subjects = {{LockoutSubjectOf(email), config.lockoutFailuresPerAddress},
                                                  {"client:" + client, config.lockoutFailuresPerClient}};
     const auto locked = [] {
         return AccountError(423, "LOCKED", "too many failed sign-ins; this account is locked for a while",
@@ -377,7 +381,7 @@ Response GameService::Register(const json& body, const std::string& client) {
     if (!id) {
         return taken();
     }
-    storage.PassSignInCheck(0, AddressSubject(email));
+    storage.PassSignInCheck(0, LockoutSubjectOf(email));
     return SignedIn(AccountRecord{*id, email, "", displayName, "", ""});
 }
 

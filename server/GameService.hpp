@@ -47,6 +47,9 @@ public:
 
     // A known route's path, or "other": bounded label values for the metrics.
     static std::string RouteLabel(const std::string& path);
+    // An address as accounts store it (case folded), and the name its lockout entries are kept under.
+    static std::string StoredAddress(const std::string& userName);
+    static std::string LockoutSubjectOf(const std::string& storedAddress);
 
 private:
     using json = nlohmann::json;

@@ -203,6 +203,7 @@ std::vector<Profile> PostgresStorage::Profiles(const std::vector<std::int64_t>& 
         const auto r = c.Query(
             "SELECT id, display_name, city, country FROM accounts WHERE id = ANY($1::bigint[])", {array});
         std::vector<Profile> profiles;
+        profiles.reserve(static_cast<std::size_t>(r.Rows()));
         for (int i = 0; i < r.Rows(); ++i) {
             profiles.push_back(Profile{r.Int(i, 0), r.Text(i, 1), r.Text(i, 2), r.Text(i, 3)});
         }
@@ -279,6 +280,7 @@ std::vector<DataVersion> PostgresStorage::DataVersions(std::int64_t playerId, co
                                "ORDER BY id DESC",
                                {S(playerId), key});
         std::vector<DataVersion> versions;
+        versions.reserve(static_cast<std::size_t>(r.Rows()));
         for (int i = 0; i < r.Rows(); ++i) {
             versions.push_back(DataVersion{r.Int(i, 0), r.Int(i, 1), r.Text(i, 2)});
         }
@@ -350,6 +352,16 @@ void PostgresStorage::PassSignInCheck(std::int64_t attempt, const std::string& c
     });
 }
 
+void PostgresStorage::LiftLockout(const std::string& subject) {
+    WithConnection(pool, [&](PostgresConnection& c) {
+        c.InTransaction([&] {
+            LockSubjects(c, {SignInSubject{subject, 0}});
+            c.Query("DELETE FROM sign_in_locks WHERE subject = $1", {subject});
+            c.Query("DELETE FROM sign_in_checks WHERE subject = $1", {subject});
+        });
+    });
+}
+
 void PostgresStorage::Ping() {
     WithConnection(pool, [](PostgresConnection& c) { c.Query("SELECT COUNT(*) FROM schema_version"); });
 }
@@ -391,6 +403,7 @@ std::vector<ScoreChange> PostgresStorage::ScoreChangesSince(const std::string& b
             "WHERE board = $1 AND version > $2 ORDER BY 1",
             {board, S(version)});
         std::vector<ScoreChange> changes;
+        changes.reserve(static_cast<std::size_t>(r.Rows()));
         for (int i = 0; i < r.Rows(); ++i) {
             changes.push_back(
                 ScoreChange{r.Int(i, 0), r.Int(i, 1), r.Int(i, 2) != 0, r.Int(i, 3), r.Int(i, 4)});

@@ -101,6 +101,8 @@ public:
                                  std::int64_t lockedUntil) = 0;
     // The check passed (or could not run): drops its reservation and the failures of clearSubject.
     virtual void PassSignInCheck(std::int64_t attempt, const std::string& clearSubject) = 0;
+    // Forgets the failures and lifts the lock of a lockout subject (an operator's command).
+    virtual void LiftLockout(const std::string& subject) = 0;
     // A round trip to the database; throws StorageError when it cannot be reached.
     virtual void Ping() = 0;
     // Deletes expired sessions and lockout entries that no longer count.

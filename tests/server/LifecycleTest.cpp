@@ -24,6 +24,7 @@ TEST(ServerLifecycle, RepeatedStartRequestStopCyclesExitCleanly) {
         std::atomic<int> answered{0};
         std::atomic<bool> stop{false};
         std::vector<std::thread> clients;
+        clients.reserve(4);
         for (int i = 0; i < 4; ++i) {
             clients.emplace_back([&] {
                 while (!stop) {
@@ -58,6 +59,7 @@ TEST_P(ServerTest, SigtermLetsRunningRequestsAnswer) {
     std::atomic<int> started{0};
     std::atomic<bool> signalled{false};
     std::vector<std::thread> clients;
+    clients.reserve(threads);
     for (int t = 0; t < threads; ++t) {
         clients.emplace_back([&, t] {
             Client own(server->Port());
@@ -164,6 +166,7 @@ TEST(ServerLimits, ConnectionsPerClientAddressAreCapped) {
     TestDatabase database(TestDatabase::Kind::Sqlite);
     ServerProcess server(database.Url(), {"--max-client-connections", "3"});
     std::vector<std::unique_ptr<RawConnection>> held;
+    held.reserve(3);
     for (int i = 0; i < 3; ++i) {
         held.push_back(std::make_unique<RawConnection>(server.Port(), "127.0.0.2"));
     }
@@ -187,6 +190,35 @@ TEST(ServerLimits, ConnectionsPerClientAddressAreCapped) {
     RawConnection again(server.Port(), "127.0.0.2");
     again.Send("GET /health HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n");
     EXPECT_NE(again.ReadUntilClosed(10).find("200"), std::string::npos);
+}
+
+// Out of descriptors, the server pauses accepting (logging that rarely) instead of spinning, and a new
+// client is served once the idle connections reach their read deadline.
+TEST(ServerLimits, RunningOutOfDescriptorsPausesAcceptingAndRecovers) {
+#ifdef __SANITIZE_ADDRESS__
+    // The sanitizer runtime itself needs free descriptors (UBSan's type check opens a pipe), so in that
+    // build the server would be stopped by its own checker, not by the fault under test.
+    GTEST_SKIP() << "needs a build without AddressSanitizer/UndefinedBehaviorSanitizer";
+#endif
+    TestDatabase database(TestDatabase::Kind::Sqlite);
+    ServerProcess server(database.Url(), {"--max-client-connections", "1000", "--read-timeout", "1"}, 64);
+    std::vector<std::unique_ptr<RawConnection>> idle;
+    idle.reserve(100);
+    for (int i = 0; i < 100; ++i) {
+        idle.push_back(std::make_unique<RawConnection>(server.Port(), "127.0.0.2"));
+    }
+    const auto start = std::chrono::steady_clock::now();
+    Client c(server.Port());
+    EXPECT_EQ(c.Get("/health").status, 200);
+    EXPECT_LT(SecondsSince(start), 10.0);
+    const auto log = server.LogText();
+    std::size_t acceptErrors = 0;
+    for (auto at = log.find("\"accept\""); at != std::string::npos; at = log.find("\"accept\"", at + 1)) {
+        ++acceptErrors;
+    }
+    EXPECT_GE(acceptErrors, 1u) << log;
+    EXPECT_LE(acceptErrors, 2u) << log;
+    EXPECT_EQ(server.Stop(), 0);
 }
 
 } // namespace

@@ -13,8 +13,10 @@ TEST_P(ServerTest, WritesRacingTheAccountsDeletionAnswerSignedOut) {
     auto& c = Start();
     const auto ann = MustRegister(c, "ann@example.com");
     std::atomic<bool> deleted{false};
+    std::atomic<int> written{0};
     std::vector<std::vector<int>> statuses(4);
     std::vector<std::thread> writers;
+    writers.reserve(statuses.size());
     for (std::size_t t = 0; t < statuses.size(); ++t) {
         writers.emplace_back([&, t] {
             Client own(server->Port());
@@ -23,13 +25,14 @@ TEST_P(ServerTest, WritesRacingTheAccountsDeletionAnswerSignedOut) {
                                                       {{"KEY", "GameData"}, {"DATA", {{"i", i}}}})
                                               : Event(own, ann.token, ClassicEvent, {{"SCORE", i}});
                 statuses[t].push_back(reply.status);
+                ++written;
                 if (reply.status == 401 && deleted) {
                     return;
                 }
             }
         });
     }
-    while (statuses[0].size() < 5 || statuses[1].size() < 5) {
+    while (written < 20) {
         std::this_thread::yield();
     }
     ASSERT_EQ(c.Post("/v1/account/delete", std::string(), ann.token).status, 200);
@@ -54,6 +57,7 @@ TEST_P(ServerTest, ConcurrentGuessesRunNoMoreChecksThanTheLimit) {
     constexpr int guessers = 30;
     std::vector<std::string> codes(guessers);
     std::vector<std::thread> threads;
+    threads.reserve(guessers);
     for (int i = 0; i < guessers; ++i) {
         threads.emplace_back([&, i] {
             Client own(server->Port());
@@ -82,6 +86,7 @@ TEST(SharedPostgres, LockoutCountsFailuresOnEveryServer) {
     Client b(second.Port());
     MustRegister(a, "ann@example.com", "correct horse");
     std::vector<std::string> codes;
+    codes.reserve(6);
     for (int i = 0; i < 6; ++i) {
         codes.push_back(SignIn(i % 2 == 0 ? a : b, "ann@example.com", "wrong horse").ErrorCode());
     }

@@ -172,7 +172,7 @@ Reply Client::Send(const std::string& method, const std::string& path, const std
             impl->stream->expires_after(std::chrono::seconds(60));
             http::write(*impl->stream, request);
             http::response_parser<http::string_body> parser;
-            parser.body_limit(64 * 1024 * 1024);
+            parser.body_limit(std::uint64_t{64} * 1024 * 1024);
             http::read(*impl->stream, impl->buffer, parser);
             auto response = parser.release();
             Reply reply;
@@ -240,6 +240,7 @@ ServerProcess::ServerProcess(const std::string& databaseUrl, std::vector<std::st
         dup2(fd, 1);
         dup2(fd, 2);
         std::vector<char*> argv;
+        argv.reserve(args.size() + 1);
         for (auto& arg : args) {
             argv.push_back(arg.data());
         }
@@ -402,6 +403,7 @@ std::string RunServerCommand(const std::vector<std::string>& args, int* exitStat
         std::vector<std::string> all = {ServerBinary()};
         all.insert(all.end(), args.begin(), args.end());
         std::vector<char*> argv;
+        argv.reserve(all.size() + 1);
         for (auto& arg : all) {
             argv.push_back(arg.data());
         }
