@@ -10,7 +10,7 @@ using json = nlohmann::json;
 
 std::string Command(const std::vector<std::string>& args, int expectedStatus) {
     int status = -1;
-    const auto output = RunServerCommand(args, &status);
+    auto output = RunServerCommand(args, &status);
     EXPECT_EQ(status, expectedStatus) << output;
     return output;
 }
