@@ -128,6 +128,7 @@ GameService::GameService(const ServerConfig& config, Storage& storage, Log& log,
         scoreEvents[board.scoreEvent] = leaderboard.get();
         boards[board.shortCode] = std::move(leaderboard);
     }
+    PurgeNowAndThen(NowMicros());
 }
 
 std::string GameService::StoredAddress(const std::string& userName) {

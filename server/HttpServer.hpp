@@ -48,9 +48,11 @@ private:
     GameService& service;
     Metrics& metrics;
     Log& log;
+    // Before the I/O context: sessions still queued in it when the drain deadline passes leave the
+    // registry as the context is destroyed.
+    ConnectionRegistry connections;
     boost::asio::io_context ioc;
     boost::asio::thread_pool workers;
-    ConnectionRegistry connections;
     Strand control;
     boost::asio::ip::tcp::acceptor acceptor;
     boost::asio::signal_set signals;

@@ -107,6 +107,36 @@ TEST_P(ServerTest, SigtermLetsRunningRequestsAnswer) {
     EXPECT_GE(answered, threads);
 }
 
+// Past the drain deadline the server stops even with requests still running, and exits cleanly.
+TEST(ServerLifecycle, ADrainDeadlineOfZeroStopsAtOnceAndCleanly) {
+    TestDatabase database(TestDatabase::Kind::Sqlite);
+    ServerProcess server(database.Url(), {"--drain-seconds", "0", "--worker-threads", "2"});
+    std::atomic<int> started{0};
+    std::vector<std::thread> clients;
+    clients.reserve(6);
+    for (int t = 0; t < 6; ++t) {
+        clients.emplace_back([&, t] {
+            Client own(server.Port());
+            try {
+                for (int i = 0; i < 100; ++i) {
+                    ++started;
+                    Register(own, "d" + std::to_string(t) + "-" + std::to_string(i) + "@example.com",
+                             "correct horse", "D");
+                }
+            } catch (const std::exception&) {
+                // cut off by the stop
+            }
+        });
+    }
+    while (started < 12) {
+        std::this_thread::sleep_for(1ms);
+    }
+    EXPECT_EQ(server.Stop(), 0) << server.LogText();
+    for (auto& client : clients) {
+        client.join();
+    }
+}
+
 // An idle kept connection neither holds the stop until the drain deadline nor loses a reply.
 TEST(ServerLifecycle, IdleConnectionsDoNotHoldTheStop) {
     TestDatabase database(TestDatabase::Kind::Sqlite);

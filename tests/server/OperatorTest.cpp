@@ -1,7 +1,10 @@
 #include "ServerFixture.hpp"
 
+#include <chrono>
 #include <filesystem>
+#include <sqlite3.h>
 #include <sys/stat.h>
+#include <thread>
 
 namespace zeroin::server::testing {
 namespace {
@@ -74,6 +77,35 @@ TEST(ServerOperator, DatabaseFilesAreOwnerOnly) {
         ASSERT_EQ(stat(path.c_str(), &info), 0) << path;
         EXPECT_EQ(info.st_mode & 0777, 0600u) << path;
     }
+}
+
+std::int64_t CountRows(const std::string& url, const char* table) {
+    sqlite3* db = nullptr;
+    sqlite3_open_v2(url.substr(7).c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
+    sqlite3_stmt* statement = nullptr;
+    sqlite3_prepare_v2(db, (std::string("SELECT COUNT(*) FROM ") + table).c_str(), -1, &statement, nullptr);
+    std::int64_t count = -1;
+    if (sqlite3_step(statement) == SQLITE_ROW) {
+        count = sqlite3_column_int64(statement, 0);
+    }
+    sqlite3_finalize(statement);
+    sqlite3_close(db);
+    return count;
+}
+
+// Expired sessions do not pile up: the server deletes them when it starts and every ten minutes after.
+TEST(ServerOperator, ExpiredSessionsAreDeleted) {
+    TestDatabase database(TestDatabase::Kind::Sqlite);
+    {
+        ServerProcess server(database.Url(), {"--session-ttl", "1"});
+        Client c(server.Port());
+        MustRegister(c, "ann@example.com");
+        MustRegister(c, "bob@example.com");
+    }
+    ASSERT_EQ(CountRows(database.Url(), "sessions"), 2);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1100));
+    ServerProcess server(database.Url(), {"--session-ttl", "1"});
+    EXPECT_EQ(CountRows(database.Url(), "sessions"), 0);
 }
 
 } // namespace
