@@ -9,7 +9,7 @@ packages=(
     libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libsdl2-mixer-dev fonts-dejavu-core libx11-dev xvfb
     libfontconfig1-dev fonts-wqy-microhei python3
     libboost-dev libssl-dev libsodium-dev libsqlite3-dev libpq-dev libcurl4-openssl-dev
-    postgresql libfuzzer-14-dev libclang-rt-14-dev
+    postgresql libfuzzer-14-dev libclang-rt-14-dev systemd
 )
 if [ "${1:-}" = "--benchmarks" ]; then
     packages+=(wrk nginx python3)

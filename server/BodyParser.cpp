@@ -71,6 +71,12 @@ ParsedBody ParseBody(std::string_view body, const Limits& limits) {
                      "the body is larger than " + std::to_string(limits.maxBodyBytes) + " bytes"};
         return out;
     }
+    // The JSON reader takes a NUL byte for the end of its input, so a body "{...}\0more" would pass as
+    // "{...}". A raw NUL is never valid JSON: refuse it before reading.
+    if (const auto nul = body.find('\0'); nul != std::string_view::npos) {
+        out.error = {400, "NOT_JSON", "the body is not valid JSON (NUL byte at " + std::to_string(nul) + ")"};
+        return out;
+    }
     LimitScanner scanner(limits);
     const bool scanned = json::sax_parse(body, &scanner, json::input_format_t::json, true);
     if (!scanned || scanner.failed) {

@@ -1,10 +1,15 @@
 #include "server/Config.hpp"
 
+#include <boost/asio/ip/address.hpp>
 #include <charconv>
+#include <cmath>
 #include <fstream>
+#include <functional>
+#include <iomanip>
 #include <nlohmann/json.hpp>
 #include <set>
 #include <sstream>
+#include <variant>
 
 namespace zeroin::server {
 
@@ -12,49 +17,240 @@ namespace {
 
 using nlohmann::json;
 
-template <typename T> void Read(const json& object, const char* name, T& into) {
-    if (!object.contains(name)) {
-        return;
-    }
-    try {
-        into = object.at(name).get<T>();
-    } catch (const json::exception&) {
-        throw ConfigError(std::string("configuration member \"") + name + "\" has the wrong type");
-    }
+// Where a setting lands in the configuration.
+using Target = std::variant<std::string*, bool*, int*, std::uint16_t*, std::size_t*, std::int64_t*, double*>;
+
+// One setting, read the same way from the file (member, a dotted path) and from the command line (flag).
+// Whole numbers and numbers must lie within [low, high].
+struct Setting {
+    const char* member;
+    const char* flag;
+    const char* value; // how the flag's value is shown in the usage text
+    double low;
+    double high;
+    std::function<Target(ServerConfig&)> target;
+    const char* help;
+};
+
+constexpr double Day = 24 * 3600;
+constexpr double MiB = 1024 * 1024;
+
+const std::vector<Setting>& Settings() {
+    static const std::vector<Setting> table = {
+        {"listen.address", "--listen", "ADDRESS", 0, 0, [](auto& c) { return Target(&c.listenAddress); },
+         "IP address to listen on (default 127.0.0.1)"},
+        {"listen.port", "--port", "N", 0, 65535, [](auto& c) { return Target(&c.port); },
+         "port to listen on (default 8088; 0 picks a free one)"},
+        {"portFile", "--port-file", "FILE", 0, 0, [](auto& c) { return Target(&c.portFile); },
+         "write the bound port here once listening"},
+        {"database", "--database", "URL", 0, 0, [](auto& c) { return Target(&c.database); },
+         "sqlite:PATH (default sqlite:zeroin.db) or postgresql://..."},
+        {"tls.certificate", "--tls-cert", "FILE", 0, 0, [](auto& c) { return Target(&c.tlsCertificate); },
+         "PEM certificate chain; with --tls-key, serve HTTPS (SIGHUP reloads both)"},
+        {"tls.privateKey", "--tls-key", "FILE", 0, 0, [](auto& c) { return Target(&c.tlsPrivateKey); },
+         "PEM private key"},
+        {"ioThreads", "--io-threads", "N", 1, 256, [](auto& c) { return Target(&c.ioThreads); },
+         "threads running the network (default 2)"},
+        {"workerThreads", "--worker-threads", "N", 1, 256, [](auto& c) { return Target(&c.workerThreads); },
+         "threads running requests (default 4)"},
+        {"idleTimeoutSeconds", "--idle-timeout", "SECONDS", 0.1, Day,
+         [](auto& c) { return Target(&c.idleTimeoutSeconds); },
+         "how long a kept connection may wait for its next request (default 300)"},
+        {"readTimeoutSeconds", "--read-timeout", "SECONDS", 0.1, 3600,
+         [](auto& c) { return Target(&c.readTimeoutSeconds); },
+         "deadline for a request's header and body once it starts, and for a reply (default 10)"},
+        {"drainSeconds", "--drain-seconds", "SECONDS", 0, 3600,
+         [](auto& c) { return Target(&c.drainSeconds); },
+         "on SIGTERM, how long running requests get to answer (default 10)"},
+        {"maxConnections", "--max-connections", "N", 1, 1e7,
+         [](auto& c) { return Target(&c.maxConnections); },
+         "open connections in total; more are closed at once (default 4000)"},
+        {"maxConnectionsPerClient", "--max-client-connections", "N", 1, 1e7,
+         [](auto& c) { return Target(&c.maxConnectionsPerClient); },
+         "open connections from one client address (default 100)"},
+        {"sessions.ttlSeconds", "--session-ttl", "SECONDS", 1, 3650 * Day,
+         [](auto& c) { return Target(&c.sessionTtlSeconds); },
+         "lifetime of a sign-in token (default 30 days)"},
+        {"lockout.failuresPerAddress", "--lockout-failures", "N", 1, 1e6,
+         [](auto& c) { return Target(&c.lockoutFailuresPerAddress); },
+         "failed sign-ins of one address that lock it (default 5)"},
+        {"lockout.failuresPerClient", "--lockout-client-failures", "N", 1, 1e6,
+         [](auto& c) { return Target(&c.lockoutFailuresPerClient); },
+         "failed sign-ins from one client address that lock it (default 20)"},
+        {"lockout.windowSeconds", "--lockout-window", "SECONDS", 0.001, 365 * Day,
+         [](auto& c) { return Target(&c.lockoutWindowSeconds); },
+         "window over which failures count (default 900)"},
+        {"lockout.durationSeconds", "--lockout-duration", "SECONDS", 0, 365 * Day,
+         [](auto& c) { return Target(&c.lockoutDurationSeconds); }, "how long a lock lasts (default 900)"},
+        {"authRateLimit.perSecond", "--auth-rate", "N", 0, 1e9,
+         [](auto& c) { return Target(&c.authRatePerSecond); },
+         "sign-in and registration requests per second per client (default 5)"},
+        {"authRateLimit.burst", "--auth-burst", "N", 1, 1e9, [](auto& c) { return Target(&c.authBurst); },
+         "burst allowed above that rate (default 20)"},
+        {"keepDataVersions", "--keep-versions", "N", 1, 1000,
+         [](auto& c) { return Target(&c.keepDataVersions); }, "saved versions kept per data key (default 5)"},
+        {"limits.maxBodyBytes", "--max-body-bytes", "N", 2, 64 * MiB,
+         [](auto& c) { return Target(&c.limits.maxBodyBytes); }, "largest request body (default 262144)"},
+        {"limits.maxJsonDepth", "--max-json-depth", "N", 1, 1000,
+         [](auto& c) { return Target(&c.limits.maxJsonDepth); }, "deepest nesting of a body (default 32)"},
+        {"limits.maxStringBytes", "--max-string-bytes", "N", 1, 64 * MiB,
+         [](auto& c) { return Target(&c.limits.maxStringBytes); },
+         "longest string or member name in a body (default 8192)"},
+        {"limits.maxAttributes", "--max-attributes", "N", 1, 10000,
+         [](auto& c) { return Target(&c.limits.maxAttributes); }, "attributes of one event (default 16)"},
+        {"limits.maxDataBytes", "--max-data-bytes", "N", 2, 64 * MiB,
+         [](auto& c) { return Target(&c.limits.maxDataBytes); }, "largest saved DATA (default 65536)"},
+        {"limits.maxKeyBytes", "--max-key-bytes", "N", 1, 4096,
+         [](auto& c) { return Target(&c.limits.maxKeyBytes); }, "longest data KEY (default 64)"},
+        {"limits.maxDisplayNameChars", "--max-display-name", "N", 1, 4096,
+         [](auto& c) { return Target(&c.limits.maxDisplayNameChars); }, "longest display name (default 32)"},
+        {"limits.maxPasswordBytes", "--max-password-bytes", "N", 1, 65536,
+         [](auto& c) { return Target(&c.limits.maxPasswordBytes); }, "longest password (default 1024)"},
+        {"limits.minPasswordChars", "--min-password", "N", 1, 1024,
+         [](auto& c) { return Target(&c.limits.minPasswordChars); }, "shortest password (default 8)"},
+        {"limits.maxEntryCount", "--max-entry-count", "N", 1, 100000,
+         [](auto& c) { return Target(&c.limits.maxEntryCount); }, "most rows of one top query (default 100)"},
+        {"limits.maxLeaderboardsPerQuery", "--max-leaderboards-per-query", "N", 1, 10000,
+         [](auto& c) { return Target(&c.limits.maxLeaderboardsPerQuery); },
+         "most boards of one player query (default 16)"},
+        {"logRequests", "", "", 0, 0, [](auto& c) { return Target(&c.logRequests); },
+         "a log line per request (default true; --quiet turns it off)"},
+        {"trustProxy", "", "", 0, 0, [](auto& c) { return Target(&c.trustProxy); },
+         "take the client address from X-Forwarded-For (--trust-proxy)"},
+    };
+    return table;
 }
 
-const json& Section(const json& root, const char* name) {
-    static const json empty = json::object();
-    if (!root.contains(name)) {
-        return empty;
-    }
-    if (!root.at(name).is_object()) {
-        throw ConfigError(std::string("configuration member \"") + name + "\" must be an object");
-    }
-    return root.at(name);
+std::string Quoted(const std::string& member) {
+    return "\"" + member + "\"";
 }
 
-double ParseNumber(const std::string& flag, const std::string& text) {
-    try {
-        std::size_t used = 0;
-        const double value = std::stod(text, &used);
-        if (used != text.size() || !(value >= 0)) {
-            throw ConfigError(flag + " needs a number of zero or more, not \"" + text + "\"");
+std::string RangeText(const Setting& setting) {
+    std::ostringstream out;
+    out << std::setprecision(15) << setting.low << " to " << setting.high;
+    return out.str();
+}
+
+template <typename Integer>
+void AssignInteger(Integer* into, const json& value, const Setting& setting, const std::string& name) {
+    const bool whole =
+        value.is_number_integer() || (value.is_number_float() && std::isfinite(value.get<double>()) &&
+                                      std::floor(value.get<double>()) == value.get<double>());
+    const double number = value.is_number() ? value.get<double>() : 0;
+    if (!whole || number < setting.low || number > setting.high) {
+        throw ConfigError(name + " needs a whole number from " + RangeText(setting) + ", not " +
+                          value.dump());
+    }
+    *into = value.is_number_float() ? static_cast<Integer>(number)
+                                    : static_cast<Integer>(value.get<std::int64_t>());
+}
+
+// Checks a value against its setting and stores it; name is the member or flag, for the error.
+void Assign(ServerConfig& config, const Setting& setting, const json& value, const std::string& name) {
+    std::visit(
+        [&](auto* into) {
+            using T = std::remove_pointer_t<decltype(into)>;
+            if constexpr (std::is_same_v<T, std::string>) {
+                if (!value.is_string()) {
+                    throw ConfigError(name + " needs a string, not " + value.dump());
+                }
+                *into = value.get<std::string>();
+            } else if constexpr (std::is_same_v<T, bool>) {
+                if (!value.is_boolean()) {
+                    throw ConfigError(name + " needs true or false, not " + value.dump());
+                }
+                *into = value.get<bool>();
+            } else if constexpr (std::is_same_v<T, double>) {
+                if (!value.is_number() || !std::isfinite(value.get<double>()) ||
+                    value.get<double>() < setting.low || value.get<double>() > setting.high) {
+                    throw ConfigError(name + " needs a number from " + RangeText(setting) + ", not " +
+                                      value.dump());
+                }
+                *into = value.get<double>();
+            } else {
+                AssignInteger(into, value, setting, name);
+            }
+        },
+        setting.target(config));
+}
+
+// A flag's text as the JSON value the same setting takes in the file.
+json FlagValue(const Setting& setting, ServerConfig& probe, const std::string& text) {
+    const auto target = setting.target(probe);
+    if (std::holds_alternative<std::string*>(target)) {
+        return text;
+    }
+    double number = 0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), number);
+    if (text.empty() || ec != std::errc() || end != text.data() + text.size()) {
+        return text; // refused by Assign as not a number, naming the flag
+    }
+    if (std::holds_alternative<double*>(target)) {
+        return number;
+    }
+    std::int64_t whole = 0;
+    const auto [wholeEnd, wholeEc] = std::from_chars(text.data(), text.data() + text.size(), whole);
+    if (wholeEc == std::errc() && wholeEnd == text.data() + text.size()) {
+        return whole;
+    }
+    return number;
+}
+
+const Setting* FindMember(const std::string& member) {
+    for (const auto& setting : Settings()) {
+        if (member == setting.member) {
+            return &setting;
         }
-        return value;
-    } catch (const std::logic_error&) {
-        throw ConfigError(flag + " needs a number, not \"" + text + "\"");
+    }
+    return nullptr;
+}
+
+bool IsSection(const std::string& prefix) {
+    for (const auto& setting : Settings()) {
+        if (std::string_view(setting.member).starts_with(prefix + ".")) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void ApplyLeaderboards(ServerConfig& config, const json& boards) {
+    if (!boards.is_array()) {
+        throw ConfigError("configuration member \"leaderboards\" must be an array");
+    }
+    config.leaderboards.clear();
+    for (const auto& board : boards) {
+        if (!board.is_object() || board.size() != 2 || !board.contains("shortCode") ||
+            !board.contains("scoreEvent") || !board.at("shortCode").is_string() ||
+            !board.at("scoreEvent").is_string()) {
+            throw ConfigError("each member of \"leaderboards\" needs exactly the strings \"shortCode\" and "
+                              "\"scoreEvent\"");
+        }
+        config.leaderboards.push_back(
+            {board.at("shortCode").get<std::string>(), board.at("scoreEvent").get<std::string>()});
     }
 }
 
-long ParseInteger(const std::string& flag, const std::string& text, long low, long high) {
-    long value = 0;
-    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (ec != std::errc() || end != text.data() + text.size() || value < low || value > high) {
-        throw ConfigError(flag + " needs a whole number from " + std::to_string(low) + " to " +
-                          std::to_string(high) + ", not \"" + text + "\"");
+void ApplyObject(ServerConfig& config, const json& object, const std::string& prefix) {
+    for (const auto& [name, value] : object.items()) {
+        auto member = prefix;
+        if (!member.empty()) {
+            member += ".";
+        }
+        member += name;
+        if (member == "leaderboards") {
+            ApplyLeaderboards(config, value);
+        } else if (const auto* setting = FindMember(member)) {
+            Assign(config, *setting, value, "configuration member " + Quoted(member));
+        } else if (IsSection(member)) {
+            if (!value.is_object()) {
+                throw ConfigError("configuration member " + Quoted(member) + " must be an object");
+            }
+            ApplyObject(config, value, member);
+        } else {
+            throw ConfigError("unknown configuration member " + Quoted(member) + " (see --help)");
+        }
     }
-    return value;
 }
 
 LeaderboardConfig ParseLeaderboardFlag(const std::string& text) {
@@ -77,80 +273,40 @@ void ApplyConfigText(ServerConfig& config, const std::string& text) {
     if (!root.is_object()) {
         throw ConfigError("the configuration must be a JSON object");
     }
-    const auto& listen = Section(root, "listen");
-    Read(listen, "address", config.listenAddress);
-    Read(listen, "port", config.port);
-    Read(root, "database", config.database);
-    const auto& tls = Section(root, "tls");
-    Read(tls, "certificate", config.tlsCertificate);
-    Read(tls, "privateKey", config.tlsPrivateKey);
-    Read(root, "ioThreads", config.ioThreads);
-    Read(root, "workerThreads", config.workerThreads);
-    Read(root, "idleTimeoutSeconds", config.idleTimeoutSeconds);
-    const auto& sessions = Section(root, "sessions");
-    Read(sessions, "ttlSeconds", config.sessionTtlSeconds);
-    const auto& lockout = Section(root, "lockout");
-    Read(lockout, "failuresPerAddress", config.lockoutFailuresPerAddress);
-    Read(lockout, "failuresPerClient", config.lockoutFailuresPerClient);
-    Read(lockout, "windowSeconds", config.lockoutWindowSeconds);
-    Read(lockout, "durationSeconds", config.lockoutDurationSeconds);
-    const auto& rate = Section(root, "authRateLimit");
-    Read(rate, "perSecond", config.authRatePerSecond);
-    Read(rate, "burst", config.authBurst);
-    Read(root, "keepDataVersions", config.keepDataVersions);
-    const auto& limits = Section(root, "limits");
-    Read(limits, "maxBodyBytes", config.limits.maxBodyBytes);
-    Read(limits, "maxJsonDepth", config.limits.maxJsonDepth);
-    Read(limits, "maxStringBytes", config.limits.maxStringBytes);
-    Read(limits, "maxAttributes", config.limits.maxAttributes);
-    Read(limits, "maxDataBytes", config.limits.maxDataBytes);
-    Read(limits, "maxEntryCount", config.limits.maxEntryCount);
-    Read(root, "logRequests", config.logRequests);
-    Read(root, "trustProxy", config.trustProxy);
-    if (root.contains("leaderboards")) {
-        const auto& boards = root.at("leaderboards");
-        if (!boards.is_array()) {
-            throw ConfigError("configuration member \"leaderboards\" must be an array");
-        }
-        config.leaderboards.clear();
-        for (const auto& board : boards) {
-            if (!board.is_object() || !board.contains("shortCode") || !board.contains("scoreEvent") ||
-                !board.at("shortCode").is_string() || !board.at("scoreEvent").is_string()) {
-                throw ConfigError("each leaderboard needs the strings \"shortCode\" and \"scoreEvent\"");
-            }
-            config.leaderboards.push_back(
-                {board.at("shortCode").get<std::string>(), board.at("scoreEvent").get<std::string>()});
-        }
-    }
+    ApplyObject(config, root, "");
 }
 
 std::string UsageText() {
-    return R"(usage: zeroin-server [options]
-  --config FILE               JSON configuration, read before the other options
-  --listen ADDRESS            address to listen on (default 127.0.0.1)
-  --port N                    port to listen on (default 8088; 0 picks a free one)
-  --port-file FILE            write the bound port here once listening
-  --database URL              sqlite:PATH (default sqlite:zeroin.db) or postgresql://...
-  --tls-cert FILE             PEM certificate chain; with --tls-key, serve HTTPS
-  --tls-key FILE              PEM private key
-  --io-threads N              threads running the network (default 2)
-  --worker-threads N          threads running requests (default 4)
-  --session-ttl SECONDS       lifetime of a sign-in token (default 30 days)
-  --lockout-failures N        failed sign-ins of one address that lock it (default 5)
-  --lockout-client-failures N failed sign-ins from one client address that lock it (default 20)
-  --lockout-window SECONDS    window over which failures count (default 900)
-  --lockout-duration SECONDS  how long a lock lasts (default 900)
-  --auth-rate N               sign-in and registration requests per second per client (default 5)
-  --auth-burst N              burst allowed above that rate (default 20)
-  --keep-versions N           saved versions kept per data key (default 5)
-  --leaderboard CODE=EVENT    a leaderboard and its score event; repeat; replaces the default two
-  --trust-proxy               take the client address from X-Forwarded-For (behind nginx)
-  --quiet                     no log line per request
-  --help                      this text
-Operator commands (run beside the server, same --database):
+    std::ostringstream out;
+    out << "usage: zeroin-server [options]\n";
+    const auto line = [&](const std::string& left, const std::string& help) {
+        out << "  " << std::left << std::setw(34) << left << " " << help << "\n";
+    };
+    line("--config FILE", "JSON configuration, read before the other options");
+    for (const auto& setting : Settings()) {
+        if (*setting.flag != '\0') {
+            line(std::string(setting.flag) + " " + setting.value, setting.help);
+        }
+    }
+    line("--leaderboard CODE=EVENT", "a leaderboard and its score event; repeat; replaces the default two");
+    line("--trust-proxy", "take the client address from X-Forwarded-For (behind nginx)");
+    line("--quiet", "no log line per request");
+    line("--version", "the version, and nothing else");
+    line("--help", "this text");
+    out << "Every option is also a member of the configuration file (dotted names are nested objects):\n";
+    for (const auto& setting : Settings()) {
+        line(setting.member, *setting.flag != '\0' ? setting.flag : setting.help);
+    }
+    line("leaderboards", "[{\"shortCode\": CODE, \"scoreEvent\": EVENT}, ...]");
+    out << R"(Operator commands (run beside the server, same --database):
   zeroin-server data-versions --database URL --player ID --key KEY
   zeroin-server restore-data --database URL --player ID --key KEY --version V
+  zeroin-server backup --database sqlite:PATH --to FILE    consistent copy of a live SQLite database
+  zeroin-server find-player --database URL --email ADDRESS
+  zeroin-server delete-player --database URL --player ID
+  zeroin-server unlock --database URL --email ADDRESS      lift a sign-in lockout
 )";
+    return out.str();
 }
 
 std::optional<ServerConfig> ParseCommandLine(const std::vector<std::string>& args) {
@@ -169,7 +325,11 @@ std::optional<ServerConfig> ParseCommandLine(const std::vector<std::string>& arg
             }
             std::stringstream text;
             text << in.rdbuf();
-            ApplyConfigText(config, text.str());
+            try {
+                ApplyConfigText(config, text.str());
+            } catch (const ConfigError& e) {
+                throw ConfigError(args[i + 1] + ": " + e.what());
+            }
         }
     }
     bool leaderboardsGiven = false;
@@ -186,51 +346,27 @@ std::optional<ServerConfig> ParseCommandLine(const std::vector<std::string>& arg
         if (!flag.starts_with("--")) {
             throw ConfigError("unexpected argument \"" + flag + "\" (see --help)");
         }
+        const Setting* setting = nullptr;
+        for (const auto& candidate : Settings()) {
+            if (flag == candidate.flag) {
+                setting = &candidate;
+            }
+        }
+        if (!setting && flag != "--config" && flag != "--leaderboard") {
+            throw ConfigError("unknown option " + flag + " (see --help)");
+        }
         if (i + 1 >= args.size()) {
             throw ConfigError(flag + " needs a value (see --help)");
         }
         const std::string& value = args[++i];
-        if (flag == "--config") {
-        } else if (flag == "--listen") {
-            config.listenAddress = value;
-        } else if (flag == "--port") {
-            config.port = static_cast<std::uint16_t>(ParseInteger(flag, value, 0, 65535));
-        } else if (flag == "--port-file") {
-            config.portFile = value;
-        } else if (flag == "--database") {
-            config.database = value;
-        } else if (flag == "--tls-cert") {
-            config.tlsCertificate = value;
-        } else if (flag == "--tls-key") {
-            config.tlsPrivateKey = value;
-        } else if (flag == "--io-threads") {
-            config.ioThreads = static_cast<int>(ParseInteger(flag, value, 1, 256));
-        } else if (flag == "--worker-threads") {
-            config.workerThreads = static_cast<int>(ParseInteger(flag, value, 1, 256));
-        } else if (flag == "--session-ttl") {
-            config.sessionTtlSeconds = ParseNumber(flag, value);
-        } else if (flag == "--lockout-failures") {
-            config.lockoutFailuresPerAddress = static_cast<int>(ParseInteger(flag, value, 1, 1000000));
-        } else if (flag == "--lockout-client-failures") {
-            config.lockoutFailuresPerClient = static_cast<int>(ParseInteger(flag, value, 1, 1000000));
-        } else if (flag == "--lockout-window") {
-            config.lockoutWindowSeconds = ParseNumber(flag, value);
-        } else if (flag == "--lockout-duration") {
-            config.lockoutDurationSeconds = ParseNumber(flag, value);
-        } else if (flag == "--auth-rate") {
-            config.authRatePerSecond = ParseNumber(flag, value);
-        } else if (flag == "--auth-burst") {
-            config.authBurst = ParseNumber(flag, value);
-        } else if (flag == "--keep-versions") {
-            config.keepDataVersions = static_cast<int>(ParseInteger(flag, value, 1, 1000));
+        if (setting) {
+            Assign(config, *setting, FlagValue(*setting, config, value), flag);
         } else if (flag == "--leaderboard") {
             if (!leaderboardsGiven) {
                 config.leaderboards.clear();
                 leaderboardsGiven = true;
             }
             config.leaderboards.push_back(ParseLeaderboardFlag(value));
-        } else {
-            throw ConfigError("unknown option " + flag + " (see --help)");
         }
     }
     Validate(config);
@@ -254,17 +390,23 @@ void Validate(const ServerConfig& config) {
             throw ConfigError("the event " + board.scoreEvent + " is configured twice");
         }
     }
-    if (config.ioThreads < 1 || config.workerThreads < 1) {
-        throw ConfigError("ioThreads and workerThreads must be at least 1");
+    boost::system::error_code invalid;
+    boost::asio::ip::make_address(config.listenAddress, invalid);
+    if (invalid) {
+        throw ConfigError("listen.address (--listen) needs an IP address, not \"" + config.listenAddress +
+                          "\"");
     }
     if (config.tlsCertificate.empty() != config.tlsPrivateKey.empty()) {
-        throw ConfigError("TLS needs both a certificate and a private key");
+        throw ConfigError("TLS needs both a certificate (tls.certificate, --tls-cert) and a private key "
+                          "(tls.privateKey, --tls-key)");
     }
-    if (config.keepDataVersions < 1) {
-        throw ConfigError("keepDataVersions must be at least 1");
+    const auto& url = config.database;
+    if (!url.starts_with("sqlite:") && !url.starts_with("postgresql://") && !url.starts_with("postgres://")) {
+        throw ConfigError("database (--database) needs sqlite:PATH or postgresql://..., not \"" + url + "\"");
     }
-    if (config.lockoutFailuresPerAddress < 1 || config.lockoutFailuresPerClient < 1) {
-        throw ConfigError("lockout failure counts must be at least 1");
+    // The table's ranges keep every number in bounds; these depend on two settings.
+    if (config.readTimeoutSeconds > config.idleTimeoutSeconds) {
+        throw ConfigError("readTimeoutSeconds must not be longer than idleTimeoutSeconds");
     }
 }
 

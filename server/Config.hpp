@@ -14,11 +14,11 @@ struct LeaderboardConfig {
 };
 
 struct Limits {
-    std::size_t maxBodyBytes = 256 * 1024;
+    std::size_t maxBodyBytes = std::size_t{256} * 1024;
     std::size_t maxJsonDepth = 32;
-    std::size_t maxStringBytes = 8 * 1024;
+    std::size_t maxStringBytes = std::size_t{8} * 1024;
     std::size_t maxAttributes = 16;
-    std::size_t maxDataBytes = 64 * 1024;
+    std::size_t maxDataBytes = std::size_t{64} * 1024;
     std::size_t maxKeyBytes = 64;
     std::size_t maxDisplayNameChars = 32;
     std::size_t maxPasswordBytes = 1024;
@@ -35,7 +35,14 @@ struct ServerConfig {
     std::string tlsPrivateKey;
     int ioThreads = 2;
     int workerThreads = 4;
+    // A kept connection may wait this long for its next request...
     double idleTimeoutSeconds = 300;
+    // ...but a request's header and body (and a TLS handshake, and a reply) must pass within this.
+    double readTimeoutSeconds = 10;
+    // On SIGTERM, running requests get this long to answer before the server stops anyway.
+    double drainSeconds = 10;
+    std::size_t maxConnections = 4000;
+    std::size_t maxConnectionsPerClient = 100;
 
     double sessionTtlSeconds = 30.0 * 24 * 3600;
 

@@ -20,9 +20,8 @@ std::int64_t NowMicros() {
         .count();
 }
 
-std::chrono::steady_clock::duration Seconds(double seconds) {
-    return std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-        std::chrono::duration<double>(seconds));
+std::int64_t Micros(double seconds) {
+    return static_cast<std::int64_t>(seconds * 1e6);
 }
 
 Response Json(int status, const json& body) {
@@ -30,14 +29,15 @@ Response Json(int status, const json& body) {
         status, body.dump(-1, ' ', false, json::error_handler_t::replace), "application/json", {}};
 }
 
-Response Error(int status, const std::string& code, const std::string& message, json extra = json::object()) {
+Response Error(int status, const std::string& code, const std::string& message,
+               const json& extra = json::object()) {
     json error = {{"code", code}, {"message", message}};
     error.update(extra);
     return Json(status, {{"error", error}});
 }
 
 // A failed sign-in or registration also names the player id member, which is null: the client logs it.
-Response AccountError(int status, const std::string& code, const std::string& message, json extra) {
+Response AccountError(int status, const std::string& code, const std::string& message, const json& extra) {
     json error = {{"code", code}, {"message", message}};
     error.update(extra);
     return Json(status, {{"playerId", nullptr}, {"error", error}});
@@ -69,6 +69,11 @@ std::int64_t IntegerField(const json& body, const char* name) {
         return static_cast<std::int64_t>(found->get<std::uint64_t>());
     }
     throw FieldError{name, "a whole number from -2^63 to 2^63-1"};
+}
+
+// A NUL would end the text in some databases and not in others, so no stored name or key holds one.
+bool HasNul(const std::string& text) {
+    return text.find('\0') != std::string::npos;
 }
 
 std::size_t CharacterCount(const std::string& text) {
@@ -115,10 +120,7 @@ GameService::GameService(const ServerConfig& config, Storage& storage, Log& log,
       storage(storage),
       log(log),
       metrics(metrics),
-      addressLockout(config.lockoutFailuresPerAddress, Seconds(config.lockoutWindowSeconds),
-                     Seconds(config.lockoutDurationSeconds)),
-      clientLockout(config.lockoutFailuresPerClient, Seconds(config.lockoutWindowSeconds),
-                    Seconds(config.lockoutDurationSeconds)),
+      attemptIds(std::random_device{}()),
       authLimiter(config.authRatePerSecond, config.authBurst) {
     for (const auto& board : config.leaderboards) {
         auto leaderboard = std::make_unique<Leaderboard>(board.shortCode, storage);
@@ -126,10 +128,20 @@ GameService::GameService(const ServerConfig& config, Storage& storage, Log& log,
         scoreEvents[board.scoreEvent] = leaderboard.get();
         boards[board.shortCode] = std::move(leaderboard);
     }
+    PurgeNowAndThen(NowMicros());
+}
+
+std::string GameService::StoredAddress(const std::string& userName) {
+    return NormaliseEmail(userName);
+}
+
+std::string GameService::LockoutSubjectOf(const std::string& storedAddress) {
+    return "address:" + storedAddress;
 }
 
 std::string GameService::RouteLabel(const std::string& path) {
     static const char* known[] = {"/health",
+                                  "/ready",
                                   "/metrics",
                                   "/v1/authenticate",
                                   "/v1/register",
@@ -153,6 +165,8 @@ Response GameService::Handle(const Request& request) {
         response = Dispatch(request);
     } catch (const FieldError& e) {
         response = Error(400, "BAD_FIELD", "\"" + e.field + "\" must be " + e.expected, {{"field", e.field}});
+    } catch (const AccountGone&) {
+        response = Error(401, "NOT_SIGNED_IN", "this request needs a valid, unexpired session token");
     } catch (const std::exception& e) {
         log.Error("internal", {{"route", RouteLabel(request.path)}, {"what", e.what()}});
         response = Error(500, "INTERNAL", "the server could not complete the request; nothing was changed");
@@ -160,7 +174,7 @@ Response GameService::Handle(const Request& request) {
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     const auto route = RouteLabel(request.path);
     metrics.Record(route, response.status, seconds);
-    if (route != "/health" && route != "/metrics") {
+    if (route != "/health" && route != "/ready" && route != "/metrics") {
         json line = {{"method", request.method},
                      {"route", route},
                      {"status", response.status},
@@ -179,12 +193,15 @@ Response GameService::Dispatch(const Request& request) {
     if (route == "other") {
         return Error(404, "NOT_FOUND", "no such request: " + RouteLabel(request.path));
     }
-    if (route == "/health" || route == "/metrics") {
+    if (route == "/health" || route == "/ready" || route == "/metrics") {
         if (request.method != "GET" && request.method != "HEAD") {
             return Error(405, "METHOD_NOT_ALLOWED", route + " takes GET");
         }
         if (route == "/health") {
             return Json(200, {{"status", "ok"}});
+        }
+        if (route == "/ready") {
+            return Ready();
         }
         return Response{200, metrics.Render(), "text/plain; version=0.0.4", {}};
     }
@@ -242,8 +259,9 @@ std::optional<std::int64_t> GameService::SessionPlayer(const Request& request) {
 
 Response GameService::SignedIn(const AccountRecord& account) {
     const auto token = Credentials::NewToken();
-    const auto ttl = static_cast<std::int64_t>(config.sessionTtlSeconds * 1e6);
-    const auto expiresAt = NowMicros() + ttl;
+    const auto now = NowMicros();
+    PurgeNowAndThen(now);
+    const auto expiresAt = now + Micros(config.sessionTtlSeconds);
     storage.CreateSession(Credentials::HashToken(token), account.id, expiresAt);
     return Json(200, {{"playerId", std::to_string(account.id)},
                       {"displayName", account.displayName},
@@ -251,9 +269,23 @@ Response GameService::SignedIn(const AccountRecord& account) {
                       {"expiresAt", expiresAt / 1000000}});
 }
 
+std::int64_t GameService::NewAttemptId() {
+    const std::lock_guard lock(attemptMutex);
+    return static_cast<std::int64_t>(attemptIds() >> 1);
+}
+
+void GameService::PurgeNowAndThen(std::int64_t now) {
+    // Expired sessions and spent lockout entries are deleted at most every ten minutes, by one request.
+    constexpr std::int64_t interval = 600LL * 1000000;
+    auto last = lastPurge.load();
+    if (now - last < interval || !lastPurge.compare_exchange_strong(last, now)) {
+        return;
+    }
+    storage.PurgeExpired(now, Micros(config.lockoutWindowSeconds));
+}
+
 Response GameService::Authenticate(const json& body, const std::string& client) {
-    const auto now = std::chrono::steady_clock::now();
-    if (!authLimiter.Allow(client, now)) {
+    if (!authLimiter.Allow(client, std::chrono::steady_clock::now())) {
         auto response =
             Error(429, "RATE_LIMITED", "too many sign-in requests from this address; try again shortly");
         response.headers.emplace_back("Retry-After", "1");
@@ -261,7 +293,7 @@ Response GameService::Authenticate(const json& body, const std::string& client) 
     }
     const auto& userName = StringField(body, "userName");
     const auto& password = StringField(body, "password");
-    if (!zeroin::Utilities::IsEmailValid(userName)) {
+    if (HasNul(userName) || !zeroin::Utilities::IsEmailValid(userName)) {
         return AccountError(400, "INVALID_EMAIL", "the user name is not a valid e-mail address",
                             {{"DETAILS", "INVALID_EMAIL"}});
     }
@@ -270,33 +302,41 @@ Response GameService::Authenticate(const json& body, const std::string& client) 
                             {{"DETAILS", "PASSWORD_TOO_LONG"}});
     }
     const auto email = NormaliseEmail(userName);
-    const auto clientKey = "client:" + client;
+    const std::vector<SignInSubject> subjects = {{LockoutSubjectOf(email), config.lockoutFailuresPerAddress},
+                                                 {"client:" + client, config.lockoutFailuresPerClient}};
     const auto locked = [] {
         return AccountError(423, "LOCKED", "too many failed sign-ins; this account is locked for a while",
                             {{"DETAILS", "LOCKED"}});
     };
-    if (addressLockout.IsLocked(email, now) || clientLockout.IsLocked(clientKey, now)) {
+    // The check is reserved before the password is looked at, so concurrent guesses cannot run more
+    // checks than the limit allows.
+    const auto attempt = NewAttemptId();
+    if (!storage.ReserveSignInCheck(attempt, subjects, NowMicros(), Micros(config.lockoutWindowSeconds))) {
         return locked();
     }
-    const auto account = storage.FindAccountByEmail(email);
     bool verified = false;
-    if (account) {
-        verified = credentials.VerifyPassword(account->passwordHash, password);
-    } else {
-        credentials.VerifyDummy(password);
+    std::optional<AccountRecord> account;
+    try {
+        account = storage.FindAccountByEmail(email);
+        if (account) {
+            verified = credentials.VerifyPassword(account->passwordHash, password);
+        } else {
+            credentials.VerifyDummy(password);
+        }
+    } catch (...) {
+        storage.PassSignInCheck(attempt, "");
+        throw;
     }
     if (!verified) {
-        const auto later = std::chrono::steady_clock::now();
-        const bool lockedAddress = addressLockout.RecordFailure(email, later);
-        const bool lockedClient = clientLockout.RecordFailure(clientKey, later);
-        if (lockedAddress || lockedClient) {
-            log.Info("lockout", {{"client", client}, {"byClient", lockedClient}});
+        const auto lockedUntil = NowMicros() + Micros(config.lockoutDurationSeconds);
+        if (storage.FailSignInCheck(attempt, subjects, lockedUntil)) {
+            log.Info("lockout", {{"client", client}});
             return locked();
         }
         return AccountError(401, "UNRECOGNISED", "the address and password do not match an account",
                             {{"DETAILS", "UNRECOGNISED"}});
     }
-    addressLockout.Clear(email);
+    storage.PassSignInCheck(attempt, subjects.front().name);
     return SignedIn(*account);
 }
 
@@ -310,7 +350,7 @@ Response GameService::Register(const json& body, const std::string& client) {
     const auto& userName = StringField(body, "userName");
     const auto& password = StringField(body, "password");
     const auto& displayName = StringField(body, "displayName");
-    if (!zeroin::Utilities::IsEmailValid(userName)) {
+    if (HasNul(userName) || !zeroin::Utilities::IsEmailValid(userName)) {
         return AccountError(400, "INVALID_EMAIL", "the user name is not a valid e-mail address",
                             {{"USERNAME", "INVALID"}});
     }
@@ -324,7 +364,7 @@ Response GameService::Register(const json& body, const std::string& client) {
         return AccountError(400, "PASSWORD_TOO_LONG", "the password is too long", {{"PASSWORD", "TOO_LONG"}});
     }
     const auto nameLength = CharacterCount(displayName);
-    if (nameLength == 0 || nameLength > config.limits.maxDisplayNameChars) {
+    if (nameLength == 0 || nameLength > config.limits.maxDisplayNameChars || HasNul(displayName)) {
         return AccountError(400, "INVALID_DISPLAY_NAME",
                             "the display name needs 1 to " +
                                 std::to_string(config.limits.maxDisplayNameChars) + " characters",
@@ -342,8 +382,18 @@ Response GameService::Register(const json& body, const std::string& client) {
     if (!id) {
         return taken();
     }
-    addressLockout.Clear(email);
+    storage.PassSignInCheck(0, LockoutSubjectOf(email));
     return SignedIn(AccountRecord{*id, email, "", displayName, "", ""});
+}
+
+Response GameService::Ready() {
+    try {
+        storage.Ping();
+    } catch (const StorageError& e) {
+        log.Error("not_ready", {{"what", e.what()}});
+        return Error(503, "NOT_READY", "the database cannot be reached; sign-in cannot work now");
+    }
+    return Json(200, {{"status", "ok"}});
 }
 
 Response GameService::SignOut(const Request& request) {
@@ -383,9 +433,10 @@ Response GameService::Event(const json& body, std::int64_t playerId) {
     }
     if (eventKey == SaveEvent || eventKey == LoadEvent) {
         const auto& key = StringField(attributes, "KEY");
-        if (key.empty() || key.size() > config.limits.maxKeyBytes) {
+        if (key.empty() || key.size() > config.limits.maxKeyBytes || HasNul(key)) {
             return Error(400, "INVALID_KEY",
-                         "\"KEY\" needs 1 to " + std::to_string(config.limits.maxKeyBytes) + " bytes");
+                         "\"KEY\" needs 1 to " + std::to_string(config.limits.maxKeyBytes) +
+                             " bytes and no U+0000");
         }
         if (eventKey == LoadEvent) {
             json scriptData = json::object();
@@ -438,6 +489,7 @@ Response GameService::TopEntries(const json& body) {
     }
     const auto rows = board->Top(static_cast<std::size_t>(count));
     std::vector<std::int64_t> ids;
+    ids.reserve(rows.size());
     for (const auto& row : rows) {
         ids.push_back(row.key.playerId);
     }

@@ -3,15 +3,18 @@
 #include "server/Config.hpp"
 #include "server/Credentials.hpp"
 #include "server/Leaderboard.hpp"
-#include "server/Lockout.hpp"
 #include "server/Log.hpp"
 #include "server/Metrics.hpp"
+#include "server/RateLimiter.hpp"
 #include "server/Storage.hpp"
 
+#include <atomic>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <nlohmann/json.hpp>
 #include <optional>
+#include <random>
 #include <string>
 #include <utility>
 #include <vector>
@@ -44,6 +47,9 @@ public:
 
     // A known route's path, or "other": bounded label values for the metrics.
     static std::string RouteLabel(const std::string& path);
+    // An address as accounts store it (case folded), and the name its lockout entries are kept under.
+    static std::string StoredAddress(const std::string& userName);
+    static std::string LockoutSubjectOf(const std::string& storedAddress);
 
 private:
     using json = nlohmann::json;
@@ -51,6 +57,7 @@ private:
     Response Dispatch(const Request& request);
     Response Authenticate(const json& body, const std::string& client);
     Response Register(const json& body, const std::string& client);
+    Response Ready();
     Response SignOut(const Request& request);
     Response DeleteAccount(const Request& request);
     Response Event(const json& body, std::int64_t playerId);
@@ -61,14 +68,17 @@ private:
     std::optional<std::int64_t> SessionPlayer(const Request& request);
     Response SignedIn(const AccountRecord& account);
     Leaderboard* Board(const std::string& shortCode);
+    std::int64_t NewAttemptId();
+    void PurgeNowAndThen(std::int64_t now);
 
     const ServerConfig& config;
     Storage& storage;
     Log& log;
     Metrics& metrics;
     Credentials credentials;
-    Lockout addressLockout;
-    Lockout clientLockout;
+    std::mutex attemptMutex;
+    std::mt19937_64 attemptIds;
+    std::atomic<std::int64_t> lastPurge{0};
     RateLimiter authLimiter;
     std::map<std::string, std::unique_ptr<Leaderboard>> boards;
     std::map<std::string, Leaderboard*> scoreEvents;

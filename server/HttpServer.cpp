@@ -1,11 +1,9 @@
 #include "server/HttpServer.hpp"
 
 #include <boost/asio/post.hpp>
-#include <boost/asio/strand.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
 #include <boost/beast/ssl.hpp>
-#include <chrono>
 #include <csignal>
 #include <fstream>
 #include <thread>
@@ -17,8 +15,13 @@ namespace asio = boost::asio;
 namespace beast = boost::beast;
 namespace http = beast::http;
 using tcp = asio::ip::tcp;
+using namespace std::chrono_literals;
 
 namespace {
+
+// How long accepting pauses when the process is out of descriptors, and how often that is logged.
+constexpr auto AcceptPause = 100ms;
+constexpr auto AcceptErrorLogInterval = 10s;
 
 struct SessionContext {
     const ServerConfig& config;
@@ -31,20 +34,52 @@ std::string ErrorBody(const std::string& code, const std::string& message) {
     return nlohmann::json{{"error", {{"code", code}, {"message", message}}}}.dump();
 }
 
-template <typename Stream> class Session : public std::enable_shared_from_this<Session<Stream>> {
+std::chrono::steady_clock::duration Seconds(double seconds) {
+    return std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+        std::chrono::duration<double>(seconds));
+}
+
+// Only "chunked" alone is a transfer coding the server can frame a body by; anything else (gzip, or
+// chunked under another coding) could make the body be read as the next request.
+bool AcceptableTransferCoding(const http::request_parser<http::string_body>::value_type& header) {
+    const auto [first, last] = header.equal_range(http::field::transfer_encoding);
+    if (first == last) {
+        return true;
+    }
+    std::string combined;
+    for (auto it = first; it != last; ++it) {
+        combined += std::string(it->value()) + ",";
+    }
+    int codings = 0;
+    bool chunked = false;
+    for (const auto& coding : http::token_list(combined)) {
+        ++codings;
+        chunked = beast::iequals(coding, "chunked");
+    }
+    return codings == 1 && chunked;
+}
+
+template <typename Stream>
+class Session : public Drainable, public std::enable_shared_from_this<Session<Stream>> {
 public:
     static constexpr bool Secure = !std::is_same_v<Stream, beast::tcp_stream>;
 
     template <typename... StreamArgs>
-    Session(SessionContext context, std::string client, StreamArgs&&... args)
-        : context(context), client(std::move(client)), stream(std::forward<StreamArgs>(args)...) {
+    Session(SessionContext context, std::unique_ptr<ConnectionRegistry::Ticket> ticket,
+            std::shared_ptr<void> keepAlive, std::string client, StreamArgs&&... args)
+        : context(context),
+          ticket(std::move(ticket)),
+          tlsContext(std::move(keepAlive)),
+          client(std::move(client)),
+          stream(std::forward<StreamArgs>(args)...) {
         context.metrics.ConnectionOpened();
     }
-    ~Session() { context.metrics.ConnectionClosed(); }
+    ~Session() override { context.metrics.ConnectionClosed(); }
 
     void Start() {
+        ticket->Attach(this->weak_from_this());
         if constexpr (Secure) {
-            Expire();
+            Expire(context.config.readTimeoutSeconds);
             stream.async_handshake(asio::ssl::stream_base::server,
                                    [self = this->shared_from_this()](beast::error_code ec) {
                                        if (!ec) {
@@ -56,18 +91,43 @@ public:
         }
     }
 
+    void Drain() override {
+        asio::post(stream.get_executor(), [self = this->shared_from_this()] {
+            self->draining = true;
+            if (!self->busy) {
+                beast::get_lowest_layer(self->stream).cancel();
+            }
+        });
+    }
+
 private:
-    void Expire() {
-        beast::get_lowest_layer(stream).expires_after(
-            std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-                std::chrono::duration<double>(context.config.idleTimeoutSeconds)));
+    void Expire(double seconds) { beast::get_lowest_layer(stream).expires_after(Seconds(seconds)); }
+
+    // Between requests the connection may idle for the keep-alive time; once a request's first byte is
+    // in, the rest of it must arrive within the (much shorter) read deadline.
+    void AwaitNextRequest() {
+        if (draining) {
+            return Close();
+        }
+        if (buffer.size() > 0) {
+            return ReadHeader();
+        }
+        Expire(context.config.idleTimeoutSeconds);
+        stream.async_read_some(buffer.prepare(4096),
+                               [self = this->shared_from_this()](beast::error_code ec, std::size_t bytes) {
+                                   if (ec) {
+                                       return self->Close();
+                                   }
+                                   self->buffer.commit(bytes);
+                                   self->ReadHeader();
+                               });
     }
 
     void ReadHeader() {
         parser.emplace();
         parser->header_limit(16 * 1024);
         parser->body_limit(context.config.limits.maxBodyBytes);
-        Expire();
+        Expire(context.config.readTimeoutSeconds);
         http::async_read_header(
             stream, buffer, *parser,
             [self = this->shared_from_this()](beast::error_code ec, std::size_t) { self->OnHeader(ec); });
@@ -78,12 +138,17 @@ private:
             return OnReadError(ec);
         }
         const auto& header = parser->get();
+        if (!AcceptableTransferCoding(header)) {
+            return Reply(400, ErrorBody("BAD_HTTP", "the only transfer coding accepted is chunked"), false);
+        }
         if (beast::iequals(header[http::field::expect], "100-continue")) {
             // Answer the client's wait at once instead of letting it time out before sending the body.
             auto interim = std::make_shared<http::response<http::empty_body>>(http::status::continue_, 11);
+            busy = true;
             http::async_write(stream, *interim,
                               [self = this->shared_from_this(), interim](beast::error_code wec, std::size_t) {
-                                  if (wec) {
+                                  self->busy = false;
+                                  if (wec || self->draining) {
                                       return self->Close();
                                   }
                                   self->ReadBody();
@@ -141,6 +206,7 @@ private:
             }
         }
         head = message.method() == http::verb::head;
+        busy = true;
         // Sockets stay untouched on the worker; the reply goes back through this session's strand.
         asio::post(context.workers, [self = this->shared_from_this(), request = std::move(request)] {
             auto response = self->context.service.Handle(request);
@@ -158,6 +224,7 @@ private:
     }
 
     void Send(Response response) {
+        busy = true;
         auto out = std::make_shared<http::response<http::string_body>>(
             static_cast<http::status>(response.status), 11);
         out->set(http::field::server, "zeroin-server");
@@ -165,21 +232,22 @@ private:
         for (const auto& [name, value] : response.headers) {
             out->set(name, value);
         }
-        out->keep_alive(keepAlive);
+        out->keep_alive(keepAlive && !draining);
         if (head) {
             out->content_length(response.body.size());
         } else {
             out->body() = std::move(response.body);
             out->prepare_payload();
         }
-        Expire();
+        Expire(context.config.readTimeoutSeconds);
         http::async_write(stream, *out,
                           [self = this->shared_from_this(), out](beast::error_code ec, std::size_t) {
-                              if (ec || !self->keepAlive) {
+                              self->busy = false;
+                              if (ec || !out->keep_alive()) {
                                   return self->Close();
                               }
                               self->head = false;
-                              self->ReadHeader();
+                              self->AwaitNextRequest();
                           });
     }
 
@@ -193,13 +261,23 @@ private:
     }
 
     SessionContext context;
+    std::unique_ptr<ConnectionRegistry::Ticket> ticket;
+    std::shared_ptr<void> tlsContext;
     std::string client;
     Stream stream;
     beast::flat_buffer buffer;
     std::optional<http::request_parser<http::string_body>> parser;
     bool keepAlive = true;
     bool head = false;
+    // A request is being run or answered; a drain lets it finish.
+    bool busy = false;
+    bool draining = false;
 };
+
+bool OutOfDescriptors(const beast::error_code& ec) {
+    return ec == asio::error::no_descriptors || ec == boost::system::errc::too_many_files_open_in_system ||
+           ec == asio::error::no_buffer_space || ec == asio::error::no_memory;
+}
 
 } // namespace
 
@@ -208,16 +286,14 @@ HttpServer::HttpServer(const ServerConfig& config, GameService& service, Metrics
       service(service),
       metrics(metrics),
       log(log),
+      connections(config.maxConnections, config.maxConnectionsPerClient),
       workers(static_cast<std::size_t>(config.workerThreads)),
-      acceptor(asio::make_strand(ioc)),
-      signals(ioc, SIGINT, SIGTERM) {
+      control(asio::make_strand(ioc)),
+      acceptor(control),
+      signals(control, SIGINT, SIGTERM, SIGHUP),
+      timer(control) {
     if (!config.tlsCertificate.empty()) {
-        tls.emplace(asio::ssl::context::tls_server);
-        tls->set_options(asio::ssl::context::default_workarounds | asio::ssl::context::no_sslv2 |
-                         asio::ssl::context::no_sslv3 | asio::ssl::context::no_tlsv1 |
-                         asio::ssl::context::no_tlsv1_1 | asio::ssl::context::single_dh_use);
-        tls->use_certificate_chain_file(config.tlsCertificate);
-        tls->use_private_key_file(config.tlsPrivateKey, asio::ssl::context::pem);
+        tls = LoadTls();
     }
     const tcp::endpoint endpoint(asio::ip::make_address(config.listenAddress), config.port);
     acceptor.open(endpoint.protocol());
@@ -231,49 +307,127 @@ HttpServer::~HttpServer() {
     workers.join();
 }
 
+std::shared_ptr<asio::ssl::context> HttpServer::LoadTls() const {
+    auto context = std::make_shared<asio::ssl::context>(asio::ssl::context::tls_server);
+    context->set_options(asio::ssl::context::default_workarounds | asio::ssl::context::no_sslv2 |
+                         asio::ssl::context::no_sslv3 | asio::ssl::context::no_tlsv1 |
+                         asio::ssl::context::no_tlsv1_1 | asio::ssl::context::single_dh_use);
+    context->use_certificate_chain_file(config.tlsCertificate);
+    context->use_private_key_file(config.tlsPrivateKey, asio::ssl::context::pem);
+    return context;
+}
+
+void HttpServer::ReloadTls() {
+    if (!tls) {
+        log.Info("sighup", {{"action", "nothing to reload without TLS"}});
+        return;
+    }
+    try {
+        tls = LoadTls();
+        log.Info("tls_reloaded", {{"certificate", config.tlsCertificate}});
+    } catch (const std::exception& e) {
+        log.Error("tls_reload_failed", {{"what", e.what()}, {"action", "keeping the certificate in use"}});
+    }
+}
+
 void HttpServer::Accept() {
     acceptor.async_accept(asio::make_strand(ioc), [this](beast::error_code ec, tcp::socket socket) {
-        if (ec) {
-            if (acceptor.is_open()) {
-                if (ec != asio::error::operation_aborted) {
-                    log.Error("accept", {{"what", ec.message()}});
-                }
-                Accept();
-            }
+        if (stopping) {
             return;
         }
+        if (ec) {
+            return OnAcceptError(ec);
+        }
         beast::error_code ignored;
-        socket.set_option(tcp::no_delay(true), ignored);
         const auto remote = socket.remote_endpoint(ignored);
         const auto client = ignored ? std::string("unknown") : remote.address().to_string();
+        auto ticket = connections.Admit(client);
+        if (!ticket) {
+            // Over the caps: the socket closes here, before any of its bytes are read.
+            metrics.ConnectionRefused();
+            return Accept();
+        }
+        socket.set_option(tcp::no_delay(true), ignored);
         SessionContext context{config, service, metrics, workers};
         if (tls) {
-            std::make_shared<Session<beast::ssl_stream<beast::tcp_stream>>>(context, client,
-                                                                            std::move(socket), *tls)
+            std::make_shared<Session<beast::ssl_stream<beast::tcp_stream>>>(context, std::move(ticket), tls,
+                                                                            client, std::move(socket), *tls)
                 ->Start();
         } else {
-            std::make_shared<Session<beast::tcp_stream>>(context, client, std::move(socket))->Start();
+            std::make_shared<Session<beast::tcp_stream>>(context, std::move(ticket), nullptr, client,
+                                                         std::move(socket))
+                ->Start();
         }
         Accept();
     });
 }
 
-void HttpServer::Stop() {
-    asio::post(ioc, [this] {
-        beast::error_code ignored;
-        acceptor.close(ignored);
-        signals.cancel(ignored);
-        ioc.stop();
+void HttpServer::OnAcceptError(const beast::error_code& ec) {
+    // Out of descriptors, retrying at once would only spin: pause, and say so once in a while.
+    const auto now = std::chrono::steady_clock::now();
+    if (now - lastAcceptErrorLog >= AcceptErrorLogInterval) {
+        lastAcceptErrorLog = now;
+        log.Error("accept", {{"what", ec.message()},
+                             {"pauseMs", OutOfDescriptors(ec) ? AcceptPause.count() : 0},
+                             {"note", "logged at most every 10 s"}});
+    }
+    if (!OutOfDescriptors(ec)) {
+        return Accept();
+    }
+    timer.expires_after(AcceptPause);
+    timer.async_wait([this](beast::error_code waited) {
+        if (!waited && !stopping) {
+            Accept();
+        }
     });
 }
 
-void HttpServer::Run() {
+void HttpServer::WaitForSignal() {
     signals.async_wait([this](beast::error_code ec, int signal) {
-        if (!ec) {
-            log.Info("stopping", {{"signal", signal}});
-            Stop();
+        if (ec) {
+            return;
         }
+        if (signal == SIGHUP) {
+            ReloadTls();
+            return WaitForSignal();
+        }
+        log.Info("stopping", {{"signal", signal}});
+        BeginStop();
     });
+}
+
+void HttpServer::Stop() {
+    asio::post(control, [this] { BeginStop(); });
+}
+
+void HttpServer::BeginStop() {
+    if (stopping) {
+        return;
+    }
+    stopping = true;
+    beast::error_code ignored;
+    acceptor.close(ignored);
+    signals.cancel(ignored);
+    timer.cancel();
+    connections.DrainAll();
+    WatchDrain(std::chrono::steady_clock::now() + Seconds(config.drainSeconds));
+}
+
+void HttpServer::WatchDrain(std::chrono::steady_clock::time_point deadline) {
+    const auto open = connections.Count();
+    if (open == 0 || std::chrono::steady_clock::now() >= deadline) {
+        if (open > 0) {
+            log.Error("drain_deadline", {{"openConnections", open}});
+        }
+        ioc.stop();
+        return;
+    }
+    timer.expires_after(20ms);
+    timer.async_wait([this, deadline](beast::error_code) { WatchDrain(deadline); });
+}
+
+void HttpServer::Run() {
+    WaitForSignal();
     Accept();
     if (!config.portFile.empty()) {
         const auto temporary = config.portFile + ".tmp";
@@ -283,7 +437,7 @@ void HttpServer::Run() {
         }
         std::rename(temporary.c_str(), config.portFile.c_str());
     }
-    log.Info("listening", {{"address", config.listenAddress}, {"port", port}, {"tls", tls.has_value()}});
+    log.Info("listening", {{"address", config.listenAddress}, {"port", port}, {"tls", tls != nullptr}});
     std::vector<std::thread> threads;
     for (int i = 1; i < config.ioThreads; ++i) {
         threads.emplace_back([this] { ioc.run(); });

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "server/Config.hpp"
+#include "server/ConnectionRegistry.hpp"
 #include "server/GameService.hpp"
 #include "server/Log.hpp"
 #include "server/Metrics.hpp"
@@ -9,10 +10,12 @@
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/signal_set.hpp>
 #include <boost/asio/ssl/context.hpp>
+#include <boost/asio/steady_timer.hpp>
+#include <boost/asio/strand.hpp>
 #include <boost/asio/thread_pool.hpp>
+#include <chrono>
 #include <cstdint>
 #include <memory>
-#include <optional>
 
 namespace zeroin::server {
 
@@ -24,22 +27,39 @@ public:
     ~HttpServer();
 
     std::uint16_t Port() const { return port; }
-    // Serves until Stop() or SIGTERM/SIGINT; requests already running finish before it returns.
+    // Serves until Stop() or SIGTERM/SIGINT, then drains: no new connections, running requests answer
+    // (within the drain deadline), idle connections close.
     void Run();
     void Stop();
 
 private:
+    using Strand = boost::asio::strand<boost::asio::io_context::executor_type>;
+
+    // Everything below runs on the control strand: the acceptor, the signals and the drain.
     void Accept();
+    void OnAcceptError(const boost::system::error_code& ec);
+    void WaitForSignal();
+    void BeginStop();
+    void WatchDrain(std::chrono::steady_clock::time_point deadline);
+    void ReloadTls();
+    std::shared_ptr<boost::asio::ssl::context> LoadTls() const;
 
     const ServerConfig& config;
     GameService& service;
     Metrics& metrics;
     Log& log;
+    // Before the I/O context: sessions still queued in it when the drain deadline passes leave the
+    // registry as the context is destroyed.
+    ConnectionRegistry connections;
     boost::asio::io_context ioc;
     boost::asio::thread_pool workers;
+    Strand control;
     boost::asio::ip::tcp::acceptor acceptor;
     boost::asio::signal_set signals;
-    std::optional<boost::asio::ssl::context> tls;
+    boost::asio::steady_timer timer;
+    std::shared_ptr<boost::asio::ssl::context> tls;
+    std::chrono::steady_clock::time_point lastAcceptErrorLog{};
+    bool stopping = false;
     std::uint16_t port = 0;
 };
 

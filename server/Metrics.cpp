@@ -55,6 +55,10 @@ std::string Metrics::Render() const {
            "# TYPE zeroin_open_connections gauge\n"
            "zeroin_open_connections "
         << openConnections.load() << "\n";
+    out << "# HELP zeroin_connections_refused_total Connections closed at once by the connection caps.\n"
+           "# TYPE zeroin_connections_refused_total counter\n"
+           "zeroin_connections_refused_total "
+        << refusedConnections.load() << "\n";
     return out.str();
 }
 

@@ -15,6 +15,8 @@ public:
     void Record(const std::string& route, int status, double seconds);
     void ConnectionOpened() { ++openConnections; }
     void ConnectionClosed() { --openConnections; }
+    // A connection closed at once because its client or the server had reached the connection cap.
+    void ConnectionRefused() { ++refusedConnections; }
     std::string Render() const;
 
     static constexpr std::array<double, 12> Buckets = {0.0005, 0.001, 0.0025, 0.005, 0.01, 0.025,
@@ -30,6 +32,7 @@ private:
     mutable std::mutex mutex;
     std::map<std::string, RouteStats> routes;
     std::atomic<std::int64_t> openConnections{0};
+    std::atomic<std::uint64_t> refusedConnections{0};
 };
 
 } // namespace zeroin::server

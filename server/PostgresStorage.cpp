@@ -3,6 +3,7 @@
 #include "server/RankIndex.hpp"
 #include "server/Schema.hpp"
 
+#include <algorithm>
 #include <libpq-fe.h>
 #include <string>
 
@@ -14,6 +15,7 @@ namespace {
 // drawn and a reader that has seen version v has seen every version below it.
 constexpr const char* VersionLock = "SELECT pg_advisory_xact_lock(7265001)";
 constexpr const char* MigrationLock = "SELECT pg_advisory_xact_lock(7265002)";
+constexpr std::string_view ForeignKeyViolation = "23503";
 
 class Result {
 public:
@@ -55,6 +57,10 @@ public:
         std::vector<const char*> pointers;
         pointers.reserve(values.size());
         for (const auto& value : values) {
+            // A text parameter ends at its first NUL; refuse rather than store a shortened value.
+            if (value.find('\0') != std::string::npos) {
+                throw StorageError("PostgreSQL: a text value holds a NUL byte");
+            }
             pointers.push_back(value.c_str());
         }
         return Check(PQexecParams(connection, sql, static_cast<int>(values.size()), nullptr, pointers.data(),
@@ -85,7 +91,12 @@ private:
         Result result(raw);
         const auto status = PQresultStatus(raw);
         if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) {
-            throw StorageError(std::string("PostgreSQL: ") + PQresultErrorMessage(raw));
+            const char* state = PQresultErrorField(raw, PG_DIAG_SQLSTATE);
+            const auto message = std::string("PostgreSQL: ") + PQresultErrorMessage(raw);
+            if (state && std::string_view(state) == ForeignKeyViolation) {
+                throw AccountGone(message);
+            }
+            throw StorageError(message);
         }
         return result;
     }
@@ -108,6 +119,20 @@ template <typename Fn> auto WithConnection(ConnectionPool<PostgresConnection>& p
             lease.Discard();
         }
         throw;
+    }
+}
+
+// Serialises the lockout steps of each subject across every process; taken in one order, so two
+// transactions that share subjects cannot deadlock.
+void LockSubjects(PostgresConnection& c, const std::vector<SignInSubject>& subjects) {
+    std::vector<std::string> names;
+    names.reserve(subjects.size());
+    for (const auto& subject : subjects) {
+        names.push_back(subject.name);
+    }
+    std::sort(names.begin(), names.end());
+    for (const auto& name : names) {
+        c.Query("SELECT pg_advisory_xact_lock(7265003, hashtext($1))", {name});
     }
 }
 
@@ -178,6 +203,7 @@ std::vector<Profile> PostgresStorage::Profiles(const std::vector<std::int64_t>& 
         const auto r = c.Query(
             "SELECT id, display_name, city, country FROM accounts WHERE id = ANY($1::bigint[])", {array});
         std::vector<Profile> profiles;
+        profiles.reserve(static_cast<std::size_t>(r.Rows()));
         for (int i = 0; i < r.Rows(); ++i) {
             profiles.push_back(Profile{r.Int(i, 0), r.Text(i, 1), r.Text(i, 2), r.Text(i, 3)});
         }
@@ -254,10 +280,97 @@ std::vector<DataVersion> PostgresStorage::DataVersions(std::int64_t playerId, co
                                "ORDER BY id DESC",
                                {S(playerId), key});
         std::vector<DataVersion> versions;
+        versions.reserve(static_cast<std::size_t>(r.Rows()));
         for (int i = 0; i < r.Rows(); ++i) {
             versions.push_back(DataVersion{r.Int(i, 0), r.Int(i, 1), r.Text(i, 2)});
         }
         return versions;
+    });
+}
+
+bool PostgresStorage::ReserveSignInCheck(std::int64_t attempt, const std::vector<SignInSubject>& subjects,
+                                         std::int64_t now, std::int64_t window) {
+    return WithConnection(pool, [&](PostgresConnection& c) {
+        return c.InTransaction([&] {
+            LockSubjects(c, subjects);
+            for (const auto& subject : subjects) {
+                const auto lock =
+                    c.Query("SELECT locked_until FROM sign_in_locks WHERE subject = $1", {subject.name});
+                if (lock.Rows() > 0 && lock.Int(0, 0) > now) {
+                    return false;
+                }
+                c.Query("DELETE FROM sign_in_checks WHERE subject = $1 AND at <= $2",
+                        {subject.name, S(now - window)});
+                const auto counted =
+                    c.Query("SELECT COUNT(*) FROM sign_in_checks WHERE subject = $1", {subject.name})
+                        .Int(0, 0);
+                if (counted >= subject.maxFailures) {
+                    return false;
+                }
+            }
+            for (const auto& subject : subjects) {
+                c.Query("INSERT INTO sign_in_checks(attempt, subject, at) VALUES($1, $2, $3)",
+                        {S(attempt), subject.name, S(now)});
+            }
+            return true;
+        });
+    });
+}
+
+bool PostgresStorage::FailSignInCheck(std::int64_t attempt, const std::vector<SignInSubject>& subjects,
+                                      std::int64_t lockedUntil) {
+    return WithConnection(pool, [&](PostgresConnection& c) {
+        return c.InTransaction([&] {
+            LockSubjects(c, subjects);
+            c.Query("UPDATE sign_in_checks SET failed = 1 WHERE attempt = $1", {S(attempt)});
+            bool locked = false;
+            for (const auto& subject : subjects) {
+                const auto failures =
+                    c.Query("SELECT COUNT(*) FROM sign_in_checks WHERE subject = $1 AND failed = 1",
+                            {subject.name})
+                        .Int(0, 0);
+                if (failures >= subject.maxFailures) {
+                    c.Query("INSERT INTO sign_in_locks(subject, locked_until) VALUES($1, $2) "
+                            "ON CONFLICT(subject) DO UPDATE SET locked_until = excluded.locked_until",
+                            {subject.name, S(lockedUntil)});
+                    c.Query("DELETE FROM sign_in_checks WHERE subject = $1 AND failed = 1", {subject.name});
+                    locked = true;
+                }
+            }
+            return locked;
+        });
+    });
+}
+
+void PostgresStorage::PassSignInCheck(std::int64_t attempt, const std::string& clearSubject) {
+    WithConnection(pool, [&](PostgresConnection& c) {
+        c.InTransaction([&] {
+            LockSubjects(c, {SignInSubject{clearSubject, 0}});
+            c.Query("DELETE FROM sign_in_checks WHERE attempt = $1", {S(attempt)});
+            c.Query("DELETE FROM sign_in_checks WHERE subject = $1 AND failed = 1", {clearSubject});
+        });
+    });
+}
+
+void PostgresStorage::LiftLockout(const std::string& subject) {
+    WithConnection(pool, [&](PostgresConnection& c) {
+        c.InTransaction([&] {
+            LockSubjects(c, {SignInSubject{subject, 0}});
+            c.Query("DELETE FROM sign_in_locks WHERE subject = $1", {subject});
+            c.Query("DELETE FROM sign_in_checks WHERE subject = $1", {subject});
+        });
+    });
+}
+
+void PostgresStorage::Ping() {
+    WithConnection(pool, [](PostgresConnection& c) { c.Query("SELECT COUNT(*) FROM schema_version"); });
+}
+
+void PostgresStorage::PurgeExpired(std::int64_t now, std::int64_t window) {
+    WithConnection(pool, [&](PostgresConnection& c) {
+        c.Query("DELETE FROM sessions WHERE expires_at <= $1", {S(now)});
+        c.Query("DELETE FROM sign_in_locks WHERE locked_until <= $1", {S(now)});
+        c.Query("DELETE FROM sign_in_checks WHERE at <= $1", {S(now - window)});
     });
 }
 
@@ -290,6 +403,7 @@ std::vector<ScoreChange> PostgresStorage::ScoreChangesSince(const std::string& b
             "WHERE board = $1 AND version > $2 ORDER BY 1",
             {board, S(version)});
         std::vector<ScoreChange> changes;
+        changes.reserve(static_cast<std::size_t>(r.Rows()));
         for (int i = 0; i < r.Rows(); ++i) {
             changes.push_back(
                 ScoreChange{r.Int(i, 0), r.Int(i, 1), r.Int(i, 2) != 0, r.Int(i, 3), r.Int(i, 4)});

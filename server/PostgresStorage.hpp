@@ -26,6 +26,14 @@ public:
                   int keepVersions) override;
     std::optional<std::string> LoadData(std::int64_t playerId, const std::string& key) override;
     std::vector<DataVersion> DataVersions(std::int64_t playerId, const std::string& key) override;
+    bool ReserveSignInCheck(std::int64_t attempt, const std::vector<SignInSubject>& subjects,
+                            std::int64_t now, std::int64_t window) override;
+    bool FailSignInCheck(std::int64_t attempt, const std::vector<SignInSubject>& subjects,
+                         std::int64_t lockedUntil) override;
+    void PassSignInCheck(std::int64_t attempt, const std::string& clearSubject) override;
+    void LiftLockout(const std::string& subject) override;
+    void Ping() override;
+    void PurgeExpired(std::int64_t now, std::int64_t window) override;
     bool SubmitScore(const std::string& board, std::int64_t playerId, std::int64_t score,
                      std::int64_t now) override;
     std::vector<ScoreChange> ScoreChangesSince(const std::string& board, std::int64_t version) override;

@@ -42,6 +42,17 @@ CREATE INDEX score_removals_version ON score_removals(board, version);
 CREATE TABLE counters(name TEXT PRIMARY KEY, value INTEGER NOT NULL);
 INSERT INTO counters(name, value) VALUES('score_version', 0);
 )sql",
+        R"sql(
+CREATE TABLE sign_in_checks(
+    attempt INTEGER NOT NULL,
+    subject TEXT NOT NULL,
+    at INTEGER NOT NULL,
+    failed INTEGER NOT NULL DEFAULT 0);
+CREATE INDEX sign_in_checks_subject ON sign_in_checks(subject, at);
+CREATE INDEX sign_in_checks_attempt ON sign_in_checks(attempt);
+CREATE TABLE sign_in_locks(subject TEXT PRIMARY KEY, locked_until INTEGER NOT NULL);
+CREATE INDEX sessions_expiry ON sessions(expires_at);
+)sql",
     };
     return migrations;
 }
@@ -84,6 +95,17 @@ CREATE TABLE score_removals(
     player_id BIGINT NOT NULL);
 CREATE INDEX score_removals_version ON score_removals(board, version);
 CREATE SEQUENCE score_version;
+)sql",
+        R"sql(
+CREATE TABLE sign_in_checks(
+    attempt BIGINT NOT NULL,
+    subject TEXT NOT NULL,
+    at BIGINT NOT NULL,
+    failed BIGINT NOT NULL DEFAULT 0);
+CREATE INDEX sign_in_checks_subject ON sign_in_checks(subject, at);
+CREATE INDEX sign_in_checks_attempt ON sign_in_checks(attempt);
+CREATE TABLE sign_in_locks(subject TEXT PRIMARY KEY, locked_until BIGINT NOT NULL);
+CREATE INDEX sessions_expiry ON sessions(expires_at);
 )sql",
     };
     return migrations;

@@ -75,6 +75,9 @@ public:
             if (extended == SQLITE_CONSTRAINT_UNIQUE || extended == SQLITE_CONSTRAINT_PRIMARYKEY) {
                 throw UniqueViolation(message);
             }
+            if (extended == SQLITE_CONSTRAINT_FOREIGNKEY) {
+                throw AccountGone("SQLite: " + message);
+            }
             throw StorageError("SQLite: " + message);
         }
         sqlite3_reset(statement);
@@ -264,6 +267,131 @@ std::vector<DataVersion> SqliteStorage::DataVersions(std::int64_t playerId, cons
                      DataVersion{sqlite3_column_int64(s, 0), sqlite3_column_int64(s, 1), Text(s, 2)});
              });
     return versions;
+}
+
+bool SqliteStorage::ReserveSignInCheck(std::int64_t attempt, const std::vector<SignInSubject>& subjects,
+                                       std::int64_t now, std::int64_t window) {
+    auto c = pool.Acquire();
+    return InTransaction(*c, [&] {
+        for (const auto& subject : subjects) {
+            std::int64_t lockedUntil = 0;
+            c->Query("SELECT locked_until FROM sign_in_locks WHERE subject = ?", {subject.name},
+                     [&](sqlite3_stmt* s) { lockedUntil = sqlite3_column_int64(s, 0); });
+            if (lockedUntil > now) {
+                return false;
+            }
+            c->Run("DELETE FROM sign_in_checks WHERE subject = ? AND at <= ?", {subject.name, now - window});
+            std::int64_t counted = 0;
+            c->Query("SELECT COUNT(*) FROM sign_in_checks WHERE subject = ?", {subject.name},
+                     [&](sqlite3_stmt* s) { counted = sqlite3_column_int64(s, 0); });
+            if (counted >= subject.maxFailures) {
+                return false;
+            }
+        }
+        for (const auto& subject : subjects) {
+            c->Run("INSERT INTO sign_in_checks(attempt, subject, at) VALUES(?, ?, ?)",
+                   {attempt, subject.name, now});
+        }
+        return true;
+    });
+}
+
+bool SqliteStorage::FailSignInCheck(std::int64_t attempt, const std::vector<SignInSubject>& subjects,
+                                    std::int64_t lockedUntil) {
+    auto c = pool.Acquire();
+    return InTransaction(*c, [&] {
+        c->Run("UPDATE sign_in_checks SET failed = 1 WHERE attempt = ?", {attempt});
+        bool locked = false;
+        for (const auto& subject : subjects) {
+            std::int64_t failures = 0;
+            c->Query("SELECT COUNT(*) FROM sign_in_checks WHERE subject = ? AND failed = 1", {subject.name},
+                     [&](sqlite3_stmt* s) { failures = sqlite3_column_int64(s, 0); });
+            if (failures >= subject.maxFailures) {
+                c->Run("INSERT INTO sign_in_locks(subject, locked_until) VALUES(?, ?) "
+                       "ON CONFLICT(subject) DO UPDATE SET locked_until = excluded.locked_until",
+                       {subject.name, lockedUntil});
+                c->Run("DELETE FROM sign_in_checks WHERE subject = ? AND failed = 1", {subject.name});
+                locked = true;
+            }
+        }
+        return locked;
+    });
+}
+
+void SqliteStorage::PassSignInCheck(std::int64_t attempt, const std::string& clearSubject) {
+    auto c = pool.Acquire();
+    InTransaction(*c, [&] {
+        c->Run("DELETE FROM sign_in_checks WHERE attempt = ?", {attempt});
+        c->Run("DELETE FROM sign_in_checks WHERE subject = ? AND failed = 1", {clearSubject});
+    });
+}
+
+void SqliteStorage::LiftLockout(const std::string& subject) {
+    auto c = pool.Acquire();
+    InTransaction(*c, [&] {
+        c->Run("DELETE FROM sign_in_locks WHERE subject = ?", {subject});
+        c->Run("DELETE FROM sign_in_checks WHERE subject = ?", {subject});
+    });
+}
+
+void BackupSqliteDatabase(const std::string& sourcePath, const std::string& targetPath) {
+    const auto temporary = targetPath + ".partial";
+    sqlite3* source = nullptr;
+    sqlite3* target = nullptr;
+    const auto fail = [&](const std::string& what) {
+        const std::string message = what + ": " + (target ? sqlite3_errmsg(target) : "cannot open");
+        sqlite3_close(source);
+        sqlite3_close(target);
+        std::remove(temporary.c_str());
+        throw StorageError("backup failed, " + message);
+    };
+    std::remove(temporary.c_str());
+    if (sqlite3_open_v2(sourcePath.c_str(), &source, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+        fail("cannot open " + sourcePath);
+    }
+    if (sqlite3_open_v2(temporary.c_str(), &target, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) !=
+        SQLITE_OK) {
+        fail("cannot create " + temporary);
+    }
+    sqlite3_busy_timeout(source, 10000);
+    sqlite3_backup* backup = sqlite3_backup_init(target, "main", source, "main");
+    if (!backup) {
+        fail("cannot start");
+    }
+    // All pages in one step: the copy is one consistent state of the source, whatever it commits meanwhile.
+    int rc = SQLITE_OK;
+    do {
+        rc = sqlite3_backup_step(backup, -1);
+        if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED) {
+            sqlite3_sleep(50);
+        }
+    } while (rc == SQLITE_OK || rc == SQLITE_BUSY || rc == SQLITE_LOCKED);
+    sqlite3_backup_finish(backup);
+    if (rc != SQLITE_DONE) {
+        fail("copying");
+    }
+    sqlite3_close(source);
+    sqlite3_close(target);
+    source = nullptr;
+    target = nullptr;
+    if (std::rename(temporary.c_str(), targetPath.c_str()) != 0) {
+        std::remove(temporary.c_str());
+        throw StorageError("backup failed, cannot rename " + temporary + " to " + targetPath);
+    }
+}
+
+void SqliteStorage::Ping() {
+    auto c = pool.Acquire();
+    c->Run("SELECT COUNT(*) FROM schema_version");
+}
+
+void SqliteStorage::PurgeExpired(std::int64_t now, std::int64_t window) {
+    auto c = pool.Acquire();
+    InTransaction(*c, [&] {
+        c->Run("DELETE FROM sessions WHERE expires_at <= ?", {now});
+        c->Run("DELETE FROM sign_in_locks WHERE locked_until <= ?", {now});
+        c->Run("DELETE FROM sign_in_checks WHERE at <= ?", {now - window});
+    });
 }
 
 bool SqliteStorage::SubmitScore(const std::string& board, std::int64_t playerId, std::int64_t score,

@@ -34,6 +34,11 @@ struct ScoreChange {
     std::int64_t reachedAt = 0;
 };
 
+struct SignInSubject {
+    std::string name;
+    int maxFailures = 0;
+};
+
 struct DataVersion {
     std::int64_t version = 0;
     std::int64_t savedAt = 0;
@@ -44,6 +49,13 @@ struct DataVersion {
 class StorageError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
+};
+
+// A write for a player whose account was deleted meanwhile (its session was valid when the request
+// began): the request is answered as not signed in.
+class AccountGone : public StorageError {
+public:
+    using StorageError::StorageError;
 };
 
 // Everything the server keeps. Implementations are safe to call from several threads at once.
@@ -75,6 +87,26 @@ public:
     virtual std::optional<std::string> LoadData(std::int64_t playerId, const std::string& key) = 0;
     // Newest first.
     virtual std::vector<DataVersion> DataVersions(std::int64_t playerId, const std::string& key) = 0;
+
+    // Sign-in lockout, kept in the database so that every server process counts the same failures.
+    // Reserves a password check under the attempt id for each subject (an address, a client address):
+    // false when one is locked, or when its failures and the checks already running reach its limit, so
+    // that at most the limit of checks run per window whatever the concurrency. Older entries than
+    // now - window no longer count.
+    virtual bool ReserveSignInCheck(std::int64_t attempt, const std::vector<SignInSubject>& subjects,
+                                    std::int64_t now, std::int64_t window) = 0;
+    // The check failed: counts it; a subject reaching its limit is locked until lockedUntil and its
+    // failures are forgotten. True when a subject was locked.
+    virtual bool FailSignInCheck(std::int64_t attempt, const std::vector<SignInSubject>& subjects,
+                                 std::int64_t lockedUntil) = 0;
+    // The check passed (or could not run): drops its reservation and the failures of clearSubject.
+    virtual void PassSignInCheck(std::int64_t attempt, const std::string& clearSubject) = 0;
+    // Forgets the failures and lifts the lock of a lockout subject (an operator's command).
+    virtual void LiftLockout(const std::string& subject) = 0;
+    // A round trip to the database; throws StorageError when it cannot be reached.
+    virtual void Ping() = 0;
+    // Deletes expired sessions and lockout entries that no longer count.
+    virtual void PurgeExpired(std::int64_t now, std::int64_t window) = 0;
 
     // Keeps the better of the stored row and (score, now); true when the new score became the row.
     virtual bool SubmitScore(const std::string& board, std::int64_t playerId, std::int64_t score,

@@ -60,7 +60,9 @@ int main(int argc, char** argv) {
             std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
     }
     std::sort(millis.begin(), millis.end());
-    const auto at = [&](double q) { return millis[static_cast<std::size_t>(q * (millis.size() - 1))]; };
+    const auto at = [&](double q) {
+        return millis[static_cast<std::size_t>(q * static_cast<double>(millis.size() - 1))];
+    };
     std::printf("idle connections held: %d\nnew connections, one request each: %d\n", idle, requests);
     std::printf("p50 %.3f ms  p99 %.3f ms  max %.3f ms\n", at(0.5), at(0.99), millis.back());
     // All held connections must still be answered too.

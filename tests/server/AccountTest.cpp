@@ -52,6 +52,7 @@ TEST_P(ServerTest, RacingRegistrationsOfOneAddressGiveOneAccount) {
     std::vector<int> statuses(racers);
     std::vector<std::string> codes(racers);
     std::vector<std::thread> threads;
+    threads.reserve(racers);
     for (int i = 0; i < racers; ++i) {
         threads.emplace_back([&, i] {
             Client own(server->Port());

@@ -1,5 +1,7 @@
 #include "ServerFixture.hpp"
 
+#include <sstream>
+
 namespace zeroin::server::testing {
 namespace {
 
@@ -12,6 +14,11 @@ struct BadBody {
     int status;
     std::string code;
 };
+
+// Text, a NUL byte, more text.
+std::string Nul(const std::string& before, const std::string& after) {
+    return before + std::string(1, '\0') + after;
+}
 
 std::vector<BadBody> Corpus() {
     const std::string deep = std::string(40, '[') + std::string(40, ']');
@@ -41,7 +48,7 @@ std::vector<BadBody> Corpus() {
         {"deep arrays", "/v1/authenticate", deep, 400, "TOO_DEEP"},
         {"deep objects", "/v1/register", deepObject, 400, "TOO_DEEP"},
         {"long string", "/v1/authenticate", longString, 400, "STRING_TOO_LONG"},
-        {"huge", "/v1/register", std::string(300 * 1024, ' '), 413, "BODY_TOO_LARGE"},
+        {"huge", "/v1/register", std::string(std::size_t{300} * 1024, ' '), 413, "BODY_TOO_LARGE"},
         {"sql in address", "/v1/register",
          json{{"userName", "x'); DROP TABLE accounts; --@example.com"},
               {"password", "12345678"},
@@ -56,6 +63,25 @@ std::vector<BadBody> Corpus() {
          "UNKNOWN_LEADERBOARD"},
         {"event without token", "/v1/event", json{{"eventKey", "SUBMITSCORELEADERBOARD_CLASSIC"}}.dump(), 401,
          "NOT_SIGNED_IN"},
+        {"nul after the value", "/v1/register",
+         Nul(R"({"userName":"nul@example.com","password":"12345678",)"
+             R"("displayName":"N"})",
+             "{}"),
+         400, "NOT_JSON"},
+        {"nul alone after the value", "/v1/authenticate",
+         Nul(R"({"userName":"a@example.com","password":"x"})", ""), 400, "NOT_JSON"},
+        {"nul inside a string", "/v1/authenticate",
+         Nul(R"({"userName":"a)", R"(@example.com","password":"x"})"), 400, "NOT_JSON"},
+        {"bytes after the value", "/v1/register",
+         R"({"userName":"tail@example.com","password":"12345678","displayName":"T"}x)", 400, "NOT_JSON"},
+        {"escaped nul in a display name", "/v1/register",
+         R"({"userName":"nul@example.com","password":"12345678","displayName":"nul\u0000name"})", 400,
+         "INVALID_DISPLAY_NAME"},
+        {"escaped nul in a quoted address", "/v1/register",
+         R"({"userName":"\"a\u0000b\"@example.com","password":"12345678","displayName":"N"})", 400,
+         "INVALID_EMAIL"},
+        {"escaped nul in a sign-in address", "/v1/authenticate",
+         R"({"userName":"\"a\u0000b\"@example.com","password":"12345678"})", 400, "INVALID_EMAIL"},
     };
 }
 
@@ -74,6 +100,57 @@ TEST_P(ServerTest, BadBodiesGetAClearClientErrorAndStoreNothing) {
     const auto top = Top(c, Classic, 20);
     ASSERT_EQ(top.json["data"].size(), 1u) << top.body;
     EXPECT_EQ(top.json["data"][0]["userName"], "Robert'); --");
+    EXPECT_EQ(c.Get("/health").status, 200);
+    // None of the refused bodies made an account.
+    EXPECT_EQ(SignIn(c, "nul@example.com", "12345678").ErrorCode(), "UNRECOGNISED");
+    EXPECT_EQ(SignIn(c, "tail@example.com", "12345678").ErrorCode(), "UNRECOGNISED");
+}
+
+// Both databases keep keys whole: a key with a NUL is refused, not shortened onto another key.
+TEST_P(ServerTest, NulInADataKeyIsRefusedAndOverwritesNothing) {
+    auto& c = Start();
+    const auto ann = MustRegister(c, "ann@example.com");
+    ASSERT_EQ(Event(c, ann.token, "SAVEJSONDATA_PLAYER", {{"KEY", "GameData"}, {"DATA", {{"v", 1}}}}).status,
+              200);
+    const auto evil = Event(c, ann.token, "SAVEJSONDATA_PLAYER",
+                            {{"KEY", std::string("GameData\0evil", 13)}, {"DATA", {{"v", 2}}}});
+    EXPECT_EQ(evil.status, 400) << evil.body;
+    EXPECT_EQ(evil.ErrorCode(), "INVALID_KEY");
+    const auto load = Event(c, ann.token, "LOADJSONDATA_PLAYER", {{"KEY", "GameData"}});
+    EXPECT_EQ(load.json["scriptData"]["GameData"], (json{{"v", 1}})) << load.body;
+    EXPECT_EQ(
+        Event(c, ann.token, "LOADJSONDATA_PLAYER", {{"KEY", std::string("GameData\0evil", 13)}}).ErrorCode(),
+        "INVALID_KEY");
+}
+
+// A transfer coding other than a lone "chunked" would let the body be read as a request of its own:
+// it is refused and the connection closed, so the smuggled request is never served.
+TEST_P(ServerTest, TransferCodingsOtherThanChunkedAreRefusedAndCloseTheConnection) {
+    auto& c = Start();
+    const std::string smuggled = "GET /metrics HTTP/1.1\r\nHost: x\r\n\r\n";
+    for (const char* coding :
+         {"gzip", "gzip, chunked", "chunked, gzip", "identity", "chunked\r\nTransfer-Encoding: gzip"}) {
+        RawConnection raw(server->Port());
+        raw.Send(std::string("POST /v1/authenticate HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: ") + coding +
+                 "\r\n\r\n" + smuggled);
+        bool closed = false;
+        const auto replies = raw.ReadUntilClosed(10, &closed);
+        EXPECT_TRUE(closed) << coding;
+        EXPECT_EQ(replies.rfind("HTTP/1.1 400", 0), 0u) << coding << ": " << replies;
+        EXPECT_NE(replies.find("BAD_HTTP"), std::string::npos) << coding << ": " << replies;
+        EXPECT_EQ(replies.find("\nHTTP/1.1 "), std::string::npos) << coding << ": " << replies;
+        EXPECT_EQ(replies.find("zeroin_requests_total"), std::string::npos) << coding;
+    }
+    // Plain chunked bodies are read as the body they frame.
+    RawConnection chunked(server->Port());
+    const std::string body = R"({"leaderboardShortCode":"LEADERBOARD_CLASSIC","entryCount":5})";
+    std::ostringstream size;
+    size << std::hex << body.size();
+    chunked.Send("POST /v1/leaderboard/top HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: chunked\r\n"
+                 "Connection: close\r\n\r\n" +
+                 size.str() + "\r\n" + body + "\r\n0\r\n\r\n");
+    const auto reply = chunked.ReadUntilClosed(10);
+    EXPECT_EQ(reply.rfind("HTTP/1.1 200", 0), 0u) << reply;
     EXPECT_EQ(c.Get("/health").status, 200);
 }
 

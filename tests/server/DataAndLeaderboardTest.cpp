@@ -71,7 +71,7 @@ TEST_P(ServerTest, SaveAndLoadRefuseBadAttributesAndStoreNothing) {
         int status;
         const char* code;
     };
-    const std::string big(70 * 1024, 'x');
+    const std::string big(std::size_t{70} * 1024, 'x');
     const Case cases[] = {
         {{{"DATA", {{"GameData", 1}}}}, 400, "BAD_FIELD"},
         {{{"KEY", 5}, {"DATA", {{"GameData", 1}}}}, 400, "BAD_FIELD"},

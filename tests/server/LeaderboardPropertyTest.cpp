@@ -32,6 +32,7 @@ TEST_P(LeaderboardProperty, EveryRankEqualsTheSqlCountOfBetterRows) {
 
     std::atomic<int> accepted{0};
     std::vector<std::thread> writers;
+    writers.reserve(8);
     for (int w = 0; w < 8; ++w) {
         writers.emplace_back([&, w] {
             std::mt19937_64 random(static_cast<std::uint64_t>(w) * 7919);

@@ -1,19 +1,26 @@
 #include "ServerHarness.hpp"
 
+#include <arpa/inet.h>
 #include <boost/asio/connect.hpp>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <fstream>
 #include <libpq-fe.h>
 #include <mutex>
+#include <netinet/in.h>
+#include <poll.h>
 #include <random>
 #include <signal.h>
 #include <sstream>
 #include <stdexcept>
+#include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -103,6 +110,13 @@ TestDatabase::TestDatabase(Kind kind) : kind(kind) {
     url = cluster->substr(0, slash + 1) + name;
 }
 
+void TestDatabase::Drop() {
+    if (kind == Kind::Postgres && !name.empty()) {
+        PostgresExec(*ClusterUrl(), "DROP DATABASE IF EXISTS " + name + " WITH (FORCE)");
+        name.clear();
+    }
+}
+
 TestDatabase::~TestDatabase() {
     if (kind == Kind::Postgres && !name.empty()) {
         try {
@@ -158,7 +172,7 @@ Reply Client::Send(const std::string& method, const std::string& path, const std
             impl->stream->expires_after(std::chrono::seconds(60));
             http::write(*impl->stream, request);
             http::response_parser<http::string_body> parser;
-            parser.body_limit(64 * 1024 * 1024);
+            parser.body_limit(std::uint64_t{64} * 1024 * 1024);
             http::read(*impl->stream, impl->buffer, parser);
             auto response = parser.release();
             Reply reply;
@@ -207,7 +221,8 @@ std::string ServerBinary() {
     return ZEROIN_SERVER_BINARY;
 }
 
-ServerProcess::ServerProcess(const std::string& databaseUrl, std::vector<std::string> extraArgs) {
+ServerProcess::ServerProcess(const std::string& databaseUrl, std::vector<std::string> extraArgs,
+                             int descriptorLimit) {
     const auto portFile = dir.Path() / "port";
     const auto logFile = dir.Path() / "server.log";
     std::vector<std::string> args = {
@@ -217,10 +232,15 @@ ServerProcess::ServerProcess(const std::string& databaseUrl, std::vector<std::st
     args.insert(args.end(), extraArgs.begin(), extraArgs.end());
     pid = fork();
     if (pid == 0) {
+        if (descriptorLimit > 0) {
+            const rlimit limit{static_cast<rlim_t>(descriptorLimit), static_cast<rlim_t>(descriptorLimit)};
+            setrlimit(RLIMIT_NOFILE, &limit);
+        }
         const int fd = ::open(logFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         dup2(fd, 1);
         dup2(fd, 2);
         std::vector<char*> argv;
+        argv.reserve(args.size() + 1);
         for (auto& arg : args) {
             argv.push_back(arg.data());
         }
@@ -254,6 +274,19 @@ int ServerProcess::Stop() {
         return -1;
     }
     kill(pid, SIGTERM);
+    return Wait();
+}
+
+void ServerProcess::Signal(int signal) {
+    if (pid > 0) {
+        kill(pid, signal);
+    }
+}
+
+int ServerProcess::Wait() {
+    if (pid <= 0) {
+        return -1;
+    }
     int status = 0;
     waitpid(pid, &status, 0);
     pid = -1;
@@ -262,6 +295,69 @@ int ServerProcess::Stop() {
 
 std::string ServerProcess::LogText() const {
     return ReadFile(dir.Path() / "server.log");
+}
+
+RawConnection::RawConnection(std::uint16_t port, const std::string& source) {
+    fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in from{};
+    from.sin_family = AF_INET;
+    inet_pton(AF_INET, source.c_str(), &from.sin_addr);
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_port = htons(port);
+    inet_pton(AF_INET, "127.0.0.1", &to.sin_addr);
+    if (fd < 0 || ::bind(fd, reinterpret_cast<sockaddr*>(&from), sizeof from) != 0 ||
+        ::connect(fd, reinterpret_cast<sockaddr*>(&to), sizeof to) != 0) {
+        const std::string reason = std::strerror(errno);
+        if (fd >= 0) {
+            ::close(fd);
+        }
+        throw std::runtime_error("cannot connect from " + source + ": " + reason);
+    }
+}
+
+RawConnection::~RawConnection() {
+    ::close(fd);
+}
+
+void RawConnection::Send(const std::string& bytes) {
+    std::size_t sent = 0;
+    while (sent < bytes.size()) {
+        const auto n = ::send(fd, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
+        if (n <= 0) {
+            throw std::runtime_error("send failed: " + std::string(std::strerror(errno)));
+        }
+        sent += static_cast<std::size_t>(n);
+    }
+}
+
+std::string RawConnection::ReadUntilClosed(double timeoutSeconds, bool* closed) {
+    std::string received;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(timeoutSeconds);
+    bool ended = false;
+    while (!ended) {
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now())
+                .count();
+        if (left <= 0) {
+            break;
+        }
+        pollfd watch{fd, POLLIN, 0};
+        if (::poll(&watch, 1, static_cast<int>(left)) <= 0) {
+            continue;
+        }
+        char chunk[4096];
+        const auto n = ::recv(fd, chunk, sizeof chunk, 0);
+        if (n <= 0) {
+            ended = true;
+        } else {
+            received.append(chunk, static_cast<std::size_t>(n));
+        }
+    }
+    if (closed) {
+        *closed = ended;
+    }
+    return received;
 }
 
 Reply Register(Client& client, const std::string& email, const std::string& password,
@@ -307,6 +403,7 @@ std::string RunServerCommand(const std::vector<std::string>& args, int* exitStat
         std::vector<std::string> all = {ServerBinary()};
         all.insert(all.end(), args.begin(), args.end());
         std::vector<char*> argv;
+        argv.reserve(all.size() + 1);
         for (auto& arg : all) {
             argv.push_back(arg.data());
         }

@@ -33,6 +33,8 @@ public:
     TestDatabase& operator=(const TestDatabase&) = delete;
 
     const std::string& Url() const { return url; }
+    // Removes a PostgreSQL database while servers use it: their connections end and new ones fail.
+    void Drop();
     // The cluster's address from the test script, or nothing when the tests run without it.
     static std::optional<std::string> ClusterUrl();
 
@@ -78,7 +80,9 @@ private:
 // The real zeroin-server executable on a free loopback port, stopped by its own pid.
 class ServerProcess {
 public:
-    ServerProcess(const std::string& databaseUrl, std::vector<std::string> extraArgs = {});
+    // descriptorLimit: when not 0, the process may open at most this many descriptors.
+    ServerProcess(const std::string& databaseUrl, std::vector<std::string> extraArgs = {},
+                  int descriptorLimit = 0);
     ~ServerProcess();
     ServerProcess(const ServerProcess&) = delete;
     ServerProcess& operator=(const ServerProcess&) = delete;
@@ -86,12 +90,32 @@ public:
     std::uint16_t Port() const { return port; }
     // SIGTERM, then the exit status (0 when it shut down cleanly).
     int Stop();
+    void Signal(int signal);
+    // Waits for the process to exit; its exit status as Stop() gives it.
+    int Wait();
+    pid_t Pid() const { return pid; }
     std::string LogText() const;
 
 private:
     TempDir dir;
     pid_t pid = -1;
     std::uint16_t port = 0;
+};
+
+// A plain socket to the server, for what the HTTP client cannot do: bytes at any pace, from another
+// loopback source address, watching for the server to close.
+class RawConnection {
+public:
+    RawConnection(std::uint16_t port, const std::string& source = "127.0.0.1");
+    ~RawConnection();
+    RawConnection(const RawConnection&) = delete;
+    RawConnection& operator=(const RawConnection&) = delete;
+    void Send(const std::string& bytes);
+    // What the server sent until it closed the connection, or until the timeout passed.
+    std::string ReadUntilClosed(double timeoutSeconds, bool* closed = nullptr);
+
+private:
+    int fd = -1;
 };
 
 // The game's account calls, returning the reply.

@@ -1,0 +1,152 @@
+#include "server/OperatorCommands.hpp"
+
+#include "server/Config.hpp"
+#include "server/GameService.hpp"
+#include "server/SqliteStorage.hpp"
+#include "server/Storage.hpp"
+
+#include <charconv>
+#include <iostream>
+#include <map>
+#include <nlohmann/json.hpp>
+
+namespace zeroin::server {
+
+namespace {
+
+struct CommandSpec {
+    const char* name;
+    std::vector<std::string> options; // each takes a value
+};
+
+const std::vector<CommandSpec>& Commands() {
+    static const std::vector<CommandSpec> commands = {
+        {"data-versions", {"--database", "--player", "--key"}},
+        {"restore-data", {"--database", "--player", "--key", "--version"}},
+        {"backup", {"--database", "--to"}},
+        {"find-player", {"--database", "--email"}},
+        {"delete-player", {"--database", "--player"}},
+        {"unlock", {"--database", "--email"}},
+    };
+    return commands;
+}
+
+std::int64_t Id(const std::string& option, const std::string& text) {
+    std::int64_t value = 0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (ec != std::errc() || end != text.data() + text.size() || value <= 0) {
+        throw ConfigError(option + " needs a positive whole number, not \"" + text + "\"");
+    }
+    return value;
+}
+
+// Every option of the command, each given once.
+std::map<std::string, std::string> Options(const CommandSpec& spec, const std::vector<std::string>& args) {
+    std::map<std::string, std::string> given;
+    for (std::size_t i = 1; i < args.size(); i += 2) {
+        const auto known = std::find(spec.options.begin(), spec.options.end(), args[i]) != spec.options.end();
+        if (!known || i + 1 >= args.size()) {
+            throw ConfigError("unknown option or missing value \"" + args[i] + "\" for " + spec.name);
+        }
+        given[args[i]] = args[i + 1];
+    }
+    for (const auto& option : spec.options) {
+        if (option != "--database" && !given.contains(option)) {
+            throw ConfigError(std::string(spec.name) + " needs " + option);
+        }
+    }
+    given.try_emplace("--database", "sqlite:zeroin.db");
+    return given;
+}
+
+int DataVersions(Storage& storage, std::int64_t player, const std::string& key) {
+    for (const auto& v : storage.DataVersions(player, key)) {
+        std::cout << nlohmann::json{{"version", v.version},
+                                    {"savedAt", v.savedAt},
+                                    {"data", nlohmann::json::parse(v.data)}}
+                  << "\n";
+    }
+    return 0;
+}
+
+int RestoreData(Storage& storage, std::int64_t player, const std::string& key, std::int64_t version) {
+    const auto versions = storage.DataVersions(player, key);
+    for (const auto& v : versions) {
+        if (v.version == version) {
+            // Restoring saves the old text again as the newest version, so the restore itself can be undone.
+            storage.SaveData(player, key, v.data, v.savedAt, static_cast<int>(versions.size()) + 1);
+            std::cout << "restored version " << version << " of " << key << " for player " << player << "\n";
+            return 0;
+        }
+    }
+    std::cerr << "zeroin-server: no version " << version << " of " << key << " for player " << player << "\n";
+    return 1;
+}
+
+} // namespace
+
+bool IsOperatorCommand(const std::string& name) {
+    return std::any_of(Commands().begin(), Commands().end(),
+                       [&](const CommandSpec& spec) { return name == spec.name; });
+}
+
+int RunOperatorCommand(const std::vector<std::string>& args) {
+    const auto spec = std::find_if(Commands().begin(), Commands().end(), [&](const CommandSpec& candidate) {
+        return args.at(0) == candidate.name;
+    });
+    if (spec == Commands().end()) {
+        throw ConfigError("unknown command " + args.at(0));
+    }
+    const auto options = Options(*spec, args);
+    const auto& database = options.at("--database");
+    const std::string command = spec->name;
+    if (command == "backup") {
+        if (!database.starts_with("sqlite:")) {
+            throw ConfigError("backup copies a SQLite database; back up PostgreSQL with pg_dump");
+        }
+        auto path = database.substr(7);
+        if (path.starts_with("//")) {
+            path = path.substr(2);
+        }
+        BackupSqliteDatabase(path, options.at("--to"));
+        std::cout << "backed up " << path << " to " << options.at("--to") << "\n";
+        return 0;
+    }
+    auto storage = OpenStorage(database);
+    storage->Migrate();
+    if (command == "data-versions") {
+        return DataVersions(*storage, Id("--player", options.at("--player")), options.at("--key"));
+    }
+    if (command == "restore-data") {
+        return RestoreData(*storage, Id("--player", options.at("--player")), options.at("--key"),
+                           Id("--version", options.at("--version")));
+    }
+    if (command == "delete-player") {
+        const auto player = Id("--player", options.at("--player"));
+        if (storage->Profiles({player}).empty()) {
+            std::cerr << "zeroin-server: no player " << player << "\n";
+            return 1;
+        }
+        storage->DeleteAccount(player);
+        std::cout << "deleted player " << player << " with everything stored for it\n";
+        return 0;
+    }
+    const auto address = GameService::StoredAddress(options.at("--email"));
+    if (command == "unlock") {
+        storage->LiftLockout(GameService::LockoutSubjectOf(address));
+        std::cout << "lifted the sign-in lockout of " << address << "\n";
+        return 0;
+    }
+    const auto account = storage->FindAccountByEmail(address);
+    if (!account) {
+        std::cerr << "zeroin-server: no player with the address " << address << "\n";
+        return 1;
+    }
+    std::cout << nlohmann::json{{"playerId", std::to_string(account->id)},
+                                {"email", account->email},
+                                {"displayName", account->displayName}}
+              << "\n";
+    return 0;
+}
+
+} // namespace zeroin::server
