@@ -297,7 +297,7 @@ void HttpServiceClient::Tick() {
         }
         health.CheckStarted();
     }
-    HttpRequest request{false, address->Url("/health"), {}, {}, true};
+    HttpRequest request{false, address->Url("/ready"), {}, {}, true};
     worker.Submit(std::move(request), [this](const HttpResponse& http) {
         bool healthy = false;
         if (http.failure == HttpFailure::None && http.status == 200) {

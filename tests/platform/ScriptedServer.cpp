@@ -163,7 +163,7 @@ bool ScriptedServer::ReadRequest(int connection, std::string& buffer, Request& r
 
 std::pair<ScriptedServer::Reply, std::optional<std::size_t>> ScriptedServer::Next(Request request) {
     const std::lock_guard lock(mutex);
-    if (request.path == "/health") {
+    if (request.path == "/ready") {
         return {healthy ? Json(200, R"({"status":"ok"})") : Json(503, R"({"error":{"code":"DOWN"}})"),
                 std::nullopt};
     }

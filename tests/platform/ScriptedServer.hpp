@@ -14,7 +14,7 @@
 namespace zeroin::testing {
 
 // A raw HTTP server on a loopback port that answers each request with the next scripted reply, byte for
-// byte, so that tests can feed a client replies no real server would send. "/health" is answered "ok"
+// byte, so that tests can feed a client replies no real server would send. "/ready" is answered "ok"
 // unless the script says otherwise.
 class ScriptedServer {
 public:
