@@ -1,8 +1,5 @@
 #include "platform/Json.hpp"
 
-#include <charconv>
-#include <system_error>
-
 namespace zeroin::platform::json_detail {
 
 namespace {
@@ -47,14 +44,6 @@ void FailType(const Path& path, std::string_view expected, const Json& found) {
 
 void FailRange(const Path& path, const Json& found) {
     Fail(path, "number out of range: " + found.dump());
-}
-
-double WidenFloat(float value) {
-    char text[32];
-    const auto written = std::to_chars(text, text + sizeof text, value);
-    double wide = 0.0;
-    std::from_chars(text, written.ptr, wide);
-    return wide;
 }
 
 Json Parse(std::string_view text) {
