@@ -1,0 +1,5 @@
+# The browser build with emscripten: every target is compiled with exceptions, which emscripten turns off
+# by default, so that a save that cannot be read is moved aside instead of ending the page.
+set(ZEROIN_ASSETS_DIR "/assets")
+add_compile_options(-fexceptions)
+add_link_options(-fexceptions)
