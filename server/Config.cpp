@@ -1,5 +1,6 @@
 #include "server/Config.hpp"
 
+#include <algorithm>
 #include <charconv>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -107,6 +108,15 @@ void ApplyConfigText(ServerConfig& config, const std::string& text) {
     Read(limits, "maxEntryCount", config.limits.maxEntryCount);
     Read(root, "logRequests", config.logRequests);
     Read(root, "trustProxy", config.trustProxy);
+    Read(root, "webRoot", config.webRoot);
+    if (root.contains("allowedOrigins")) {
+        const auto& origins = root.at("allowedOrigins");
+        if (!origins.is_array() ||
+            !std::all_of(origins.begin(), origins.end(), [](const auto& o) { return o.is_string(); })) {
+            throw ConfigError("configuration member \"allowedOrigins\" must be an array of strings");
+        }
+        config.allowedOrigins = origins.template get<std::vector<std::string>>();
+    }
     if (root.contains("leaderboards")) {
         const auto& boards = root.at("leaderboards");
         if (!boards.is_array()) {
@@ -145,6 +155,8 @@ std::string UsageText() {
   --keep-versions N           saved versions kept per data key (default 5)
   --leaderboard CODE=EVENT    a leaderboard and its score event; repeat; replaces the default two
   --trust-proxy               take the client address from X-Forwarded-For (behind nginx)
+  --web-root DIR              serve the web build's files from this folder
+  --allow-origin ORIGIN       let pages from this origin call the service (CORS); repeat
   --quiet                     no log line per request
   --help                      this text
 Operator commands (run beside the server, same --database):
@@ -197,6 +209,10 @@ std::optional<ServerConfig> ParseCommandLine(const std::vector<std::string>& arg
             config.port = static_cast<std::uint16_t>(ParseInteger(flag, value, 0, 65535));
         } else if (flag == "--port-file") {
             config.portFile = value;
+        } else if (flag == "--web-root") {
+            config.webRoot = value;
+        } else if (flag == "--allow-origin") {
+            config.allowedOrigins.push_back(value);
         } else if (flag == "--database") {
             config.database = value;
         } else if (flag == "--tls-cert") {

@@ -23,6 +23,7 @@ namespace {
 struct SessionContext {
     const ServerConfig& config;
     GameService& service;
+    const WebFront& web;
     Metrics& metrics;
     asio::thread_pool& workers;
 };
@@ -141,9 +142,15 @@ private:
             }
         }
         head = message.method() == http::verb::head;
+        auto origin = std::string(message[http::field::origin]);
+        auto encodings = std::string(message[http::field::accept_encoding]);
         // Sockets stay untouched on the worker; the reply goes back through this session's strand.
-        asio::post(context.workers, [self = this->shared_from_this(), request = std::move(request)] {
-            auto response = self->context.service.Handle(request);
+        asio::post(context.workers, [self = this->shared_from_this(), request = std::move(request),
+                                     origin = std::move(origin), encodings = std::move(encodings)] {
+            const auto& web = self->context.web;
+            auto file = web.Handle({request.method, request.path, origin, encodings});
+            auto response = file ? std::move(*file) : self->context.service.Handle(request);
+            web.AllowOrigin(origin, response);
             asio::post(self->stream.get_executor(),
                        [self, response = std::move(response)]() mutable { self->Send(std::move(response)); });
         });
@@ -208,6 +215,7 @@ HttpServer::HttpServer(const ServerConfig& config, GameService& service, Metrics
       service(service),
       metrics(metrics),
       log(log),
+      web(config),
       workers(static_cast<std::size_t>(config.workerThreads)),
       acceptor(asio::make_strand(ioc)),
       signals(ioc, SIGINT, SIGTERM) {
@@ -246,7 +254,7 @@ void HttpServer::Accept() {
         socket.set_option(tcp::no_delay(true), ignored);
         const auto remote = socket.remote_endpoint(ignored);
         const auto client = ignored ? std::string("unknown") : remote.address().to_string();
-        SessionContext context{config, service, metrics, workers};
+        SessionContext context{config, service, web, metrics, workers};
         if (tls) {
             std::make_shared<Session<beast::ssl_stream<beast::tcp_stream>>>(context, client,
                                                                             std::move(socket), *tls)

@@ -4,6 +4,7 @@
 #include "server/GameService.hpp"
 #include "server/Log.hpp"
 #include "server/Metrics.hpp"
+#include "server/WebFront.hpp"
 
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
@@ -35,6 +36,7 @@ private:
     GameService& service;
     Metrics& metrics;
     Log& log;
+    WebFront web;
     boost::asio::io_context ioc;
     boost::asio::thread_pool workers;
     boost::asio::ip::tcp::acceptor acceptor;
