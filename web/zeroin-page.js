@@ -39,6 +39,78 @@
         });
     }
 
+    // IndexedDB is asynchronous, and a write begun while the tab closes may never land. So at the last
+    // moments the page is sure to see (hidden, closing), the save files also go to localStorage, which
+    // writes at once; the next visit takes back any copy newer than IndexedDB's, then forgets it.
+    const journalPrefix = 'zeroin-save:';
+    const journalLargest = 256 * 1024;
+
+    function journalSaves() {
+        const folder = `${storageRoot}/zeroin`;
+        let names;
+        try {
+            names = Module.FS.readdir(folder);
+        } catch (missing) {
+            return;
+        }
+        for (const name of names) {
+            const path = `${folder}/${name}`;
+            if (!name.endsWith('.json')) {
+                continue;
+            }
+            const stat = Module.FS.stat(path);
+            if (!Module.FS.isFile(stat.mode) || stat.size > journalLargest) {
+                continue;
+            }
+            try {
+                localStorage.setItem(journalPrefix + path, JSON.stringify({
+                    mtime: stat.mtime.getTime(),
+                    text: Module.FS.readFile(path, {encoding: 'utf8'}),
+                }));
+            } catch (full) {
+                console.warn('No room to keep a copy of', path);
+            }
+        }
+    }
+
+    // Returns whether a copy was newer than the file IndexedDB gave back.
+    function takeBackJournal() {
+        let restored = false;
+        for (const key of Object.keys(localStorage)) {
+            if (!key.startsWith(journalPrefix)) {
+                continue;
+            }
+            const path = key.slice(journalPrefix.length);
+            let copy;
+            try {
+                copy = JSON.parse(localStorage.getItem(key));
+            } catch (damaged) {
+                localStorage.removeItem(key);
+                continue;
+            }
+            let current = -1;
+            try {
+                current = Module.FS.stat(path).mtime.getTime();
+            } catch (missing) {
+                Module.FS.mkdirTree(path.slice(0, path.lastIndexOf('/')));
+            }
+            if (copy.mtime > current) {
+                Module.FS.writeFile(path, copy.text);
+                Module.FS.utime(path, copy.mtime, copy.mtime);
+                restored = true;
+            }
+        }
+        return restored;
+    }
+
+    function forgetJournal() {
+        for (const key of Object.keys(localStorage)) {
+            if (key.startsWith(journalPrefix)) {
+                localStorage.removeItem(key);
+            }
+        }
+    }
+
     // Where the cloud service is: settings.json beside the page, written by whoever serves it. Only that
     // file can change it, never the page's address, so a link cannot send a player's password elsewhere.
     async function readServiceSettings() {
@@ -172,10 +244,18 @@
     });
 
     // Hidden is the game's pause, which saves; a page closing for good is its quit, which saves too.
-    document.addEventListener('visibilitychange', () => call('zeroin_page_visible', document.hidden ? 0 : 1));
+    document.addEventListener('visibilitychange', () => {
+        call('zeroin_page_visible', document.hidden ? 0 : 1);
+        if (document.hidden && page.ready) {
+            journalSaves();
+        }
+    });
     window.addEventListener('pagehide', (event) => {
         if (!event.persisted) {
             call('zeroin_page_closing');
+        }
+        if (page.ready) {
+            journalSaves();
         }
     });
 
@@ -196,6 +276,16 @@
                     if (error) {
                         console.error('The saves could not be read from the browser storage:', error);
                     }
+                    if (takeBackJournal()) {
+                        Module.FS.syncfs(false, (failed) => {
+                            if (!failed) {
+                                forgetJournal();
+                            }
+                            Module.removeRunDependency('zeroin-storage');
+                        });
+                        return;
+                    }
+                    forgetJournal();
                     Module.removeRunDependency('zeroin-storage');
                 });
                 Module.addRunDependency('zeroin-settings');

@@ -154,11 +154,13 @@ int main() {
         game->frontEnd = std::make_unique<sdl::SdlFrontEnd>(game->engine, options);
         application.SetClipboard(std::make_unique<web::BrowserClipboard>());
         application.SetLauncher(std::make_unique<web::BrowserLauncher>());
-        game->engine.SetShare(std::make_unique<web::BrowserShare>());
         game->engine.SetAudio(std::make_unique<sdl::SdlAudio>(folder / "sounds"));
         LoadGameAssets(game->assets, folder);
         game->assets.EnableAll();
         LoadGameScreens(game->engine, folder);
+        // After the screens, which set up the desktop's share with its notice.
+        // FIXME: the notice that says where the text and the picture went is not shown in the browser.
+        game->engine.SetShare(std::make_unique<web::BrowserShare>());
     } catch (const std::exception& failure) {
         zeroin_show_failure(failure.what());
         return 1;

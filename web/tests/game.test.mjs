@@ -1,7 +1,8 @@
 // The web build in Debian's chromium at a phone's size, tapped with touch events, against the page's
 // static files on loopback: what a player on a phone does, from the first launch to playing offline.
 import assert from 'node:assert/strict';
-import {writeFileSync} from 'node:fs';
+import {mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSync} from 'node:fs';
+import {tmpdir} from 'node:os';
 import {join} from 'node:path';
 import {after, before, test} from 'node:test';
 
@@ -144,3 +145,92 @@ test('once loaded, the game starts again with no network', {timeout: 90000}, asy
         profile.remove();
     }
 });
+
+test('closing the tab saves the play, and the next visit finds it', {timeout: 90000}, async () => {
+    const profile = newProfile();
+    const browser = await launch(profile);
+    try {
+        let game = new GamePage(await browser.newPage());
+        await game.open(server.url);
+        await game.waitShown('Game/Tutorial/Back');
+        await game.tap('Game/Tutorial/Back');
+        await game.waitShown(tile(0));
+        for (const i of await solution(game)) {
+            await game.tap(tile(i));
+        }
+        const hiScore = await game.text('Game/PlayArea/HiScore');
+        assert.ok(Number(hiScore) > 0);
+        await game.page.close();
+
+        game = new GamePage(await browser.newPage());
+        await game.open(server.url);
+        await game.waitShown(tile(0));
+        assert.equal(await game.text('Game/PlayArea/HiScore'), hiScore);
+    } finally {
+        await browser.close();
+        profile.remove();
+    }
+});
+
+test('a save that cannot be read is moved aside and the game starts afresh', {timeout: 90000}, async () => {
+    const profile = newProfile();
+    let browser = await launch(profile);
+    try {
+        let game = new GamePage(await browser.newPage());
+        await game.open(server.url);
+        await game.page.evaluate(async () => {
+            Module.FS.writeFile('/persistent/zeroin/GameData.json', '{"HiScores": [tru');
+            Module.zeroinFlushStorage();
+            await window.zeroin.flushed();
+        });
+        await killBrowser(browser);
+
+        browser = await launch(profile);
+        game = new GamePage(await browser.newPage());
+        await game.open(server.url);
+        await game.waitShown('Game/Tutorial/Rules');
+        const files = await game.page.evaluate(() => Module.FS.readdir('/persistent/zeroin'));
+        assert.ok(files.some((name) => name.startsWith('GameData.json.corrupt-')), files.join(' '));
+        assert.ok(!game.messages.some((line) => line.startsWith('page error')), game.messages.join('\n'));
+    } finally {
+        await browser.close();
+        profile.remove();
+    }
+});
+
+test('sharing puts the text on the clipboard and downloads the picture where there is no share sheet',
+    {timeout: 90000}, async () => {
+        const profile = newProfile();
+        const browser = await launch(profile);
+        const downloads = mkdtempSync(join(tmpdir(), 'zeroin-downloads-'));
+        try {
+            await browser.defaultBrowserContext().overridePermissions(server.url.replace(/\/$/, ''),
+                ['clipboard-read', 'clipboard-write', 'clipboard-sanitized-write']);
+            const session = await browser.target().createCDPSession();
+            await session.send('Browser.setDownloadBehavior', {behavior: 'allow', downloadPath: downloads});
+            const game = new GamePage(await browser.newPage());
+            await game.open(server.url);
+            await game.waitShown('Game/Tutorial/Back');
+            await game.tap('Game/Tutorial/Back');
+            await game.waitShown('Game/GameMenu/Share');
+            assert.equal(await game.page.evaluate(() => typeof navigator.share), 'undefined',
+                'this test is for browsers without a share sheet');
+            await game.tap('Game/GameMenu/Share');
+
+            let pictures = [];
+            const until = Date.now() + 20000;
+            while (pictures.length === 0 && Date.now() < until) {
+                await game.waitFrames(5);
+                pictures = readdirSync(downloads).filter((name) => name.endsWith('.png'));
+            }
+            assert.equal(pictures.length, 1, game.messages.join('\n'));
+            const png = readFileSync(join(downloads, pictures[0]));
+            assert.deepEqual([...png.subarray(0, 8)], [0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a]);
+            const copied = await game.page.evaluate(() => navigator.clipboard.readText());
+            assert.ok(copied.length > 0, 'the share text is on the clipboard');
+        } finally {
+            await browser.close();
+            profile.remove();
+            rmSync(downloads, {recursive: true, force: true});
+        }
+    });
