@@ -66,8 +66,10 @@ test('a first launch shows the tutorial, taps play a set and overshoot, and hidi
             const flushesBefore = await game.page.evaluate(() => window.zeroin.flushes);
             const other = await browser.newPage();
             await other.bringToFront();
-            await game.page.waitForFunction(() => document.visibilityState === 'hidden');
-            await game.page.waitForFunction((n) => window.zeroin.flushes > n, {timeout: 10000}, flushesBefore);
+            // A hidden page draws no animation frames: these waits poll on a timer.
+            await game.page.waitForFunction(() => document.visibilityState === 'hidden', {polling: 50});
+            await game.page.waitForFunction((n) => window.zeroin.flushes > n, {polling: 50, timeout: 10000},
+                flushesBefore);
             await game.flushed();
             await killBrowser(browser);
 
