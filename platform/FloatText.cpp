@@ -59,21 +59,12 @@ double WidenShortest(float value) {
 } // namespace printed
 
 #ifdef ZEROIN_HAS_FLOAT_TO_CHARS
-
+namespace tochars {
 namespace {
 template <class T> std::string Shortest(T value) {
     char text[64];
     const auto written = std::to_chars(text, text + sizeof text, value, std::chars_format::scientific);
     return {text, written.ptr};
-}
-} // namespace
-
-std::string ShortestScientific(double value) {
-    return Shortest(value);
-}
-
-std::string ShortestScientific(float value) {
-    return Shortest(value);
 }
 
 std::string FixedDigits(double value, int precision) {
@@ -93,25 +84,27 @@ double WidenShortest(float value) {
     std::from_chars(text, written.ptr, wide);
     return wide;
 }
-
+} // namespace
+} // namespace tochars
+namespace chosen = tochars;
 #else
+namespace chosen = printed;
+#endif
 
 std::string ShortestScientific(double value) {
-    return printed::ShortestScientific(value);
+    return chosen::Shortest(value);
 }
 
 std::string ShortestScientific(float value) {
-    return printed::ShortestScientific(value);
+    return chosen::Shortest(value);
 }
 
 std::string FixedDigits(double value, int precision) {
-    return printed::FixedDigits(value, precision);
+    return chosen::FixedDigits(value, precision);
 }
 
 double WidenShortest(float value) {
-    return printed::WidenShortest(value);
+    return chosen::WidenShortest(value);
 }
-
-#endif
 
 } // namespace zeroin::platform
