@@ -2,7 +2,7 @@
 // so a new build is picked up as soon as the server answers; the copy serves only when it does not.
 const CACHE = 'zeroin';
 const FILES = ['./', 'index.html', 'zeroin-page.js', 'zeroin.js', 'zeroin.wasm', 'zeroin.data',
-               'manifest.webmanifest', 'icon.svg'];
+               'manifest.webmanifest', 'icon.svg', 'icon-192.png', 'icon-512.png'];
 // Kept when fetched, but not needed to install: the service's address, where the host gives one.
 const KEPT = [...FILES, 'settings.json'];
 

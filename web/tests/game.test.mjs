@@ -117,7 +117,7 @@ test('the page fills a phone screen, sharp, and takes neither zoom nor scrolling
     }
 });
 
-test('once loaded, the game starts again with no network', {timeout: 90000}, async () => {
+test('the page can be installed and, once loaded, starts again with no network', {timeout: 90000}, async () => {
     const profile = newProfile();
     const browser = await launch(profile);
     const own = await startStaticServer(site, {settings: nowhere});
@@ -130,6 +130,9 @@ test('once loaded, the game starts again with no network', {timeout: 90000}, asy
         });
         // The worker takes over the page that installed it, so a reload goes through it.
         await game.page.waitForFunction(() => navigator.serviceWorker.controller !== null, {timeout: 20000});
+        const devtools = await game.page.createCDPSession();
+        const {installabilityErrors} = await devtools.send('Page.getInstallabilityErrors');
+        assert.deepEqual(installabilityErrors, [], 'it can be added to the home screen');
         await own.close();
         closed = true;
 
