@@ -239,3 +239,28 @@ test('sharing puts the text on the clipboard and downloads the picture where the
             rmSync(downloads, {recursive: true, force: true});
         }
     });
+
+test('a link in the menu goes to the browser, and only the link', {timeout: 60000}, async () => {
+    const profile = newProfile();
+    const browser = await launch(profile);
+    try {
+        const game = new GamePage(await browser.newPage());
+        await game.open(server.url);
+        // Recorded instead of opened: the tests reach no address off this machine.
+        await game.page.evaluate(() => {
+            window.opened = [];
+            window.open = (...args) => window.opened.push(args);
+        });
+        await game.waitShown('Game/Tutorial/Back');
+        await game.tap('Game/Tutorial/Back');
+        await game.tap('Game/GameMenu/Settings');
+        await game.waitShown('Game/MainMenu/Built');
+        await game.tap('Game/MainMenu/Built');
+        await game.waitFrames(5);
+        assert.deepEqual(await game.page.evaluate(() => window.opened),
+            [['https://www.libsdl.org', '_blank', 'noopener']]);
+    } finally {
+        await browser.close();
+        profile.remove();
+    }
+});
