@@ -2,6 +2,7 @@
 // on another through CORS, and the server serving the page itself from its web root.
 import assert from 'node:assert/strict';
 import {cpSync, mkdtempSync, rmSync, writeFileSync} from 'node:fs';
+import {createServer} from 'node:net';
 import {tmpdir} from 'node:os';
 import {join} from 'node:path';
 import {test} from 'node:test';
@@ -79,7 +80,6 @@ test('a player signs in by the phone keyboard, plays, and sees the leaderboard f
 
             await game.tap('Game/GameMenu/Settings');
             await game.waitShown('Game/MainMenu/Account');
-            await waitUntil(async () => (await game.probe('Game/MainMenu/Account')).taps, 'the service');
             await game.tap('Game/MainMenu/Account');
             await waitUntil(async () => (await game.probe(submit)).taps, 'the sign-in button');
             await typeInto(game, 'Game/MainMenu/SignIn/DisplayName', 'Ann');
@@ -139,7 +139,9 @@ test('the server serves the web build itself, compressed, and the page talks to 
             await game.waitShown('Game/Tutorial/Back');
             await game.tap('Game/Tutorial/Back');
             await game.tap('Game/GameMenu/Settings');
-            await waitUntil(async () => (await game.probe('Game/MainMenu/Account')).taps, 'the service');
+            await game.waitShown('Game/MainMenu/Account');
+            await game.tap('Game/MainMenu/Account');
+            await waitUntil(async () => (await game.probe(submit)).taps, 'the service');
             await game.screenshot('served-by-the-server');
         } finally {
             await browser.close();
@@ -148,3 +150,39 @@ test('the server serves the web build itself, compressed, and the page talks to 
             rmSync(root, {recursive: true, force: true});
         }
     });
+
+test('the cloud features come back once the server answers', {timeout: 120000}, async () => {
+    // A free port for the server that is not there yet.
+    const probe = createServer();
+    await new Promise((resolve) => probe.listen(0, '127.0.0.1', resolve));
+    const port = probe.address().port;
+    await new Promise((resolve) => probe.close(resolve));
+
+    const settings = {serviceAddress: `http://127.0.0.1:${port}`};
+    const page = await startStaticServer(site, {settings});
+    const profile = newProfile();
+    const browser = await launch(profile);
+    let server = null;
+    try {
+        const game = new GamePage(await browser.newPage());
+        await game.open(page.url);
+        await game.waitShown('Game/Tutorial/Back');
+        await game.tap('Game/Tutorial/Back');
+        await game.tap('Game/GameMenu/Settings');
+        await game.waitShown('Game/MainMenu/Account');
+        await game.tap('Game/MainMenu/Account');
+        await game.waitShown(submit);
+        await game.waitFrames(30);
+        assert.equal((await game.probe(submit)).taps, false, 'no server, no sign-in');
+
+        server = await startLiveServer(['--port', String(port), '--allow-origin', page.url.replace(/\/$/, '')]);
+        await waitUntil(async () => (await game.probe(submit)).taps, 'the service', 60000);
+    } finally {
+        await browser.close();
+        profile.remove();
+        if (server) {
+            await server.stop();
+        }
+        await page.close();
+    }
+});
