@@ -194,13 +194,26 @@
     }
 
     let typingWanted = false;
+    // One space stays in the hidden field, so that a phone keyboard's backspace has something to delete
+    // and reports it; the game's field holds the real text.
+    function resetTyping() {
+        typing.value = ' ';
+        typing.setSelectionRange(1, 1);
+    }
+
     function setTyping(on) {
         typingWanted = on;
         if (on) {
-            typing.value = '';
+            resetTyping();
             typing.focus({preventScroll: true});
         } else {
             typing.blur();
+        }
+    }
+
+    function typeText(text) {
+        if (page.ready && text) {
+            Module.ccall('zeroin_text_typed', null, ['string'], [text]);
         }
     }
 
@@ -213,14 +226,19 @@
     // The phone keyboard types into the hidden field; its text goes to the game's focused field. Its keys
     // stay away from SDL's own keyboard handling, so nothing is typed twice.
     typing.addEventListener('beforeinput', (event) => {
+        if (event.inputType === 'insertCompositionText') {
+            return; // a word being composed cannot be refused; it is typed when composed
+        }
         event.preventDefault();
-        if (event.inputType.startsWith('insert') && event.data) {
-            if (page.ready) {
-                Module.ccall('zeroin_text_typed', null, ['string'], [event.data]);
-            }
+        if (event.inputType.startsWith('insert')) {
+            typeText(event.data);
         } else if (event.inputType.startsWith('deleteContentBackward')) {
             call('zeroin_key', 1);
         }
+    });
+    typing.addEventListener('compositionend', (event) => {
+        typeText(event.data);
+        resetTyping();
     });
     typing.addEventListener('keydown', (event) => {
         event.stopPropagation();

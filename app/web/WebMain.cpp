@@ -9,6 +9,7 @@
 #include "platform/Engine.hpp"
 #include "platform/Log.hpp"
 #include "platform/ui/Button.hpp"
+#include "platform/ui/InputField.hpp"
 #include "platform/ui/SceneFile.hpp"
 #include "platform/ui/Text.hpp"
 #include "platform/ui/UiInput.hpp"
@@ -112,6 +113,9 @@ EMSCRIPTEN_KEEPALIVE const char* zeroin_probe(const char* path) {
         }
         if (const auto* text = object.GetComponent<platform::Text>()) {
             found["text"] = text->GetText();
+        }
+        if (const auto* field = object.GetComponent<platform::InputField>()) {
+            found["text"] = field->GetText();
         }
     } catch (const std::exception& missing) {
         found["error"] = missing.what();

@@ -82,8 +82,16 @@ test('a player signs in by the phone keyboard, plays, and sees the leaderboard f
             await game.waitShown('Game/MainMenu/Account');
             await game.tap('Game/MainMenu/Account');
             await waitUntil(async () => (await game.probe(submit)).taps, 'the sign-in button');
-            await typeInto(game, 'Game/MainMenu/SignIn/DisplayName', 'Ann');
-            await typeInto(game, 'Game/MainMenu/SignIn/Email', 'ann@example.com');
+            // A phone keyboard's backspace arrives as an input event, a hardware key's as a key.
+            await typeInto(game, 'Game/MainMenu/SignIn/DisplayName', 'Anx');
+            await game.page.evaluate(() => document.getElementById('typing').dispatchEvent(
+                new InputEvent('beforeinput', {inputType: 'deleteContentBackward', cancelable: true})));
+            await game.page.keyboard.type('n');
+            await typeInto(game, 'Game/MainMenu/SignIn/Email', 'ann@example.comm');
+            await game.page.keyboard.press('Backspace');
+            await game.waitFrames(2);
+            assert.equal(await game.text('Game/MainMenu/SignIn/DisplayName'), 'Ann');
+            assert.equal(await game.text('Game/MainMenu/SignIn/Email'), 'ann@example.com');
             await typeInto(game, 'Game/MainMenu/SignIn/Password', password);
             await game.screenshot('sign-in');
             await game.tap(submit);
