@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that the build, the tests and the server need, when they are missing.
 # With --benchmarks it also installs the load generator and the web server the HTTP benchmarks compare with;
-# with --web only what the web build and its browser tests need.
+# with --web also what the web build and its browser tests need.
 set -euo pipefail
 
 packages=(
@@ -16,7 +16,7 @@ if [ "${1:-}" = "--benchmarks" ]; then
 fi
 # With --web, the web build's compiler and the browser its tests drive (node and npm may come with nodejs).
 if [ "${1:-}" = "--web" ]; then
-    packages=(emscripten chromium dpkg-dev fonts-dejavu-core nodejs)
+    packages+=(emscripten chromium dpkg-dev nodejs)
     command -v npm >/dev/null || packages+=(npm)
 fi
 
