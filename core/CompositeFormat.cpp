@@ -1,5 +1,7 @@
 #include "core/CompositeFormat.hpp"
 
+#include "platform/FloatText.hpp"
+
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -128,9 +130,8 @@ template <class T> std::string RenderShortest(T value) {
     if (std::isinf(value)) {
         return value > 0 ? "Infinity" : "-Infinity";
     }
-    char buffer[64];
-    const auto written = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific);
-    const std::string_view scientific(buffer, static_cast<std::size_t>(written.ptr - buffer));
+    const std::string shortest = platform::ShortestScientific(value);
+    const std::string_view scientific = shortest;
     const std::size_t e = scientific.find('e');
     std::string digits;
     for (const char c : scientific.substr(0, e)) {
@@ -174,18 +175,12 @@ std::string RenderFixed(double value, int precision) {
     const double scaledFraction = std::ldexp(value - std::trunc(value), precision + 1);
     if (scaledFraction == std::trunc(scaledFraction)) {
         // At most precision + 1 binary fraction digits, so this decimal text is exact.
-        char exact[512];
-        const auto written =
-            std::to_chars(exact, exact + sizeof exact, value, std::chars_format::fixed, precision + 1);
-        if (*(written.ptr - 1) == '5') {
+        if (platform::FixedDigits(value, precision + 1).back() == '5') {
             value = std::nextafter(value, value > 0 ? std::numeric_limits<double>::infinity()
                                                     : -std::numeric_limits<double>::infinity());
         }
     }
-    char buffer[512];
-    const auto written =
-        std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, precision);
-    return std::string(buffer, written.ptr);
+    return platform::FixedDigits(value, precision);
 }
 
 template <class T> std::string RenderFloating(T value, Specifier specifier) {

@@ -26,9 +26,9 @@ std::chrono::system_clock::time_point Clock::Now() {
 LocalDateTime Clock::ToLocal(std::chrono::system_clock::time_point when) {
     using namespace std::chrono;
     const auto seconds = floor<std::chrono::seconds>(when);
-    const std::time_t unix = system_clock::to_time_t(seconds);
+    const std::time_t epochSeconds = system_clock::to_time_t(seconds);
     std::tm parts{};
-    ::localtime_r(&unix, &parts);
+    ::localtime_r(&epochSeconds, &parts);
     const auto sub = duration_cast<nanoseconds>(when - seconds).count() / 100;
     LocalDateTime local;
     local.year = parts.tm_year + 1900;
@@ -37,7 +37,8 @@ LocalDateTime Clock::ToLocal(std::chrono::system_clock::time_point when) {
     local.hour = parts.tm_hour;
     local.minute = parts.tm_min;
     local.second = parts.tm_sec;
-    local.ticks = UnixEpochTicks + (static_cast<std::int64_t>(unix) + parts.tm_gmtoff) * TicksPerSecond + sub;
+    local.ticks =
+        UnixEpochTicks + (static_cast<std::int64_t>(epochSeconds) + parts.tm_gmtoff) * TicksPerSecond + sub;
     return local;
 }
 

@@ -1,5 +1,9 @@
 #include "platform/FileSystem.hpp"
 
+#ifdef __EMSCRIPTEN__
+#include "platform/web/BrowserStorage.hpp"
+#endif
+
 #include <atomic>
 #include <cerrno>
 #include <cstring>
@@ -134,6 +138,10 @@ void FileSystem::WriteAtomically(const std::filesystem::path& path, std::string_
     if (directory.Get() >= 0) {
         ::fsync(directory.Get());
     }
+#ifdef __EMSCRIPTEN__
+    // In the browser the device is the page's IndexedDB copy of the folder.
+    web::FlushToBrowserStorage();
+#endif
 }
 
 std::filesystem::path FileSystem::MoveAside(const std::filesystem::path& path, const std::string& suffix) {
@@ -147,6 +155,9 @@ std::filesystem::path FileSystem::MoveAside(const std::filesystem::path& path, c
     if (error) {
         throw FileError("cannot move " + path.string() + " aside: " + error.message());
     }
+#ifdef __EMSCRIPTEN__
+    web::FlushToBrowserStorage();
+#endif
     return target;
 }
 

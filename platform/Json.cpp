@@ -133,14 +133,6 @@ void FailRange(const Path& path, const Json& found) {
     Fail(path, "number out of range: " + found.dump());
 }
 
-double WidenFloat(float value) {
-    char text[32];
-    const auto written = std::to_chars(text, text + sizeof text, value);
-    double wide = 0.0;
-    std::from_chars(text, written.ptr, wide);
-    return wide;
-}
-
 Json Parse(std::string_view text) {
     Json document;
     BoundedBuilder builder(document);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/FloatText.hpp"
 #include "platform/OrderedMap.hpp"
 
 #include <cmath>
@@ -51,9 +52,6 @@ struct Path {
 [[noreturn]] void Fail(const Path& path, std::string_view problem);
 [[noreturn]] void FailType(const Path& path, std::string_view expected, const Json& found);
 [[noreturn]] void FailRange(const Path& path, const Json& found);
-
-// A float is widened through its shortest decimal text, so 0.1f is written as 0.1 and reads back exactly.
-double WidenFloat(float value);
 
 template <class T> inline constexpr bool isOptional = false;
 template <class T> inline constexpr bool isOptional<std::optional<T>> = true;
@@ -109,7 +107,8 @@ template <class T> Json Write(const T& value, const Path& path) {
             Fail(path, "cannot write a number that is not finite");
         }
         if constexpr (std::is_same_v<T, float>) {
-            return Json(WidenFloat(value));
+            // Widened through its shortest decimal text, so 0.1f is written as 0.1 and reads back exactly.
+            return Json(WidenShortest(value));
         } else {
             return Json(static_cast<double>(value));
         }

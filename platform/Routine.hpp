@@ -1,6 +1,7 @@
 #pragma once
 
-#include <coroutine>
+#include "platform/Coroutine.hpp"
+
 #include <cstdint>
 #include <exception>
 #include <functional>

@@ -1,11 +1,17 @@
 #include "platform/ServiceAddress.hpp"
 
+#include "platform/UrlParts.hpp"
+
 #include <arpa/inet.h>
+#ifndef __EMSCRIPTEN__
 #include <curl/curl.h>
+#endif
 #include <memory>
 
 namespace zeroin::platform {
 
+// The web build splits URLs with the browser's parser (platform/web/BrowserUrl.cpp).
+#ifndef __EMSCRIPTEN__
 namespace {
 
 struct UrlDeleter {
@@ -30,6 +36,32 @@ std::optional<std::string> Part(CURLU* url, CURLUPart part) {
     return std::string(value.text);
 }
 
+} // namespace
+
+std::optional<UrlParts> SplitUrl(std::string_view text) {
+    UrlHandle url(curl_url());
+    if (!url || curl_url_set(url.get(), CURLUPART_URL, std::string(text).c_str(), 0) != CURLUE_OK) {
+        return std::nullopt;
+    }
+    const auto scheme = Part(url.get(), CURLUPART_SCHEME);
+    const auto host = Part(url.get(), CURLUPART_HOST);
+    if (!scheme || !host) {
+        return std::nullopt;
+    }
+    UrlParts parts;
+    parts.scheme = *scheme;
+    parts.host = *host;
+    parts.port = Part(url.get(), CURLUPART_PORT);
+    parts.path = Part(url.get(), CURLUPART_PATH).value_or("");
+    parts.hasCredentials = Part(url.get(), CURLUPART_USER) || Part(url.get(), CURLUPART_PASSWORD);
+    parts.hasQuery = Part(url.get(), CURLUPART_QUERY).has_value();
+    parts.hasFragment = Part(url.get(), CURLUPART_FRAGMENT).has_value();
+    return parts;
+}
+#endif
+
+namespace {
+
 bool IsLoopback(const std::string& host) {
     if (host == "localhost" || host == "[::1]") {
         return true;
@@ -42,26 +74,19 @@ bool IsLoopback(const std::string& host) {
 } // namespace
 
 std::optional<ServiceAddress> ServiceAddress::Parse(std::string_view text) {
-    UrlHandle url(curl_url());
-    if (!url || curl_url_set(url.get(), CURLUPART_URL, std::string(text).c_str(), 0) != CURLUE_OK) {
+    const auto url = SplitUrl(text);
+    if (!url || url->host.empty() || url->hasCredentials || url->hasQuery || url->hasFragment) {
         return std::nullopt;
     }
-    const auto scheme = Part(url.get(), CURLUPART_SCHEME);
-    const auto host = Part(url.get(), CURLUPART_HOST);
-    if (!scheme || !host || host->empty() || Part(url.get(), CURLUPART_USER) ||
-        Part(url.get(), CURLUPART_PASSWORD) || Part(url.get(), CURLUPART_QUERY) ||
-        Part(url.get(), CURLUPART_FRAGMENT)) {
+    const bool tls = url->scheme == "https";
+    if (!tls && (url->scheme != "http" || !IsLoopback(url->host))) {
         return std::nullopt;
     }
-    const bool tls = *scheme == "https";
-    if (!tls && (*scheme != "http" || !IsLoopback(*host))) {
-        return std::nullopt;
+    std::string base = url->scheme + "://" + url->host;
+    if (url->port) {
+        base += ":" + *url->port;
     }
-    std::string base = *scheme + "://" + *host;
-    if (const auto port = Part(url.get(), CURLUPART_PORT)) {
-        base += ":" + *port;
-    }
-    std::string path = Part(url.get(), CURLUPART_PATH).value_or("");
+    std::string path = url->path;
     while (!path.empty() && path.back() == '/') {
         path.pop_back();
     }

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that the build, the tests and the server need, when they are missing.
-# With --benchmarks it also installs the load generator and the web server the HTTP benchmarks compare with.
+# With --benchmarks it also installs the load generator and the web server the HTTP benchmarks compare with;
+# with --web also what the web build and its browser tests need.
 set -euo pipefail
 
 packages=(
@@ -13,6 +14,11 @@ packages=(
 )
 if [ "${1:-}" = "--benchmarks" ]; then
     packages+=(wrk nginx python3)
+fi
+# With --web, the web build's compiler and the browser its tests drive (node and npm may come with nodejs).
+if [ "${1:-}" = "--web" ]; then
+    packages+=(emscripten chromium dpkg-dev nodejs)
+    command -v npm >/dev/null || packages+=(npm)
 fi
 
 missing=()

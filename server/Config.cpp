@@ -1,5 +1,6 @@
 #include "server/Config.hpp"
 
+#include <algorithm>
 #include <boost/asio/ip/address.hpp>
 #include <charconv>
 #include <cmath>
@@ -113,6 +114,8 @@ const std::vector<Setting>& Settings() {
         {"limits.maxLeaderboardsPerQuery", "--max-leaderboards-per-query", "N", 1, 10000,
          [](auto& c) { return Target(&c.limits.maxLeaderboardsPerQuery); },
          "most boards of one player query (default 16)"},
+        {"webRoot", "--web-root", "DIR", 0, 0, [](auto& c) { return Target(&c.webRoot); },
+         "serve the web build's files from this folder"},
         {"logRequests", "", "", 0, 0, [](auto& c) { return Target(&c.logRequests); },
          "a log line per request (default true; --quiet turns it off)"},
         {"trustProxy", "", "", 0, 0, [](auto& c) { return Target(&c.trustProxy); },
@@ -231,6 +234,14 @@ void ApplyLeaderboards(ServerConfig& config, const json& boards) {
     }
 }
 
+void ApplyOrigins(ServerConfig& config, const json& origins) {
+    if (!origins.is_array() ||
+        !std::all_of(origins.begin(), origins.end(), [](const json& o) { return o.is_string(); })) {
+        throw ConfigError("configuration member \"allowedOrigins\" must be an array of strings");
+    }
+    config.allowedOrigins = origins.get<std::vector<std::string>>();
+}
+
 void ApplyObject(ServerConfig& config, const json& object, const std::string& prefix) {
     for (const auto& [name, value] : object.items()) {
         auto member = prefix;
@@ -240,6 +251,8 @@ void ApplyObject(ServerConfig& config, const json& object, const std::string& pr
         member += name;
         if (member == "leaderboards") {
             ApplyLeaderboards(config, value);
+        } else if (member == "allowedOrigins") {
+            ApplyOrigins(config, value);
         } else if (const auto* setting = FindMember(member)) {
             Assign(config, *setting, value, "configuration member " + Quoted(member));
         } else if (IsSection(member)) {
@@ -289,6 +302,7 @@ std::string UsageText() {
         }
     }
     line("--leaderboard CODE=EVENT", "a leaderboard and its score event; repeat; replaces the default two");
+    line("--allow-origin ORIGIN", "let pages from this origin call the service (CORS); repeat");
     line("--trust-proxy", "take the client address from X-Forwarded-For (behind nginx)");
     line("--quiet", "no log line per request");
     line("--version", "the version, and nothing else");
@@ -298,6 +312,7 @@ std::string UsageText() {
         line(setting.member, *setting.flag != '\0' ? setting.flag : setting.help);
     }
     line("leaderboards", "[{\"shortCode\": CODE, \"scoreEvent\": EVENT}, ...]");
+    line("allowedOrigins", "[ORIGIN, ...]");
     out << R"(Operator commands (run beside the server, same --database):
   zeroin-server data-versions --database URL --player ID --key KEY
   zeroin-server restore-data --database URL --player ID --key KEY --version V
@@ -352,7 +367,7 @@ std::optional<ServerConfig> ParseCommandLine(const std::vector<std::string>& arg
                 setting = &candidate;
             }
         }
-        if (!setting && flag != "--config" && flag != "--leaderboard") {
+        if (!setting && flag != "--config" && flag != "--leaderboard" && flag != "--allow-origin") {
             throw ConfigError("unknown option " + flag + " (see --help)");
         }
         if (i + 1 >= args.size()) {
@@ -367,6 +382,8 @@ std::optional<ServerConfig> ParseCommandLine(const std::vector<std::string>& arg
                 leaderboardsGiven = true;
             }
             config.leaderboards.push_back(ParseLeaderboardFlag(value));
+        } else if (flag == "--allow-origin") {
+            config.allowedOrigins.push_back(value);
         }
     }
     Validate(config);

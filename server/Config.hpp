@@ -69,6 +69,10 @@ struct ServerConfig {
     bool trustProxy = false;
     // After listening, the bound port is written here (useful with port 0).
     std::string portFile;
+    // Pages from these origins ("https://play.example.com") may call the service from a browser.
+    std::vector<std::string> allowedOrigins;
+    // When set, GET and HEAD of other paths serve the files in this folder (the web build).
+    std::string webRoot;
 };
 
 class ConfigError : public std::runtime_error {

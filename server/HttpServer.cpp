@@ -26,6 +26,7 @@ constexpr auto AcceptErrorLogInterval = 10s;
 struct SessionContext {
     const ServerConfig& config;
     GameService& service;
+    const WebFront& web;
     Metrics& metrics;
     asio::thread_pool& workers;
 };
@@ -207,9 +208,15 @@ private:
         }
         head = message.method() == http::verb::head;
         busy = true;
+        auto origin = std::string(message[http::field::origin]);
+        auto encodings = std::string(message[http::field::accept_encoding]);
         // Sockets stay untouched on the worker; the reply goes back through this session's strand.
-        asio::post(context.workers, [self = this->shared_from_this(), request = std::move(request)] {
-            auto response = self->context.service.Handle(request);
+        asio::post(context.workers, [self = this->shared_from_this(), request = std::move(request),
+                                     origin = std::move(origin), encodings = std::move(encodings)] {
+            const auto& web = self->context.web;
+            auto file = web.Handle({request.method, request.path, origin, encodings});
+            auto response = file ? std::move(*file) : self->context.service.Handle(request);
+            web.AllowOrigin(origin, response);
             asio::post(self->stream.get_executor(),
                        [self, response = std::move(response)]() mutable { self->Send(std::move(response)); });
         });
@@ -287,6 +294,7 @@ HttpServer::HttpServer(const ServerConfig& config, GameService& service, Metrics
       metrics(metrics),
       log(log),
       connections(config.maxConnections, config.maxConnectionsPerClient),
+      web(config),
       workers(static_cast<std::size_t>(config.workerThreads)),
       control(asio::make_strand(ioc)),
       acceptor(control),
@@ -348,7 +356,7 @@ void HttpServer::Accept() {
             return Accept();
         }
         socket.set_option(tcp::no_delay(true), ignored);
-        SessionContext context{config, service, metrics, workers};
+        SessionContext context{config, service, web, metrics, workers};
         if (tls) {
             std::make_shared<Session<beast::ssl_stream<beast::tcp_stream>>>(context, std::move(ticket), tls,
                                                                             client, std::move(socket), *tls)

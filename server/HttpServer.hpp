@@ -5,6 +5,7 @@
 #include "server/GameService.hpp"
 #include "server/Log.hpp"
 #include "server/Metrics.hpp"
+#include "server/WebFront.hpp"
 
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
@@ -51,6 +52,7 @@ private:
     // Before the I/O context: sessions still queued in it when the drain deadline passes leave the
     // registry as the context is destroyed.
     ConnectionRegistry connections;
+    WebFront web;
     boost::asio::io_context ioc;
     boost::asio::thread_pool workers;
     Strand control;

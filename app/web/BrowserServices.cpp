@@ -1,0 +1,45 @@
+#include "app/web/BrowserServices.hpp"
+
+#include <emscripten.h>
+#include <filesystem>
+
+namespace zeroin::web {
+
+namespace {
+// The page's functions are in web/zeroin-page.js.
+// clang-format off
+EM_JS(void, zeroin_copy_text, (const char* text), { Module.zeroinCopyText(UTF8ToString(text)); });
+EM_JS(void, zeroin_open_link, (const char* url), { Module.zeroinOpenLink(UTF8ToString(url)); });
+EM_JS(void, zeroin_share, (const char* text, const char* file, const char* link, const char* title), {
+    Module.zeroinShare(UTF8ToString(text), UTF8ToString(file), UTF8ToString(link), UTF8ToString(title));
+});
+// clang-format on
+} // namespace
+
+void BrowserClipboard::SetText(std::string_view text) {
+    latest = text;
+    zeroin_copy_text(latest.c_str());
+}
+
+std::optional<std::filesystem::path> BrowserLauncher::FindProgram(std::string_view name) const {
+    if (name == Opener) {
+        return std::filesystem::path(Opener);
+    }
+    return std::nullopt;
+}
+
+bool BrowserLauncher::Start(const std::filesystem::path& program, const std::vector<std::string>& arguments) {
+    if (program != Opener || arguments.size() != 2) {
+        return false;
+    }
+    zeroin_open_link(arguments[1].c_str());
+    return true;
+}
+
+void BrowserShare::Share(const platform::ShareRequest& request) {
+    const auto file =
+        request.filePath.empty() ? std::string() : std::filesystem::absolute(request.filePath).string();
+    zeroin_share(request.text.c_str(), file.c_str(), request.link.c_str(), request.subject.c_str());
+}
+
+} // namespace zeroin::web

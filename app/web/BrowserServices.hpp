@@ -1,0 +1,39 @@
+#pragma once
+
+#include "platform/Clipboard.hpp"
+#include "platform/Process.hpp"
+#include "platform/Share.hpp"
+
+#include <string>
+
+namespace zeroin::web {
+
+// The system clipboard through the page. Reading it back is asynchronous in a browser and needs the
+// player's permission, so the text read is the one the game wrote last.
+class BrowserClipboard : public platform::Clipboard {
+public:
+    void SetText(std::string_view text) override;
+    std::string Text() const override { return latest; }
+
+private:
+    std::string latest;
+};
+
+// Links open in a new browser tab. The application opens URLs through the desktop's opener program; the
+// page stands in for that one program, and for no other.
+class BrowserLauncher : public platform::ProcessLauncher {
+public:
+    static constexpr const char* Opener = "xdg-open";
+
+    std::optional<std::filesystem::path> FindProgram(std::string_view name) const override;
+    bool Start(const std::filesystem::path& program, const std::vector<std::string>& arguments) override;
+};
+
+// The browser's share sheet with the picture, where the browser has one that takes files; otherwise the
+// picture is downloaded and the text goes to the clipboard.
+class BrowserShare : public platform::SharePlugin {
+public:
+    void Share(const platform::ShareRequest& request) override;
+};
+
+} // namespace zeroin::web

@@ -1,0 +1,175 @@
+// The game in a browser page: the same assets, screens and SDL front end as the desktop's, with the
+// browser's animation frames driving the frame loop and the page's life driving the pause and the quit.
+#include "app/GameScene.hpp"
+#include "app/sdl/SdlAudio.hpp"
+#include "app/sdl/SdlFrontEnd.hpp"
+#include "app/web/BrowserServices.hpp"
+#include "platform/Application.hpp"
+#include "platform/AssetDatabase.hpp"
+#include "platform/Engine.hpp"
+#include "platform/Log.hpp"
+#include "platform/ui/Button.hpp"
+#include "platform/ui/InputField.hpp"
+#include "platform/ui/SceneFile.hpp"
+#include "platform/ui/Text.hpp"
+#include "platform/ui/UiInput.hpp"
+#include "platform/ui/UiTree.hpp"
+#include "platform/web/BrowserStorage.hpp"
+
+#include <emscripten.h>
+#include <exception>
+#include <memory>
+#include <string>
+
+namespace {
+
+using namespace zeroin;
+
+// The page's functions are in web/zeroin-page.js.
+// clang-format off
+EM_JS(void, zeroin_show_failure, (const char* text), { Module.zeroinShowFailure(UTF8ToString(text)); });
+EM_JS(void, zeroin_set_typing, (int typing), { Module.zeroinSetTyping(typing > 0); });
+EM_JS(void, zeroin_frame_drawn, (), { Module.zeroinFrameDrawn(); });
+// clang-format on
+
+struct WebGame {
+    platform::Engine engine;
+    std::unique_ptr<sdl::SdlFrontEnd> frontEnd;
+    platform::AssetDatabase assets;
+    double lastFrameMs = -1.0;
+    bool typing = false;
+};
+
+// The page lives as long as the game: nothing is destroyed before the browser drops it all.
+WebGame* game = nullptr;
+
+void RunFrame(void* /*unused*/) {
+    const double now = emscripten_get_now();
+    const double seconds = game->lastFrameMs < 0.0 ? 0.0 : (now - game->lastFrameMs) / 1000.0;
+    game->lastFrameMs = now;
+    try {
+        game->frontEnd->Frame(static_cast<float>(seconds));
+    } catch (const std::exception& failure) {
+        platform::Log::Error(std::string("The frame failed: ") + failure.what());
+    }
+    const bool typing = platform::UiInput::Focused() != nullptr;
+    if (typing != game->typing) {
+        game->typing = typing;
+        zeroin_set_typing(typing ? 1 : 0);
+    }
+    zeroin_frame_drawn();
+    if (game->engine.GetApplication().IsQuitting()) {
+        emscripten_cancel_main_loop();
+    }
+}
+
+} // namespace
+
+// What the page calls, from its event handlers.
+extern "C" {
+
+EMSCRIPTEN_KEEPALIVE void zeroin_page_visible(int visible) {
+    if (game == nullptr) {
+        return;
+    }
+    auto& application = game->engine.GetApplication();
+    application.NotifyFocus(visible != 0);
+    application.NotifyPause(visible == 0);
+    // The time the page was hidden is not game time.
+    game->lastFrameMs = -1.0;
+}
+
+EMSCRIPTEN_KEEPALIVE void zeroin_page_closing() {
+    if (game != nullptr) {
+        game->engine.GetApplication().Quit();
+    }
+}
+
+// What the player would see of a screen object, for the browser tests: whether it is drawn fully, where
+// (canvas pixels), whether it takes taps, and its text. JSON, valid until the next call.
+EMSCRIPTEN_KEEPALIVE const char* zeroin_probe(const char* path) {
+    static std::string reply;
+    platform::Json found = {{"found", false}};
+    try {
+        static const platform::Json none = platform::Json::object();
+        auto& object = platform::SceneFile::Refs(none, "probe").Object(path);
+        const auto pixels =
+            game->frontEnd->Renderer().Canvas().ToPixels(platform::UiTree::ScreenRect(object));
+        bool shown = false;
+        for (const auto& node : platform::UiTree::Collect()) {
+            if (node.object == &object) {
+                shown = node.alpha >= 0.99F;
+            }
+        }
+        found = {{"found", true},
+                 {"shown", shown},
+                 {"x", pixels.x},
+                 {"y", pixels.y},
+                 {"w", pixels.w},
+                 {"h", pixels.h},
+                 {"taps", platform::UiTree::AcceptsInput(object)}};
+        if (const auto* button = object.GetComponent<platform::Button>()) {
+            found["taps"] = button->AcceptsInput();
+        }
+        if (const auto* text = object.GetComponent<platform::Text>()) {
+            found["text"] = text->GetText();
+        }
+        if (const auto* field = object.GetComponent<platform::InputField>()) {
+            found["text"] = field->GetText();
+        }
+    } catch (const std::exception& missing) {
+        found["error"] = missing.what();
+    }
+    reply = found.dump();
+    return reply.c_str();
+}
+
+EMSCRIPTEN_KEEPALIVE void zeroin_text_typed(const char* text) {
+    platform::UiInput::Type(text);
+}
+
+// 0 the back key, 1 backspace, 2 the next field.
+EMSCRIPTEN_KEEPALIVE void zeroin_key(int key) {
+    switch (key) {
+    case 0:
+        platform::UiInput::Back();
+        break;
+    case 1:
+        platform::UiInput::Backspace();
+        break;
+    case 2:
+        platform::UiInput::FocusNext();
+        break;
+    default:
+        break;
+    }
+}
+}
+
+int main() {
+    try {
+        game = new WebGame();
+        auto& application = game->engine.GetApplication();
+        application.SetPersistentDataPath(platform::web::PersistentRoot / "zeroin");
+        const auto folder = platform::AssetDatabase::DefaultFolder();
+        sdl::SdlFrontEnd::Options options;
+        options.assets = folder;
+        options.fonts = "/fonts";
+        game->frontEnd = std::make_unique<sdl::SdlFrontEnd>(game->engine, options);
+        application.SetClipboard(std::make_unique<web::BrowserClipboard>());
+        application.SetLauncher(std::make_unique<web::BrowserLauncher>());
+        game->engine.SetAudio(std::make_unique<sdl::SdlAudio>(folder / "sounds"));
+        LoadGameAssets(game->assets, folder);
+        game->assets.EnableAll();
+        LoadGameScreens(game->engine, folder);
+        // After the screens, which set up the desktop's share with its notice.
+        // FIXME: the notice that says where the text and the picture went is not shown in the browser.
+        game->engine.SetShare(std::make_unique<web::BrowserShare>());
+    } catch (const std::exception& failure) {
+        zeroin_show_failure(failure.what());
+        return 1;
+    }
+    // Zero frames per second: every animation frame of the browser, which stops them in a hidden tab.
+    emscripten_set_main_loop_arg(RunFrame, nullptr, 0, 1);
+    return 0;
+}

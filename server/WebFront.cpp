@@ -1,0 +1,163 @@
+#include "server/WebFront.hpp"
+
+#include <algorithm>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <utility>
+
+namespace zeroin::server {
+
+namespace {
+
+std::string ContentType(const std::filesystem::path& file) {
+    static const std::pair<const char*, const char*> types[] = {
+        {".html", "text/html; charset=utf-8"},
+        {".js", "text/javascript; charset=utf-8"},
+        {".mjs", "text/javascript; charset=utf-8"},
+        {".wasm", "application/wasm"},
+        {".json", "application/json"},
+        {".webmanifest", "application/manifest+json"},
+        {".svg", "image/svg+xml"},
+        {".png", "image/png"},
+        {".css", "text/css; charset=utf-8"},
+        {".txt", "text/plain; charset=utf-8"},
+    };
+    const auto extension = file.extension().string();
+    for (const auto& [name, type] : types) {
+        if (extension == name) {
+            return type;
+        }
+    }
+    return "application/octet-stream";
+}
+
+// Whether "gzip" is one of the listed codings with a weight above zero.
+bool AcceptsGzip(std::string_view acceptEncoding) {
+    std::string rest(acceptEncoding);
+    std::istringstream codings(rest);
+    std::string coding;
+    while (std::getline(codings, coding, ',')) {
+        std::istringstream parts(coding);
+        std::string name;
+        std::getline(parts, name, ';');
+        name.erase(0, name.find_first_not_of(' '));
+        name.erase(name.find_last_not_of(' ') + 1);
+        if (name != "gzip") {
+            continue;
+        }
+        std::string parameter;
+        while (std::getline(parts, parameter, ';')) {
+            parameter.erase(0, parameter.find_first_not_of(' '));
+            if (parameter.starts_with("q=")) {
+                return std::strtod(parameter.c_str() + 2, nullptr) > 0.0;
+            }
+        }
+        return true;
+    }
+    return false;
+}
+
+std::optional<std::string> ReadWhole(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) {
+        return std::nullopt;
+    }
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return std::move(bytes).str();
+}
+
+} // namespace
+
+WebFront::WebFront(const ServerConfig& config) : config(config) {
+    if (!config.webRoot.empty()) {
+        std::error_code error;
+        auto canonical = std::filesystem::canonical(config.webRoot, error);
+        if (error || !std::filesystem::is_directory(canonical)) {
+            throw ConfigError("the web root " + config.webRoot + " is not a folder");
+        }
+        root = std::move(canonical);
+    }
+}
+
+bool WebFront::IsAllowed(std::string_view origin) const {
+    return !origin.empty() && std::find(config.allowedOrigins.begin(), config.allowedOrigins.end(), origin) !=
+                                  config.allowedOrigins.end();
+}
+
+void WebFront::AllowOrigin(std::string_view origin, Response& response) const {
+    if (IsAllowed(origin)) {
+        response.headers.emplace_back("Access-Control-Allow-Origin", std::string(origin));
+        response.headers.emplace_back("Vary", "Origin");
+    }
+}
+
+std::optional<Response> WebFront::Handle(const Asked& asked) const {
+    if (asked.method == "OPTIONS" && !asked.origin.empty()) {
+        Response response;
+        response.contentType = "text/plain";
+        if (!IsAllowed(asked.origin)) {
+            response.status = 403;
+            return response;
+        }
+        // The caller lets the origin read it, as every other reply.
+        response.status = 204;
+        response.headers.emplace_back("Access-Control-Allow-Methods", "GET, POST");
+        response.headers.emplace_back("Access-Control-Allow-Headers", "Authorization, Content-Type, Accept");
+        response.headers.emplace_back("Access-Control-Max-Age", "600");
+        return response;
+    }
+    if (root && (asked.method == "GET" || asked.method == "HEAD")) {
+        return StaticFile(asked);
+    }
+    return std::nullopt;
+}
+
+std::optional<Response> WebFront::StaticFile(const Asked& asked) const {
+    // The service's own paths are never files.
+    if (asked.path == "/health" || asked.path == "/metrics" || asked.path.empty() ||
+        asked.path.front() != '/') {
+        return std::nullopt;
+    }
+    std::filesystem::path relative = std::filesystem::path(asked.path.substr(1)).lexically_normal();
+    if (relative.empty() || relative == ".") {
+        relative = "index.html";
+    }
+    for (const auto& part : relative) {
+        if (part == ".." || part.string().starts_with('.')) {
+            return std::nullopt; // no way out of the root, and no hidden files
+        }
+    }
+    std::error_code error;
+    const auto file = std::filesystem::canonical(*root / relative, error);
+    // canonical follows links: what it names must still lie inside the root.
+    const auto [rootEnd, fileAt] = std::mismatch(root->begin(), root->end(), file.begin(), file.end());
+    if (error || rootEnd != root->end() || !std::filesystem::is_regular_file(file)) {
+        return std::nullopt;
+    }
+    Response response;
+    response.contentType = ContentType(file);
+    response.headers.emplace_back("Cache-Control", "no-cache");
+    // A copy compressed when the build was made, where the browser takes it.
+    auto compressed = file;
+    compressed += ".gz";
+    std::optional<std::string> body;
+    if (AcceptsGzip(asked.acceptEncoding) && std::filesystem::is_regular_file(compressed)) {
+        body = ReadWhole(compressed);
+        if (body) {
+            response.headers.emplace_back("Content-Encoding", "gzip");
+        }
+    }
+    if (!body) {
+        body = ReadWhole(file);
+    }
+    if (!body) {
+        return std::nullopt;
+    }
+    response.headers.emplace_back("Vary", "Accept-Encoding");
+    response.body = std::move(*body);
+    return response;
+}
+
+} // namespace zeroin::server

@@ -1,0 +1,8 @@
+# The browser build with emscripten: every target is compiled with exceptions, which emscripten turns off
+# by default, so that a save that cannot be read is moved aside instead of ending the page.
+set(ZEROIN_ASSETS_DIR "/assets")
+add_compile_options(-fexceptions)
+add_link_options(-fexceptions)
+# libc++ 13 has the coroutine library only as the technical specification's (platform/Coroutine.hpp),
+# which clang 14 takes with a warning that its support ends with clang 15.
+add_compile_options(-Wno-deprecated-experimental-coroutine)

@@ -1,0 +1,266 @@
+// The web build in Debian's chromium at a phone's size, tapped with touch events, against the page's
+// static files on loopback: what a player on a phone does, from the first launch to playing offline.
+import assert from 'node:assert/strict';
+import {mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSync} from 'node:fs';
+import {tmpdir} from 'node:os';
+import {join} from 'node:path';
+import {after, before, test} from 'node:test';
+
+import {launch, newProfile} from './browser.mjs';
+import {buildFolder, GamePage, overshoot, solution, tile} from './game-page.mjs';
+import {startStaticServer} from './static-server.mjs';
+
+const site = join(buildFolder, 'site');
+// No game-backend server listens here: these plays stay on the device, whatever runs on the machine.
+const nowhere = {serviceAddress: 'http://127.0.0.1:9'};
+const timings = {};
+
+let server;
+before(async () => {
+    server = await startStaticServer(site, {settings: nowhere});
+});
+after(async () => {
+    await server.close();
+    writeFileSync(join(buildFolder, 'browser-timings.json'), `${JSON.stringify(timings, null, 2)}\n`);
+});
+
+// Ends the browser at once, as a phone ends a tab's process in the background: no page event runs.
+async function killBrowser(browser) {
+    const child = browser.process();
+    const ended = new Promise((resolve) => child.once('exit', resolve));
+    child.kill('SIGKILL');
+    await ended;
+}
+
+test('a first launch shows the tutorial, taps play a set and overshoot, and hiding the page keeps the hi-score',
+    {timeout: 180000}, async () => {
+        const profile = newProfile();
+        let browser = await launch(profile);
+        try {
+            let game = new GamePage(await browser.newPage());
+            await game.open(server.url);
+            timings.firstFrameMs = await game.page.evaluate(() => window.zeroin.firstFrameMs);
+            await game.waitShown('Game/Tutorial/Rules');
+            await game.screenshot('tutorial');
+
+            await game.tap('Game/Tutorial/Back');
+            await game.waitShown(tile(0));
+            assert.equal(await game.shown('Game/Tutorial'), false);
+            await game.screenshot('game-menu');
+
+            for (const i of await solution(game)) {
+                await game.tap(tile(i));
+            }
+            await game.waitShown('Game/InGame/Restart');
+            const score = Number(await game.text('Game/PlayArea/Score'));
+            assert.ok(score > 0, 'a set brought to zero scores');
+            await game.screenshot('in-game');
+
+            await overshoot(game);
+            await game.waitShown('Game/Results/Continue');
+            await game.screenshot('results');
+            const hiScore = await game.text('Game/PlayArea/HiScore');
+            assert.equal(Number(hiScore), score);
+
+            // Another tab comes to the front: this one is hidden, which is the game's pause, which saves.
+            const flushesBefore = await game.page.evaluate(() => window.zeroin.flushes);
+            const other = await browser.newPage();
+            await other.bringToFront();
+            // A hidden page draws no animation frames: these waits poll on a timer.
+            await game.page.waitForFunction(() => document.visibilityState === 'hidden', {polling: 50});
+            await game.page.waitForFunction((n) => window.zeroin.flushes > n, {polling: 50, timeout: 10000},
+                flushesBefore);
+            await game.flushed();
+            await killBrowser(browser);
+
+            browser = await launch(profile);
+            game = new GamePage(await browser.newPage());
+            await game.open(server.url);
+            await game.waitShown(tile(0));
+            assert.equal(await game.shown('Game/Tutorial/Rules'), false, 'a returning player skips the tutorial');
+            assert.equal(await game.text('Game/PlayArea/HiScore'), hiScore);
+            await game.screenshot('returning-player');
+        } finally {
+            await browser.close().catch(() => {});
+            profile.remove();
+        }
+    });
+
+test('the page fills a phone screen, sharp, and takes neither zoom nor scrolling', {timeout: 60000}, async () => {
+    const profile = newProfile();
+    const browser = await launch(profile);
+    try {
+        const game = new GamePage(await browser.newPage());
+        await game.open(server.url);
+        const layout = await game.page.evaluate(() => {
+            const canvas = document.getElementById('canvas');
+            const box = canvas.getBoundingClientRect();
+            return {
+                css: [box.width, box.height],
+                pixels: [canvas.width, canvas.height],
+                window: [innerWidth, innerHeight],
+                ratio: devicePixelRatio,
+                touchAction: getComputedStyle(document.body).touchAction,
+                overscroll: getComputedStyle(document.body).overscrollBehaviorY,
+                viewport: document.querySelector('meta[name=viewport]').content,
+            };
+        });
+        assert.deepEqual(layout.css, layout.window, 'the canvas fills the screen');
+        assert.deepEqual(layout.pixels, [layout.css[0] * layout.ratio, layout.css[1] * layout.ratio],
+            'one canvas pixel per device pixel');
+        assert.equal(layout.touchAction, 'none');
+        assert.equal(layout.overscroll, 'none');
+        assert.match(layout.viewport, /user-scalable=no/);
+    } finally {
+        await browser.close();
+        profile.remove();
+    }
+});
+
+test('the page can be installed and, once loaded, starts again with no network', {timeout: 90000}, async () => {
+    const profile = newProfile();
+    const browser = await launch(profile);
+    const own = await startStaticServer(site, {settings: nowhere});
+    let closed = false;
+    try {
+        let game = new GamePage(await browser.newPage());
+        await game.open(own.url);
+        await game.page.evaluate(async () => {
+            await navigator.serviceWorker.ready;
+        });
+        // The worker takes over the page that installed it, so a reload goes through it.
+        await game.page.waitForFunction(() => navigator.serviceWorker.controller !== null, {timeout: 20000});
+        const devtools = await game.page.createCDPSession();
+        const {installabilityErrors} = await devtools.send('Page.getInstallabilityErrors');
+        assert.deepEqual(installabilityErrors, [], 'it can be added to the home screen');
+        await own.close();
+        closed = true;
+
+        await game.page.reload();
+        await game.page.waitForFunction(() => window.zeroin && window.zeroin.framesDrawn > 2, {timeout: 30000});
+        // The tutorial again, or the game menu if the reload's quit had its save in first.
+        await game.waitFrames(20);
+        assert.ok(await game.shown('Game/Tutorial/Rules') || await game.shown(tile(0)), game.messages.join('\n'));
+        await game.screenshot('offline');
+    } finally {
+        await browser.close();
+        if (!closed) {
+            await own.close();
+        }
+        profile.remove();
+    }
+});
+
+test('closing the tab saves the play, and the next visit finds it', {timeout: 90000}, async () => {
+    const profile = newProfile();
+    const browser = await launch(profile);
+    try {
+        let game = new GamePage(await browser.newPage());
+        await game.open(server.url);
+        await game.waitShown('Game/Tutorial/Back');
+        await game.tap('Game/Tutorial/Back');
+        await game.waitShown(tile(0));
+        for (const i of await solution(game)) {
+            await game.tap(tile(i));
+        }
+        const hiScore = await game.text('Game/PlayArea/HiScore');
+        assert.ok(Number(hiScore) > 0);
+        await game.page.close();
+
+        game = new GamePage(await browser.newPage());
+        await game.open(server.url);
+        await game.waitShown(tile(0));
+        assert.equal(await game.text('Game/PlayArea/HiScore'), hiScore);
+    } finally {
+        await browser.close();
+        profile.remove();
+    }
+});
+
+test('a save that cannot be read is moved aside and the game starts afresh', {timeout: 90000}, async () => {
+    const profile = newProfile();
+    let browser = await launch(profile);
+    try {
+        let game = new GamePage(await browser.newPage());
+        await game.open(server.url);
+        await game.page.evaluate(async () => {
+            Module.FS.writeFile('/persistent/zeroin/GameData.json', '{"HiScores": [tru');
+            Module.zeroinFlushStorage();
+            await window.zeroin.flushed();
+        });
+        await killBrowser(browser);
+
+        browser = await launch(profile);
+        game = new GamePage(await browser.newPage());
+        await game.open(server.url);
+        await game.waitShown('Game/Tutorial/Rules');
+        const files = await game.page.evaluate(() => Module.FS.readdir('/persistent/zeroin'));
+        assert.ok(files.some((name) => name.startsWith('GameData.json.corrupt-')), files.join(' '));
+        assert.ok(!game.messages.some((line) => line.startsWith('page error')), game.messages.join('\n'));
+    } finally {
+        await browser.close();
+        profile.remove();
+    }
+});
+
+test('sharing puts the text on the clipboard and downloads the picture where there is no share sheet',
+    {timeout: 90000}, async () => {
+        const profile = newProfile();
+        const browser = await launch(profile);
+        const downloads = mkdtempSync(join(tmpdir(), 'zeroin-downloads-'));
+        try {
+            await browser.defaultBrowserContext().overridePermissions(server.url.replace(/\/$/, ''),
+                ['clipboard-read', 'clipboard-write', 'clipboard-sanitized-write']);
+            const session = await browser.target().createCDPSession();
+            await session.send('Browser.setDownloadBehavior', {behavior: 'allow', downloadPath: downloads});
+            const game = new GamePage(await browser.newPage());
+            await game.open(server.url);
+            await game.waitShown('Game/Tutorial/Back');
+            await game.tap('Game/Tutorial/Back');
+            await game.waitShown('Game/GameMenu/Share');
+            assert.equal(await game.page.evaluate(() => typeof navigator.share), 'undefined',
+                'this test is for browsers without a share sheet');
+            await game.tap('Game/GameMenu/Share');
+
+            let pictures = [];
+            const until = Date.now() + 20000;
+            while (pictures.length === 0 && Date.now() < until) {
+                await game.waitFrames(5);
+                pictures = readdirSync(downloads).filter((name) => name.endsWith('.png'));
+            }
+            assert.equal(pictures.length, 1, game.messages.join('\n'));
+            const png = readFileSync(join(downloads, pictures[0]));
+            assert.deepEqual([...png.subarray(0, 8)], [0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a]);
+            const copied = await game.page.evaluate(() => navigator.clipboard.readText());
+            assert.ok(copied.length > 0, 'the share text is on the clipboard');
+        } finally {
+            await browser.close();
+            profile.remove();
+            rmSync(downloads, {recursive: true, force: true});
+        }
+    });
+
+test('a link in the menu goes to the browser, and only the link', {timeout: 60000}, async () => {
+    const profile = newProfile();
+    const browser = await launch(profile);
+    try {
+        const game = new GamePage(await browser.newPage());
+        await game.open(server.url);
+        // Recorded instead of opened: the tests reach no address off this machine.
+        await game.page.evaluate(() => {
+            window.opened = [];
+            window.open = (...args) => window.opened.push(args);
+        });
+        await game.waitShown('Game/Tutorial/Back');
+        await game.tap('Game/Tutorial/Back');
+        await game.tap('Game/GameMenu/Settings');
+        await game.waitShown('Game/MainMenu/Built');
+        await game.tap('Game/MainMenu/Built');
+        await game.waitFrames(5);
+        assert.deepEqual(await game.page.evaluate(() => window.opened),
+            [['https://www.libsdl.org', '_blank', 'noopener']]);
+    } finally {
+        await browser.close();
+        profile.remove();
+    }
+});
