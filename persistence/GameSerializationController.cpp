@@ -61,6 +61,7 @@ void GameSerializationController::OnDisable() {
 void GameSerializationController::Start() {
     Backend->Initialize();
     LoadData();
+    hasReadDeviceFiles = true;
     NoteProgressLoaded();
 }
 
@@ -181,6 +182,11 @@ void GameSerializationController::LogGameDataFailed() {
 }
 
 void GameSerializationController::SaveData() {
+    // A pause or a quit can come before the first frame (a browser tab that opens hidden): the defaults
+    // in memory then would overwrite the player's files before they were read.
+    if (!hasReadDeviceFiles) {
+        return;
+    }
     Backend->SaveData(
         gameDataKey, RecordData::Of(gameData), BackendDataType::LocalAndCloud, [this] { LogGameDataSaved(); },
         [this] { LogGameDataFailed(); });

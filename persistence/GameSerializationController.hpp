@@ -81,6 +81,7 @@ private:
     // Stays registered while the component is disabled; ends with the component.
     platform::Subscription quitHook;
     bool isSavingBeforeQuitting = false;
+    bool hasReadDeviceFiles = false;
 };
 
 ZEROIN_JSON_RECORD(GameSerializationController::GameModeData, HiScore)

@@ -18,7 +18,7 @@ namespace zeroin::platform {
 namespace {
 
 // A session is a token and two short members.
-constexpr std::size_t MaxSessionFileBytes = 64U * 1024U;
+constexpr std::size_t MaxSessionFileBytes = std::size_t{64} * 1024U;
 
 bool WriteAll(int descriptor, const std::string& text) {
     std::size_t written = 0;

@@ -95,7 +95,7 @@ void PlayFeedbackUiController::OnTargetNumberSet(std::int32_t target) {
     }
 }
 
-void PlayFeedbackUiController::OnInputNumbersSet(NumberArray /*inputNumbers*/) {
+void PlayFeedbackUiController::OnInputNumbersSet(const NumberArray& /*inputNumbers*/) {
     // The target of a deal is assigned before its numbers.
     dealtTarget = Game->TargetNumber.Value();
     targetCaption->SetText("TARGET");

@@ -58,7 +58,7 @@ private:
     };
 
     void OnTargetNumberSet(std::int32_t target);
-    void OnInputNumbersSet(NumberArray inputNumbers);
+    void OnInputNumbersSet(const NumberArray& inputNumbers);
     void AnimateOvershoot(double now);
     void AnimatePoints(double now);
     void AnimateLifeLost(double now);

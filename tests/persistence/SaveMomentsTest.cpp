@@ -55,5 +55,26 @@ TEST_F(SaveMoments, EnteringTheResultsSavesAtTheEndOfThatFrame) {
     EXPECT_TRUE(folder.Has("SettingsData.json"));
 }
 
+TEST_F(SaveMoments, APauseBeforeTheFirstFrameLeavesTheFilesAsTheyAre) {
+    session.emplace(folder.Path());
+    session->Launch();
+    session->classic->HiScore = 21;
+    session->game->GameState.SetValue(GameStateType::Results);
+    session->Step();
+    const auto saved = folder.Read("GameData.json");
+    ASSERT_NE(saved.find("\"HiScore\": 21"), std::string::npos);
+    session.reset();
+
+    // Enabled but not yet started, as the page's first frame is still to come.
+    session.emplace(folder.Path());
+    session->engine.CreateObject("GameSerializationController").AddComponent<GameSerializationController>();
+    auto& application = session->engine.GetApplication();
+    application.NotifyPause(true);
+    application.NotifyPause(false);
+    EXPECT_EQ(folder.Read("GameData.json"), saved);
+    session->Step();
+    EXPECT_EQ(session->classic->HiScore, 21);
+}
+
 } // namespace
 } // namespace zeroin::testing
