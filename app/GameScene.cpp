@@ -8,7 +8,6 @@
 #include "core/GameData.hpp"
 #include "core/SettingsData.hpp"
 #include "core/Singleton.hpp"
-#include "modes/ClassicGameMode.hpp"
 #include "platform/AssetDatabase.hpp"
 #include "platform/Engine.hpp"
 #include "platform/ui/Button.hpp"
@@ -39,21 +38,6 @@ template <typename T> T& RequireService(const SingletonConfig& config, const cha
     return *typed;
 }
 
-void RequireMode(const GameModeScriptable& mode) {
-    const auto* classic = dynamic_cast<const ClassicGameMode*>(&mode);
-    if (classic == nullptr) {
-        return;
-    }
-    // What the number generator needs to deal a set at all.
-    if (classic->InputNumbersDivideCount < 1 ||
-        classic->InputNumbersMaxNumber < classic->InputNumbersDivideCount ||
-        classic->TargetNumberRangeMin < 2 || classic->TargetNumberRangeMax <= classic->TargetNumberRangeMin) {
-        throw AssetError(mode.Origin() +
-                         ": the mode needs InputNumbersMaxNumber >= InputNumbersDivideCount >= 1 "
-                         "and TargetNumberRangeMax > TargetNumberRangeMin >= 2");
-    }
-}
-
 // The authored data the game cannot run without: a clear error naming the file, rather than a crash in
 // the first frame.
 void RequireRunnable(const platform::AssetDatabase& assets, const std::filesystem::path& dataFolder) {
@@ -75,9 +59,6 @@ void RequireRunnable(const platform::AssetDatabase& assets, const std::filesyste
     }
     if (settings.GameSkins.empty()) {
         throw AssetError(settings.Origin() + ": GameSkins: at least one skin is needed");
-    }
-    for (const auto* mode : settings.GameModes) {
-        RequireMode(*mode);
     }
 }
 

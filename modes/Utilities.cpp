@@ -3,11 +3,20 @@
 #include "platform/Regex.hpp"
 
 #include <cmath>
+#include <stdexcept>
+#include <string>
 
 namespace zeroin {
 
 std::vector<int> Utilities::GenerateRandomNumbers(int targetSum, int divideCount, int maxNumbers,
                                                   float minPercent, float maxPercent) {
+    // Outside these the solution would not fit in the array or the decoy range would be empty.
+    if (divideCount < 1 || maxNumbers < divideCount || targetSum < 2) {
+        throw std::invalid_argument(
+            "GenerateRandomNumbers needs maxNumbers >= divideCount >= 1 and targetSum >= 2, got " +
+            std::to_string(maxNumbers) + ", " + std::to_string(divideCount) + " and " +
+            std::to_string(targetSum));
+    }
     auto& random = platform::Random::Engine();
     std::vector<float> numbers(static_cast<std::size_t>(maxNumbers), 0.0F);
     const auto target = static_cast<float>(targetSum);

@@ -11,7 +11,7 @@ namespace zeroin {
 class Utilities {
 public:
     // Deals one set: divideCount numbers adding up exactly to targetSum, then decoys below half of it.
-    // Limits: maxNumbers >= divideCount >= 1 and targetSum >= 2.
+    // Limits: maxNumbers >= divideCount >= 1 and targetSum >= 2; outside them std::invalid_argument.
     static std::vector<int> GenerateRandomNumbers(int targetSum, int divideCount, int maxNumbers,
                                                   float minPercent, float maxPercent);
 
