@@ -1,10 +1,11 @@
 #include "app/GameScene.hpp"
 
+#include "app/GameAssetTypes.hpp"
 #include "app/HouseAdView.hpp"
+#include "app/SceneComponents.hpp"
 #include "app/ShareNoticeView.hpp"
 #include "backend/ABackendScriptable.hpp"
 #include "core/ADebugger.hpp"
-#include "core/GameAssetTypes.hpp"
 #include "core/GameData.hpp"
 #include "core/SettingsData.hpp"
 #include "core/Singleton.hpp"
@@ -17,7 +18,6 @@
 #include "services/AAdsScriptable.hpp"
 #include "services/ANativeShareScriptable.hpp"
 #include "ui/AUiScriptable.hpp"
-#include "ui/SceneComponents.hpp"
 
 namespace zeroin {
 

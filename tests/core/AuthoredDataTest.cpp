@@ -1,4 +1,4 @@
-#include "core/GameAssetTypes.hpp"
+#include "app/GameAssetTypes.hpp"
 #include "core/GameData.hpp"
 #include "core/SettingsData.hpp"
 #include "modes/ClassicGameMode.hpp"

@@ -1,4 +1,4 @@
-#include "ui/SceneComponents.hpp"
+#include "app/SceneComponents.hpp"
 
 #include "core/GameController.hpp"
 #include "persistence/GameSerializationController.hpp"
