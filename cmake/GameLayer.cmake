@@ -1,8 +1,10 @@
 # One static library per folder of the game's own code, with the layers it may use declared once.
 #
-#   zeroin_layer(<folder> SOURCES <file>... [DEPENDS <layer>...] [CONTRACTS <header>...])
+#   zeroin_layer(<folder> SOURCES <file>... [DEPENDS <layer>...] [CONTRACTS <header>...]
+#                [WITHOUT_PLATFORM LINKS <library>...])
 #
-# makes zeroin_<folder>, linked PUBLIC to the libraries of the DEPENDS layers (and so to platform), and
+# makes zeroin_<folder>, linked PUBLIC to the libraries of the DEPENDS layers and to platform (or, with
+# WITHOUT_PLATFORM, to the LINKS libraries only, for code that programs without the engine share), and
 # checks before every build of it that its files include only their own folder, the folders the DEPENDS
 # layers reach, the exact CONTRACTS headers of other layers, and no third-party header: an include
 # against the layer graph fails the build, naming the file and the line.
@@ -10,13 +12,18 @@ set(ZEROIN_LAYER_CHECK ${CMAKE_CURRENT_LIST_DIR}/CheckLayerIncludes.cmake)
 set_property(GLOBAL PROPERTY ZEROIN_LAYER_REACH_platform platform)
 
 function(zeroin_layer folder)
-    cmake_parse_arguments(PARSE_ARGV 1 arg "" "" "SOURCES;DEPENDS;CONTRACTS")
+    cmake_parse_arguments(PARSE_ARGV 1 arg "WITHOUT_PLATFORM" "" "SOURCES;DEPENDS;CONTRACTS;LINKS")
     set(target zeroin_${folder})
     add_library(${target} STATIC ${arg_SOURCES})
     target_include_directories(${target} PUBLIC ${CMAKE_SOURCE_DIR})
 
-    set(reach ${folder} platform)
-    set(libraries zeroin_platform)
+    if(arg_WITHOUT_PLATFORM)
+        set(reach ${folder})
+        set(libraries ${arg_LINKS})
+    else()
+        set(reach ${folder} platform)
+        set(libraries zeroin_platform ${arg_LINKS})
+    endif()
     foreach(layer IN LISTS arg_DEPENDS)
         get_property(known GLOBAL PROPERTY ZEROIN_LAYER_REACH_${layer} SET)
         if(NOT known)

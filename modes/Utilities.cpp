@@ -1,6 +1,6 @@
 #include "modes/Utilities.hpp"
 
-#include "platform/Regex.hpp"
+#include "protocol/EmailRule.hpp"
 
 #include <cmath>
 #include <stdexcept>
@@ -61,13 +61,7 @@ std::vector<int> Utilities::GenerateRandomNumbers(int targetSum, int divideCount
 }
 
 bool Utilities::IsEmailValid(std::string_view email) {
-    static const platform::Regex pattern(
-        R"re(^(?!\.)("([^"\r\\]|\\["\r\\])*"|([-a-z0-9!#$%&'*+/=?^_`{|}~]|(?<!\.)\.)*)(?<!\.)@[a-z0-9][\w\.-]*[a-z0-9]\.[a-z][a-z\.]*[a-z]$)re",
-        {.caseless = true});
-    if (email.size() > MaxEmailLength) {
-        return false;
-    }
-    return pattern.Search(email) == platform::Regex::Outcome::Match;
+    return protocol::IsEmailValid(email);
 }
 
 } // namespace zeroin
