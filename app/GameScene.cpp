@@ -1,14 +1,14 @@
 #include "app/GameScene.hpp"
 
+#include "app/GameAssetTypes.hpp"
 #include "app/HouseAdView.hpp"
+#include "app/SceneComponents.hpp"
 #include "app/ShareNoticeView.hpp"
 #include "backend/ABackendScriptable.hpp"
 #include "core/ADebugger.hpp"
-#include "core/GameAssetTypes.hpp"
 #include "core/GameData.hpp"
 #include "core/SettingsData.hpp"
 #include "core/Singleton.hpp"
-#include "modes/ClassicGameMode.hpp"
 #include "platform/AssetDatabase.hpp"
 #include "platform/Engine.hpp"
 #include "platform/ui/Button.hpp"
@@ -18,7 +18,6 @@
 #include "services/AAdsScriptable.hpp"
 #include "services/ANativeShareScriptable.hpp"
 #include "ui/AUiScriptable.hpp"
-#include "ui/SceneComponents.hpp"
 
 namespace zeroin {
 
@@ -37,21 +36,6 @@ template <typename T> T& RequireService(const SingletonConfig& config, const cha
                          found->second->Name() + "\" is of another type");
     }
     return *typed;
-}
-
-void RequireMode(const GameModeScriptable& mode) {
-    const auto* classic = dynamic_cast<const ClassicGameMode*>(&mode);
-    if (classic == nullptr) {
-        return;
-    }
-    // What the number generator needs to deal a set at all.
-    if (classic->InputNumbersDivideCount < 1 ||
-        classic->InputNumbersMaxNumber < classic->InputNumbersDivideCount ||
-        classic->TargetNumberRangeMin < 2 || classic->TargetNumberRangeMax <= classic->TargetNumberRangeMin) {
-        throw AssetError(mode.Origin() +
-                         ": the mode needs InputNumbersMaxNumber >= InputNumbersDivideCount >= 1 "
-                         "and TargetNumberRangeMax > TargetNumberRangeMin >= 2");
-    }
 }
 
 // The authored data the game cannot run without: a clear error naming the file, rather than a crash in
@@ -75,9 +59,6 @@ void RequireRunnable(const platform::AssetDatabase& assets, const std::filesyste
     }
     if (settings.GameSkins.empty()) {
         throw AssetError(settings.Origin() + ": GameSkins: at least one skin is needed");
-    }
-    for (const auto* mode : settings.GameModes) {
-        RequireMode(*mode);
     }
 }
 

@@ -1,8 +1,8 @@
 // Plays whole plays of the game headless, frame by frame, through the same records and handlers as the
 // screens, and prints a line per play.
+#include "app/GameAssetTypes.hpp"
 #include "app/SimulatedPlayer.hpp"
 #include "backend/ABackendScriptable.hpp"
-#include "core/GameAssetTypes.hpp"
 #include "core/GameController.hpp"
 #include "core/GameData.hpp"
 #include "core/SettingsData.hpp"

@@ -35,6 +35,7 @@ void Call(const std::function<void()>& callback) {
 } // namespace
 
 void DefaultBackend::Load(const platform::AuthoredFields& fields) {
+    ABackendScriptable::Load(fields);
     fields.Read("StatusSignedIn", StatusSignedIn);
     fields.Read("StatusSignedOut", StatusSignedOut);
     fields.Read("StatusNotValidEmailAddress", StatusNotValidEmailAddress);

@@ -1,7 +1,7 @@
 // The costs that bound the frame budget: a whole frame of a running play, an observable assignment, and
 // dealing one set.
+#include "app/GameAssetTypes.hpp"
 #include "app/SimulatedPlayer.hpp"
-#include "core/GameAssetTypes.hpp"
 #include "core/GameController.hpp"
 #include "core/GameData.hpp"
 #include "core/MonitoredVariable.hpp"

@@ -7,6 +7,17 @@
 
 namespace zeroin {
 
+void CustomScriptableObject::Load(const platform::AuthoredFields& fields) {
+    fields.Read("ResetOnPlayMode", ResetOnPlayMode);
+    fields.ReadReference("Game", Game);
+    fields.ReadReference("Settings", Settings);
+    fields.ReadReference("Debugger", Debugger);
+    // Without the reset nothing resolves them later, and the first use would dereference nothing.
+    if (!ResetOnPlayMode && (Game == nullptr || Settings == nullptr || Debugger == nullptr)) {
+        fields.Fail("ResetOnPlayMode", "false needs the stored references Game, Settings and Debugger");
+    }
+}
+
 void CustomScriptableObject::OnEnable() {
     if (ResetOnPlayMode) {
         ResolveReferences();

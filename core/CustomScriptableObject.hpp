@@ -11,6 +11,8 @@ class ADebugger;
 // The base of the game's assets: when enabled, it fetches its services and resets its runtime state.
 class CustomScriptableObject : public platform::Asset {
 public:
+    // Reads ResetOnPlayMode and the stored service references; every override calls it first.
+    void Load(const platform::AuthoredFields& fields) override;
     void OnEnable() override;
     void OnDisable() override {}
 

@@ -5,6 +5,7 @@
 namespace zeroin {
 
 void DefaultDebugger::Load(const platform::AuthoredFields& fields) {
+    ADebugger::Load(fields);
     fields.Read("isEnabled", isEnabled);
 }
 

@@ -6,6 +6,7 @@
 namespace zeroin {
 
 void SettingsData::Load(const platform::AuthoredFields& fields) {
+    CustomScriptableObject::Load(fields);
     fields.Read("TargetFramerate", TargetFramerate);
     fields.Read("LoseCountToEnableAds", LoseCountToEnableAds);
     fields.Read("AdsCurrencyCountPerEnabled", AdsCurrencyCountPerEnabled);

@@ -8,24 +8,26 @@ std::map<std::string, std::type_index>& SingletonConfig::KeyTypes() {
 }
 
 void SingletonConfig::Load(const platform::AuthoredFields& fields) {
-    const auto& json = fields.Json();
-    const auto found = json.find("Singletons");
-    if (found == json.end()) {
+    const auto* found = fields.Find("Singletons");
+    if (found == nullptr) {
         return;
     }
     if (!found->is_object()) {
-        throw platform::AssetError(Name() + ": Singletons: expected an object");
+        fields.Fail("Singletons", "expected an object");
     }
     for (const auto& [typeName, assetName] : found->items()) {
         const auto key = KeyTypes().find(typeName);
         if (key == KeyTypes().end()) {
-            throw platform::AssetError(Name() + ": Singletons: unknown service type \"" + typeName + "\"");
+            fields.Fail("Singletons", "unknown service type \"" + typeName + "\"");
         }
         platform::Asset* asset = nullptr;
         if (!assetName.is_null()) {
+            if (!assetName.is_string()) {
+                fields.Fail("Singletons", "expected an asset name for \"" + typeName + "\"");
+            }
             asset = fields.Database().Find(assetName.get<std::string>());
             if (asset == nullptr) {
-                throw platform::AssetError(Name() + ": Singletons: no asset named " + assetName.dump());
+                fields.Fail("Singletons", "no asset named " + assetName.dump());
             }
         }
         Singletons.insert_or_assign(key->second, asset);

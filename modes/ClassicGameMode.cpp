@@ -7,6 +7,7 @@
 #include "platform/Random.hpp"
 
 #include <memory>
+#include <string>
 
 namespace zeroin {
 
@@ -18,6 +19,30 @@ void ClassicGameMode::Load(const platform::AuthoredFields& fields) {
     fields.Read("InputNumbersMaxNumber", InputNumbersMaxNumber);
     fields.Read("InputNumbersPercentRangeMin", InputNumbersPercentRangeMin);
     fields.Read("InputNumbersPercentRangeMax", InputNumbersPercentRangeMax);
+    RefuseSettingsOutsideTheGenerator(fields);
+}
+
+void ClassicGameMode::RefuseSettingsOutsideTheGenerator(const platform::AuthoredFields& fields) const {
+    if (InputNumbersDivideCount < 1) {
+        fields.Fail("InputNumbersDivideCount",
+                    "must be at least 1, is " + std::to_string(InputNumbersDivideCount));
+    }
+    if (InputNumbersMaxNumber < InputNumbersDivideCount) {
+        fields.Fail("InputNumbersMaxNumber", "must be at least InputNumbersDivideCount (" +
+                                                 std::to_string(InputNumbersDivideCount) + "), is " +
+                                                 std::to_string(InputNumbersMaxNumber));
+    }
+    if (TargetNumberRangeMin < 2) {
+        fields.Fail("TargetNumberRangeMin", "must be at least 2, is " + std::to_string(TargetNumberRangeMin));
+    }
+    if (TargetNumberRangeMax <= TargetNumberRangeMin) {
+        fields.Fail("TargetNumberRangeMax", "must be above TargetNumberRangeMin (" +
+                                                std::to_string(TargetNumberRangeMin) + "), is " +
+                                                std::to_string(TargetNumberRangeMax));
+    }
+    if (InputNumbersPercentRangeMin > InputNumbersPercentRangeMax) {
+        fields.Fail("InputNumbersPercentRangeMax", "must not be below InputNumbersPercentRangeMin");
+    }
 }
 
 void ClassicGameMode::Init() {

@@ -36,6 +36,10 @@ protected:
     void DealNextSet();
     void RaiseHiScore();
     static void Play(const char* sound);
+
+private:
+    // The generator's limits, checked once at load so that no deal can overrun its array.
+    void RefuseSettingsOutsideTheGenerator(const platform::AuthoredFields& fields) const;
 };
 
 } // namespace zeroin

@@ -1,13 +1,22 @@
 #include "modes/Utilities.hpp"
 
-#include "platform/Regex.hpp"
+#include "protocol/EmailRule.hpp"
 
 #include <cmath>
+#include <stdexcept>
+#include <string>
 
 namespace zeroin {
 
 std::vector<int> Utilities::GenerateRandomNumbers(int targetSum, int divideCount, int maxNumbers,
                                                   float minPercent, float maxPercent) {
+    // Outside these the solution would not fit in the array or the decoy range would be empty.
+    if (divideCount < 1 || maxNumbers < divideCount || targetSum < 2) {
+        throw std::invalid_argument(
+            "GenerateRandomNumbers needs maxNumbers >= divideCount >= 1 and targetSum >= 2, got " +
+            std::to_string(maxNumbers) + ", " + std::to_string(divideCount) + " and " +
+            std::to_string(targetSum));
+    }
     auto& random = platform::Random::Engine();
     std::vector<float> numbers(static_cast<std::size_t>(maxNumbers), 0.0F);
     const auto target = static_cast<float>(targetSum);
@@ -52,13 +61,7 @@ std::vector<int> Utilities::GenerateRandomNumbers(int targetSum, int divideCount
 }
 
 bool Utilities::IsEmailValid(std::string_view email) {
-    static const platform::Regex pattern(
-        R"re(^(?!\.)("([^"\r\\]|\\["\r\\])*"|([-a-z0-9!#$%&'*+/=?^_`{|}~]|(?<!\.)\.)*)(?<!\.)@[a-z0-9][\w\.-]*[a-z0-9]\.[a-z][a-z\.]*[a-z]$)re",
-        {.caseless = true});
-    if (email.size() > MaxEmailLength) {
-        return false;
-    }
-    return pattern.Search(email) == platform::Regex::Outcome::Match;
+    return protocol::IsEmailValid(email);
 }
 
 } // namespace zeroin

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/Random.hpp"
+#include "protocol/EmailRule.hpp"
 
 #include <string_view>
 #include <utility>
@@ -11,7 +12,7 @@ namespace zeroin {
 class Utilities {
 public:
     // Deals one set: divideCount numbers adding up exactly to targetSum, then decoys below half of it.
-    // Limits: maxNumbers >= divideCount >= 1 and targetSum >= 2.
+    // Limits: maxNumbers >= divideCount >= 1 and targetSum >= 2; outside them std::invalid_argument.
     static std::vector<int> GenerateRandomNumbers(int targetSum, int divideCount, int maxNumbers,
                                                   float minPercent, float maxPercent);
 
@@ -28,12 +29,11 @@ public:
         }
     }
 
-    // Whether the whole text is an e-mail address by the game's rule (case-insensitive; Unicode word
-    // characters in the domain; one trailing line break accepted).
+    // Whether the whole text is an e-mail address by the rule the game shares with the service
+    // (protocol/EmailRule.hpp).
     static bool IsEmailValid(std::string_view email);
 
-    // Longer input is refused without running the expression.
-    static constexpr std::size_t MaxEmailLength = 320;
+    static constexpr std::size_t MaxEmailLength = protocol::MaxEmailLength;
 };
 
 } // namespace zeroin

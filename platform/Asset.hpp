@@ -2,6 +2,7 @@
 
 #include "platform/Json.hpp"
 
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -42,7 +43,9 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-// The authored members of one asset, with references to other assets by name.
+// The authored members of one asset, with references to other assets by name. Every member looked up
+// is marked as read, so that the database can refuse a member no code reads (a misspelt name would
+// otherwise leave the default standing without a word).
 class AuthoredFields {
 public:
     AuthoredFields(const nlohmann::ordered_json& fields, const AssetDatabase& database, std::string origin)
@@ -77,24 +80,41 @@ public:
         }
     }
 
-    const nlohmann::ordered_json& Json() const { return fields; }
-    const AssetDatabase& Database() const { return database; }
-
-private:
+    // The raw authored value of a member, for shapes the readers above do not cover; null when absent.
     const nlohmann::ordered_json* Find(const char* member) const {
         const auto found = fields.find(member);
-        return found == fields.end() ? nullptr : &*found;
+        if (found == fields.end()) {
+            return nullptr;
+        }
+        read.insert(found.key());
+        return &*found;
     }
 
-    template <typename T> T* Resolve(const char* member, const nlohmann::ordered_json& value) const;
+    // The authored members that no Find has asked for, in file order.
+    std::vector<std::string> Unread() const {
+        std::vector<std::string> unread;
+        for (const auto& member : fields.items()) {
+            if (!read.contains(member.key())) {
+                unread.push_back(member.key());
+            }
+        }
+        return unread;
+    }
 
+    const AssetDatabase& Database() const { return database; }
+
+    // Refuses the asset with an error naming its file and the member.
     [[noreturn]] void Fail(const char* member, const std::string& why) const {
         throw AssetError(origin + ": " + member + ": " + why);
     }
 
+private:
+    template <typename T> T* Resolve(const char* member, const nlohmann::ordered_json& value) const;
+
     const nlohmann::ordered_json& fields;
     const AssetDatabase& database;
     std::string origin;
+    mutable std::set<std::string, std::less<>> read;
 };
 
 } // namespace zeroin::platform

@@ -78,14 +78,24 @@ void AssetDatabase::LoadFolder(const std::filesystem::path& folder) {
         Asset* asset;
         nlohmann::ordered_json fields;
         std::string origin;
+        std::string type;
     };
     std::vector<Pending> pending;
     for (const auto& path : files) {
         auto document = ReadJsonFile(path);
-        const std::string origin = path.lexically_relative(folder).string();
+        const std::string origin = path.string();
         if (!document.is_object() || !document.contains("type") || !document.contains("name") ||
             !document["type"].is_string() || !document["name"].is_string()) {
             throw AssetError(origin + ": an asset file needs a \"type\" and a \"name\"");
+        }
+        for (const auto& member : document.items()) {
+            if (member.key() != "type" && member.key() != "name" && member.key() != "fields") {
+                throw AssetError(origin + ": \"" + member.key() +
+                                 "\" is not part of an asset file (\"type\", \"name\", \"fields\")");
+            }
+        }
+        if (document.contains("fields") && !document["fields"].is_object()) {
+            throw AssetError(origin + ": \"fields\" must be an object");
         }
         const auto& type = document["type"].get_ref<const std::string&>();
         const auto factory = factories.find(type);
@@ -97,11 +107,15 @@ void AssetDatabase::LoadFolder(const std::filesystem::path& folder) {
         auto asset = factory->second();
         Asset* raw = asset.get();
         Insert(std::move(asset), document["name"].get<std::string>());
-        raw->SetOrigin(path.string());
-        pending.push_back({raw, document.value("fields", nlohmann::ordered_json::object()), origin});
+        raw->SetOrigin(origin);
+        pending.push_back({raw, document.value("fields", nlohmann::ordered_json::object()), origin, type});
     }
     for (const auto& item : pending) {
-        item.asset->Load(AuthoredFields(item.fields, *this, item.origin));
+        const AuthoredFields fields(item.fields, *this, item.origin);
+        item.asset->Load(fields);
+        if (const auto unread = fields.Unread(); !unread.empty()) {
+            throw AssetError(item.origin + ": " + unread.front() + ": no such member of " + item.type);
+        }
     }
 }
 

@@ -1,6 +1,6 @@
 #include "server/GameService.hpp"
 
-#include "modes/Utilities.hpp"
+#include "protocol/EmailRule.hpp"
 #include "server/BodyParser.hpp"
 
 #include <chrono>
@@ -293,7 +293,7 @@ Response GameService::Authenticate(const json& body, const std::string& client) 
     }
     const auto& userName = StringField(body, "userName");
     const auto& password = StringField(body, "password");
-    if (HasNul(userName) || !zeroin::Utilities::IsEmailValid(userName)) {
+    if (HasNul(userName) || !zeroin::protocol::IsEmailValid(userName)) {
         return AccountError(400, "INVALID_EMAIL", "the user name is not a valid e-mail address",
                             {{"DETAILS", "INVALID_EMAIL"}});
     }
@@ -350,7 +350,7 @@ Response GameService::Register(const json& body, const std::string& client) {
     const auto& userName = StringField(body, "userName");
     const auto& password = StringField(body, "password");
     const auto& displayName = StringField(body, "displayName");
-    if (HasNul(userName) || !zeroin::Utilities::IsEmailValid(userName)) {
+    if (HasNul(userName) || !zeroin::protocol::IsEmailValid(userName)) {
         return AccountError(400, "INVALID_EMAIL", "the user name is not a valid e-mail address",
                             {{"USERNAME", "INVALID"}});
     }

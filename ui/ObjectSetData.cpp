@@ -3,8 +3,11 @@
 namespace zeroin {
 
 void ObjectSetData::Load(const platform::AuthoredFields& fields) {
-    if (const auto found = fields.Json().find("Objects"); found != fields.Json().end() && found->is_array()) {
-        Objects.assign(found->begin(), found->end());
+    if (const auto* objects = fields.Find("Objects")) {
+        if (!objects->is_array()) {
+            fields.Fail("Objects", "expected an array of layout nodes");
+        }
+        Objects.assign(objects->begin(), objects->end());
     }
 }
 

@@ -76,6 +76,8 @@ void PlayAreaUiController::OnInputNumbersSet(const NumberArray& inputNumbers) {
     auto& numbers = *inputNumbers;
     Utilities::Shuffle(numbers);
     for (std::size_t i = 0; i < numbers.size(); ++i) {
+        // FIXME: a mode that deals more numbers than the layout has tiles fails here on every deal; nothing
+        // at load compares the mode's InputNumbersMaxNumber with the tiles of the screen.
         auto& tile = inputRectangles.at(i);
         const std::int32_t n = numbers[i];
         tile.RectangleUi->Show(false);

@@ -254,8 +254,11 @@ std::vector<SceneObject*> SceneFile::Build(Engine& engine, const Json& nodes, Sc
             }
             static const Json none = Json::object();
             const auto fields = component.find("fields");
-            factory->second(*owner,
-                            Refs(fields == component.end() ? none : *fields, origin + ": " + owner->Name()));
+            const Refs refs(fields == component.end() ? none : *fields, origin + ": " + owner->Name());
+            factory->second(*owner, refs);
+            if (const auto unread = refs.Unread(); !unread.empty()) {
+                refs.Fail(type + ": field \"" + unread.front() + "\" is read by no code");
+            }
         }
     }
     std::vector<SceneObject*> result;

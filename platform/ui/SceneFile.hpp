@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -25,7 +26,40 @@ public:
     public:
         Refs(const Json& fields, std::string origin) : fields(fields), origin(std::move(origin)) {}
 
-        const Json& Fields() const { return fields; }
+        // The raw fields; whoever reads them this way is trusted with all of them (none is refused as
+        // unread).
+        const Json& Fields() const {
+            for (const auto& member : fields.items()) {
+                read.insert(member.key());
+            }
+            return fields;
+        }
+        // One field, marked as read; null when absent. At requires it.
+        const Json* Find(const char* member) const {
+            const auto found = fields.find(member);
+            if (found == fields.end()) {
+                return nullptr;
+            }
+            read.insert(found.key());
+            return &*found;
+        }
+        const Json& At(const char* member) const {
+            const auto* found = Find(member);
+            if (found == nullptr) {
+                Fail(std::string("field \"") + member + "\" is missing");
+            }
+            return *found;
+        }
+        // The fields no code asked for, which the scene refuses (a misspelt name would be ignored).
+        std::vector<std::string> Unread() const {
+            std::vector<std::string> unread;
+            for (const auto& member : fields.items()) {
+                if (!read.contains(member.key())) {
+                    unread.push_back(member.key());
+                }
+            }
+            return unread;
+        }
         SceneObject& Object(std::string_view path) const;
 
         template <typename T> T& Get(std::string_view path) const {
@@ -37,21 +71,27 @@ public:
         }
 
         // The component on the object named by a string field.
-        template <typename T> T* Field(const char* member) const { return &Get<T>(PathOf(fields, member)); }
+        template <typename T> T* Field(const char* member) const { return &Get<T>(PathOf(member)); }
 
         // A JSON field of any readable type; a missing member keeps the value.
         template <typename T> void Read(const char* member, T& value) const {
-            if (const auto found = fields.find(member); found != fields.end()) {
+            if (const auto* found = Find(member)) {
                 FillFromJson(value, *found);
             }
         }
 
+        // The object path in a member of a nested record, or of the fields themselves.
         std::string PathOf(const Json& object, const char* member) const;
+        std::string PathOf(const char* member) const {
+            Find(member);
+            return PathOf(fields, member);
+        }
         [[noreturn]] void Fail(const std::string& why) const { throw AssetError(origin + ": " + why); }
 
     private:
         const Json& fields;
         std::string origin;
+        mutable std::set<std::string, std::less<>> read;
     };
 
     using Factory = std::function<void(SceneObject& owner, const Refs& refs)>;

@@ -193,7 +193,9 @@ INSTANTIATE_TEST_SUITE_P(
         BadDataCase{"NoSkins", "SettingsData.json", [](json& d) { d["fields"]["GameSkins"] = json::array(); },
                     "GameSkins"},
         BadDataCase{"AModeThatCannotDeal", "modes/Classic.json",
-                    [](json& d) { d["fields"]["InputNumbersDivideCount"] = 0; }, "InputNumbersDivideCount"}),
+                    [](json& d) { d["fields"]["InputNumbersDivideCount"] = 0; }, "InputNumbersDivideCount"},
+        BadDataCase{"AMisspeltMember", "modes/Classic.json",
+                    [](json& d) { d["fields"]["PlayTimeLenght"] = 5.0; }, "PlayTimeLenght: no such member"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // The fixture's game on a copy of the assets whose first skin names an icon file that is not there.

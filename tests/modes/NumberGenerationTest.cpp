@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <gtest/gtest.h>
 #include <numeric>
+#include <stdexcept>
 #include <vector>
 
 namespace zeroin {
@@ -30,6 +31,21 @@ TEST(GenerateRandomNumbers, SolutionAddsUpAndDecoysStayBelowHalfForEveryTarget) 
 TEST(GenerateRandomNumbers, EqualSharesNeedNoSpreading) {
     const auto numbers = Utilities::GenerateRandomNumbers(8, 4, 4, 25.0F, 25.0F);
     EXPECT_EQ(numbers, (std::vector<int>{2, 2, 2, 2})) << "no decoys when every number is a solution number";
+}
+
+TEST(GenerateRandomNumbers, RefusesArgumentsOutsideItsLimitsInsteadOfOverrunning) {
+    struct Case {
+        int target;
+        int divideCount;
+        int maxNumbers;
+    };
+    for (const auto& c : {Case{12, 9, 8}, Case{12, 0, 8}, Case{12, -1, 8}, Case{1, 4, 8}, Case{12, 4, -8}}) {
+        EXPECT_THROW(Utilities::GenerateRandomNumbers(c.target, c.divideCount, c.maxNumbers, 1.0F, 25.0F),
+                     std::invalid_argument)
+            << c.target << ", " << c.divideCount << ", " << c.maxNumbers;
+    }
+    EXPECT_EQ(Utilities::GenerateRandomNumbers(2, 1, 1, 100.0F, 100.0F), std::vector<int>{2})
+        << "on the limits";
 }
 
 TEST(Shuffle, ReordersInPlaceAndReachesEveryOrderOfTwo) {

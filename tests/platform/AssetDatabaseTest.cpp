@@ -51,8 +51,7 @@ TEST_F(AssetFolder, AuthoredValuesReplaceDefaultsAndReferencesResolveByName) {
     // The box comes first in file order: references still resolve, as every asset is made before loading.
     Write("a-box.json", R"({"type": "Toolbox", "name": "Box",
         "fields": {"Tools": ["Big Hammer", "Saw"], "Favourite": "Saw"}})");
-    Write("nested/hammer.json",
-          R"({"type": "Tool", "name": "Big Hammer", "fields": {"Size": 9, "Unknown": 1}})");
+    Write("nested/hammer.json", R"({"type": "Tool", "name": "Big Hammer", "fields": {"Size": 9}})");
     Write("saw.json", R"({"type": "Tool", "name": "Saw"})");
     database.LoadFolder(folder);
     database.EnableAll();
@@ -86,6 +85,10 @@ TEST_F(AssetFolder, BadAuthoredDataIsAClearError) {
         {R"({"type": "Toolbox", "name": "B", "fields": {"Favourite": "B"}})", "wrong type"},
         {R"({"name": "No type"})", "needs a \"type\""},
         {R"({"type": "Tool", "name": )", "bad.json"},
+        {R"({"type": "Tool", "name": "T", "fields": {"Size": 2, "Sise": 3}})",
+         "bad.json: Sise: no such member of Tool"},
+        {R"({"type": "Tool", "name": "T", "field": {"Size": 2}})", "\"field\" is not part of an asset file"},
+        {R"({"type": "Tool", "name": "T", "fields": [1, 2]})", "\"fields\" must be an object"},
     };
     for (const auto& c : cases) {
         AssetDatabase fresh;

@@ -1,9 +1,9 @@
 #pragma once
 
+#include "app/GameAssetTypes.hpp"
 #include "backend/ABackendScriptable.hpp"
 #include "core/ActionQueue.hpp"
 #include "core/DefaultDebugger.hpp"
-#include "core/GameAssetTypes.hpp"
 #include "core/GameData.hpp"
 #include "core/SettingsData.hpp"
 #include "core/Singleton.hpp"

@@ -1,7 +1,7 @@
 #include "tests/support/GameSession.hpp"
 
+#include "app/GameAssetTypes.hpp"
 #include "backend/CloudBackend.hpp"
-#include "core/GameAssetTypes.hpp"
 #include "core/Singleton.hpp"
 
 #include <algorithm>

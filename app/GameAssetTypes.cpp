@@ -1,4 +1,4 @@
-#include "core/GameAssetTypes.hpp"
+#include "app/GameAssetTypes.hpp"
 
 #include "backend/CloudBackend.hpp"
 #include "backend/DefaultBackend.hpp"

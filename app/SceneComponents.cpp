@@ -1,4 +1,4 @@
-#include "ui/SceneComponents.hpp"
+#include "app/SceneComponents.hpp"
 
 #include "core/GameController.hpp"
 #include "persistence/GameSerializationController.hpp"
@@ -54,8 +54,8 @@ using Refs = SceneFile::Refs;
 template <typename Enum, std::size_t N>
 Enum EnumField(const Refs& refs, const char* member, const std::array<std::string_view, N>& names,
                Enum fallback) {
-    const auto found = refs.Fields().find(member);
-    if (found == refs.Fields().end()) {
+    const auto* found = refs.Find(member);
+    if (found == nullptr) {
         return fallback;
     }
     for (std::size_t i = 0; i < N; ++i) {
@@ -73,8 +73,8 @@ constexpr std::array<std::string_view, 9> StateNames{"GameMenu", "Game",        
 // A list field: the paths of objects that each carry T.
 template <typename T> std::vector<T*> List(const Refs& refs, const char* member) {
     std::vector<T*> items;
-    const auto found = refs.Fields().find(member);
-    if (found == refs.Fields().end() || !found->is_array()) {
+    const auto* found = refs.Find(member);
+    if (found == nullptr || !found->is_array()) {
         refs.Fail(std::string("field \"") + member + "\" needs a list of object paths");
     }
     for (const auto& path : *found) {
@@ -89,8 +89,8 @@ template <typename T> T* In(const Refs& refs, const Json& record, const char* me
 }
 
 const Json& Record(const Refs& refs, const char* member) {
-    const auto found = refs.Fields().find(member);
-    if (found == refs.Fields().end() || !found->is_object()) {
+    const auto* found = refs.Find(member);
+    if (found == nullptr || !found->is_object()) {
         refs.Fail(std::string("field \"") + member + "\" needs a record");
     }
     return *found;
@@ -103,7 +103,7 @@ PlayAreaUiController::PlayAreaUiRectangle Tile(const Refs& refs, const Json& rec
 
 void AddPlayArea(SceneObject& owner, const Refs& refs) {
     auto& c = owner.AddComponent<PlayAreaUiController>();
-    for (const auto& tile : refs.Fields().at("inputRectangles")) {
+    for (const auto& tile : refs.At("inputRectangles")) {
         c.inputRectangles.push_back(Tile(refs, tile));
     }
     c.aimRectangle = Tile(refs, Record(refs, "aimRectangle"));
@@ -141,7 +141,7 @@ void AddResults(SceneObject& owner, const Refs& refs) {
     c.backToGameButton = refs.Field<Button>("backToGameButton");
     c.appliedBoostersCountText = refs.Field<Text>("appliedBoostersCountText");
     c.maxBoostersText = refs.Field<Text>("maxBoostersText");
-    for (const auto& row : refs.Fields().at("boosterUis")) {
+    for (const auto& row : refs.At("boosterUis")) {
         c.boosterUis.push_back(
             {&refs.Object(refs.PathOf(row, "BoosterUiContainer")), In<Text>(refs, row, "NameText"),
              In<Text>(refs, row, "PriceText"), In<Button>(refs, row, "BuyButton"),
@@ -177,7 +177,7 @@ void AddToggler(SceneObject& owner, const Refs& refs) {
 
 void AddRepositioner(SceneObject& owner, const Refs& refs) {
     platform::Vec3 position;
-    if (const auto p = refs.Fields().find("position"); p != refs.Fields().end()) {
+    if (const auto* p = refs.Find("position")) {
         position = {p->at(0).get<float>(), p->at(1).get<float>(), p->at(2).get<float>()};
     }
     owner.AddComponent<UiRepositioner>(
@@ -190,7 +190,7 @@ void AddRepositioner(SceneObject& owner, const Refs& refs) {
 
 void AddSpawner(SceneObject& owner, const Refs& refs) {
     auto& c = owner.AddComponent<ChildObjectSpawner>();
-    const std::string set = refs.PathOf(refs.Fields(), "objectsSet");
+    const std::string set = refs.PathOf("objectsSet");
     c.objectsSet = platform::AssetDatabase::Current().Find<ObjectSetData>(set);
     if (c.objectsSet == nullptr) {
         refs.Fail("no object set named \"" + set + "\"");
@@ -273,15 +273,15 @@ void AddLeaderboards(SceneObject& owner, const Refs& refs) {
     auto& c = owner.AddComponent<LeaderboardsUiController>();
     c.backToGameButton = refs.Field<Button>("backToGameButton");
     c.leaderboardsModeText = refs.Field<Text>("leaderboardsModeText");
-    c.entriesPanel = &refs.Object(refs.PathOf(refs.Fields(), "entriesPanel"));
-    c.requiresSignInPanel = &refs.Object(refs.PathOf(refs.Fields(), "requiresSignInPanel"));
-    c.requiresInternetPanel = &refs.Object(refs.PathOf(refs.Fields(), "requiresInternetPanel"));
-    c.loadingPanel = &refs.Object(refs.PathOf(refs.Fields(), "loadingPanel"));
+    c.entriesPanel = &refs.Object(refs.PathOf("entriesPanel"));
+    c.requiresSignInPanel = &refs.Object(refs.PathOf("requiresSignInPanel"));
+    c.requiresInternetPanel = &refs.Object(refs.PathOf("requiresInternetPanel"));
+    c.loadingPanel = &refs.Object(refs.PathOf("loadingPanel"));
     // Each row is an object with the texts Rank, Name and Score.
-    for (const auto& row : refs.Fields().at("topLeaderboardEntryTexts")) {
+    for (const auto& row : refs.At("topLeaderboardEntryTexts")) {
         c.topLeaderboardEntryTexts.push_back(EntryRow(refs, row.get<std::string>()));
     }
-    c.playerLeaderboardEntryText = EntryRow(refs, refs.PathOf(refs.Fields(), "playerLeaderboardEntryText"));
+    c.playerLeaderboardEntryText = EntryRow(refs, refs.PathOf("playerLeaderboardEntryText"));
 }
 
 } // namespace
@@ -312,7 +312,7 @@ void RegisterSceneComponents() {
         c.scoreText = refs.Field<Text>("scoreText");
     });
     SceneFile::RegisterComponent("ServiceDownUiController", [](SceneObject& o, const Refs& refs) {
-        o.AddComponent<ServiceDownUiController>().notice = &refs.Object(refs.PathOf(refs.Fields(), "notice"));
+        o.AddComponent<ServiceDownUiController>().notice = &refs.Object(refs.PathOf("notice"));
     });
     SceneFile::RegisterComponent("GameMenuUiController", AddGameMenu);
     SceneFile::RegisterComponent("GameUiController", [](SceneObject& o, const Refs& refs) {

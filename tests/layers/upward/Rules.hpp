@@ -1,0 +1,8 @@
+#pragma once
+
+// Not compiled: the layer check runs on this folder as if it were the modes layer.
+#include "core/GameData.hpp"
+#include "platform/Random.hpp"
+#include "ui/DefaultUi.hpp"
+
+#include <vector>
