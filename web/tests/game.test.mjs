@@ -59,8 +59,12 @@ test('a first launch shows the tutorial, taps play a set and overshoot, and hidi
             await overshoot(game);
             await game.waitShown('Game/Results/Continue');
             await game.screenshot('results');
+            // The overshoot may bring further sets to zero on the way (a deal whose tiles add up to no
+            // more than its target cannot be overshot), so the best is the play's final score.
             const hiScore = await game.text('Game/PlayArea/HiScore');
-            assert.equal(Number(hiScore), score);
+            const finalScore = Number(await game.text('Game/PlayArea/Score'));
+            assert.ok(finalScore >= score);
+            assert.equal(Number(hiScore), finalScore);
 
             // Another tab comes to the front: this one is hidden, which is the game's pause, which saves.
             const flushesBefore = await game.page.evaluate(() => window.zeroin.flushes);
