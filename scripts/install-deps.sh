@@ -11,6 +11,7 @@ packages=(
     libfontconfig1-dev fonts-wqy-microhei python3
     libboost-dev libssl-dev libsodium-dev libsqlite3-dev libpq-dev libcurl4-openssl-dev
     postgresql libfuzzer-14-dev libclang-rt-14-dev systemd
+    dpkg-dev desktop-file-utils appstream curl
 )
 if [ "${1:-}" = "--benchmarks" ]; then
     packages+=(wrk nginx python3)

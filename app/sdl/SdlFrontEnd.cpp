@@ -2,6 +2,7 @@
 
 #include "platform/Application.hpp"
 #include "platform/Engine.hpp"
+#include "platform/Log.hpp"
 #include "platform/ui/UiInput.hpp"
 
 #include <SDL.h>
@@ -57,6 +58,23 @@ public:
 [[noreturn]] void NoDisplay(const std::string& what) {
     throw NoDisplayError(what + ": " + SDL_GetError());
 }
+
+// The app icon for the window's title bar and task switcher; the game goes on without it.
+void SetWindowIcon(SDL_Window* window, const std::filesystem::path& assets) {
+    constexpr int Size = 128;
+    const auto file = assets / "sprites" / "ui" / "app-icon.svg";
+    SDL_RWops* source = SDL_RWFromFile(file.c_str(), "rb");
+    SDL_Surface* icon = source != nullptr ? IMG_LoadSizedSVG_RW(source, Size, Size) : nullptr;
+    if (source != nullptr) {
+        SDL_RWclose(source);
+    }
+    if (icon == nullptr) {
+        platform::Log::Warning(file.string() + ": the window icon cannot be loaded: " + SDL_GetError());
+        return;
+    }
+    SDL_SetWindowIcon(window, icon);
+    SDL_FreeSurface(icon);
+}
 } // namespace
 
 SdlFrontEnd::SdlFrontEnd(platform::Engine& engine, const Options& options) : engine(engine) {
@@ -98,6 +116,7 @@ SdlFrontEnd::SdlFrontEnd(platform::Engine& engine, const Options& options) : eng
         NoDisplay("no window can be opened");
     }
     SDL_SetWindowMinimumSize(window, 180, 320);
+    SetWindowIcon(window, options.assets);
     renderer = SDL_CreateRenderer(window, -1,
                                   options.vsync && !options.softwareRenderer ? SDL_RENDERER_PRESENTVSYNC : 0);
     if (renderer == nullptr) {

@@ -130,6 +130,12 @@ TEST_F(ProgramUnderXTest, AWindowManagersCloseSavesAndTheNextLaunchCarriesOn) {
     ExpectTheNextLaunchToCarryOn();
 }
 
+TEST_F(ProgramUnderXTest, TheWindowCarriesTheAppIcon) {
+    const auto size = windowManager->IconSize();
+    ASSERT_TRUE(size.has_value()) << "no _NET_WM_ICON on the window";
+    EXPECT_EQ(*size, std::make_pair(128L, 128L));
+}
+
 TEST_F(ProgramUnderXTest, ASigtermWhileIconifiedStillSavesAndEnds) {
     windowManager->Iconify();
     ASSERT_TRUE(program->WaitForLog("Pause: True")) << program->Log();
