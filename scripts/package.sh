@@ -5,7 +5,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 cmake -S . -B build/package -G Ninja -DCMAKE_BUILD_TYPE=Release -DZEROIN_BUILD_TESTS=OFF \
-    -DZEROIN_BUILD_BENCHMARKS=OFF
+    -DZEROIN_BUILD_BENCHMARKS=OFF -DZEROIN_WARNINGS_AS_ERRORS=OFF
 cmake --build build/package
 (cd build/package && cpack -G DEB)
 ls build/package/*.deb
