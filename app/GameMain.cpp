@@ -24,6 +24,8 @@ void PrintUsage(const std::filesystem::path& assets) {
                 "Environment:\n"
                 "  ZEROIN_ASSETS_DIR  the authored data to play on (now %s)\n"
                 "  XDG_DATA_HOME      the saves go to $XDG_DATA_HOME/zeroin (~/.local/share/zeroin)\n"
+                "  XDG_CONFIG_HOME    the window's place and size, $XDG_CONFIG_HOME/zeroin/window.json\n"
+                "                     (~/.config/zeroin/window.json)\n"
                 "  SDL_VIDEODRIVER    offscreen runs without a screen\n",
                 assets.c_str());
 }
@@ -54,6 +56,7 @@ int main(int argc, char** argv) {
         platform::Engine engine;
         sdl::SdlFrontEnd::Options options;
         options.assets = folder;
+        options.placementFile = sdl::WindowPlacement::DefaultFile();
         sdl::SdlFrontEnd frontEnd(engine, options);
         engine.SetAudio(std::make_unique<sdl::SdlAudio>(folder / "sounds"));
         platform::AssetDatabase assets;

@@ -70,7 +70,7 @@ export LSAN_OPTIONS="suppressions=$root/tests/frontend/lsan.supp"
 # Settings from an earlier run, so that the game says when it has loaded them.
 mkdir -p "$work/home/zeroin"
 echo '{"IsAudioOn": true}' >"$work/home/zeroin/SettingsData.json"
-(cd "$work" && exec env -u ZEROIN_ASSETS_DIR XDG_DATA_HOME="$work/home" SDL_VIDEODRIVER=offscreen \
+(cd "$work" && exec env -u ZEROIN_ASSETS_DIR XDG_DATA_HOME="$work/home" XDG_CONFIG_HOME="$work/config" SDL_VIDEODRIVER=offscreen \
     SDL_AUDIODRIVER=dummy SDL_RENDER_DRIVER=software SDL_FRAMEBUFFER_ACCELERATION=0 zeroin >"$work/game.log" 2>&1) &
 game_pid=$!
 loaded=0
@@ -86,6 +86,7 @@ wait "$game_pid" || status=$?
 game_pid=
 [ "$status" -eq 0 ] || { cat "$work/game.log" >&2; fail "the installed game ended with status $status"; }
 [ -s "$work/home/zeroin/GameData.json" ] || { cat "$work/game.log" >&2; fail "the installed game saved nothing"; }
+[ -s "$work/config/zeroin/window.json" ] || fail "the installed game did not keep its window's placement"
 
 # The installed server with the package's settings, on a free loopback port, answering /ready.
 for attempt in 1 2 3 4 5; do

@@ -38,6 +38,7 @@ protected:
 
     GameProcess::Environment Environment(const std::string& videoDriver) const {
         return {{"XDG_DATA_HOME", programHome.string()},
+                {"XDG_CONFIG_HOME", (programHome / "config").string()},
                 {"ZEROIN_ASSETS_DIR", programAssets.Path().string()},
                 {"SDL_VIDEODRIVER", videoDriver},
                 {"SDL_AUDIODRIVER", "dummy"},
@@ -95,6 +96,8 @@ TEST_P(ProgramSignalTest, SavesBeforeItEndsAndTheNextLaunchCarriesOn) {
     EXPECT_EQ(program.WaitForExit(), 0) << program.Log();
     EXPECT_NE(program.Log().find("Trying to save while quitting"), std::string::npos) << program.Log();
     ExpectTheRunSaved();
+    EXPECT_TRUE(std::filesystem::exists(programHome / "config" / "zeroin" / "window.json"))
+        << "the window's placement is kept";
     ExpectTheNextLaunchToCarryOn();
 }
 
