@@ -246,6 +246,7 @@ protected:
                  (std::string(test->test_suite_name()) + "." + test->name());
         std::filesystem::remove_all(folder);
         std::filesystem::create_directories(folder);
+        file = folder / "zeroin" / "window.json";
     }
 
     std::unique_ptr<sdl::SdlFrontEnd> Launch() {
@@ -271,7 +272,7 @@ protected:
 
     platform::Engine engine;
     std::filesystem::path folder;
-    std::filesystem::path file = folder / "zeroin" / "window.json";
+    std::filesystem::path file;
 };
 
 TEST_F(WindowPlacementTest, TheWindowComesBackAsItWasLeftFullscreenOrNot) {
