@@ -122,6 +122,12 @@ SdlFrontEnd::SdlFrontEnd(platform::Engine& engine, const Options& options) : eng
         NoDisplay("no renderer is available");
     }
     drawing = std::make_unique<SdlRenderer>(renderer, options.assets, options.fonts);
+    // Making an accelerated renderer can hide the window and show it again (SDL recreates it for OpenGL).
+    // Those events tell of the construction, not of the player: taken for a pause, they would save the
+    // game's defaults over the saves before these are loaded.
+    SDL_PumpEvents();
+    SDL_FlushEvent(SDL_WINDOWEVENT);
+    drawing->UpdateCanvas();
     auto& application = engine.GetApplication();
     application.SetScreen(std::make_unique<SdlScreen>(renderer));
     application.SetClipboard(std::make_unique<SdlClipboard>());

@@ -105,6 +105,22 @@ INSTANTIATE_TEST_SUITE_P(Signals, ProgramSignalTest,
                          ::testing::Values(SignalCase{"Sigterm", SIGTERM}, SignalCase{"Sigint", SIGINT}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// The accelerated renderer, as a desktop gets it: SDL recreates the window for it, hiding and showing it,
+// which must not count as the player hiding the window before the saves are loaded.
+TEST_F(ProgramTest, AnAcceleratedRendererKeepsTheSavesItStartsOn) {
+    auto environment = Environment("offscreen");
+    environment.erase("SDL_RENDER_DRIVER");
+    environment.erase("SDL_FRAMEBUFFER_ACCELERATION");
+    // The graphics driver's own allocations are not the game's.
+    environment["LSAN_OPTIONS"] = "detect_leaks=0";
+    GameProcess program(environment, programHome / "log.txt");
+    ASSERT_TRUE(program.WaitForLog(Loaded)) << program.Log();
+    program.Signal(SIGTERM);
+    EXPECT_EQ(program.WaitForExit(), 0) << program.Log();
+    EXPECT_EQ(program.Log().find("Pause: True"), std::string::npos) << program.Log();
+    ExpectTheRunSaved();
+}
+
 class ProgramUnderXTest : public ProgramTest {
 protected:
     void SetUp() override {
