@@ -50,6 +50,18 @@ std::filesystem::path AssetDatabase::DefaultFolder() {
     if (const char* folder = std::getenv("ZEROIN_ASSETS_DIR"); folder != nullptr && *folder != '\0') {
         return folder;
     }
+#ifdef ZEROIN_INSTALLED_ASSETS_DIR
+    // An installed program reads the data installed with it, wherever the prefix: <prefix>/bin/zeroin reads
+    // <prefix>/share/zeroin. A program in the build tree has none beside it and reads the checkout's.
+    std::error_code error;
+    const auto program = std::filesystem::read_symlink("/proc/self/exe", error);
+    if (!error) {
+        auto installed = (program.parent_path() / ZEROIN_INSTALLED_ASSETS_DIR).lexically_normal();
+        if (std::filesystem::is_directory(installed / "data", error)) {
+            return installed;
+        }
+    }
+#endif
     return ZEROIN_DEFAULT_ASSETS_DIR;
 }
 

@@ -28,7 +28,8 @@ public:
     // Distinguishes this database from every other one created in the process.
     std::uint64_t Generation() const { return generation; }
 
-    // The authored data: $ZEROIN_ASSETS_DIR, else the folder the build was configured with.
+    // The authored data: $ZEROIN_ASSETS_DIR, else the data installed beside the program (share/zeroin), else
+    // the folder the build was configured with (the checkout's assets/).
     static std::filesystem::path DefaultFolder();
 
     void RegisterType(const std::string& typeName, Factory factory);

@@ -1,38 +1,70 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that the build, the tests and the server need, when they are missing.
-# With --benchmarks it also installs the load generator and the web server the HTTP benchmarks compare with;
-# with --web also what the web build and its browser tests need.
+# Installs the Debian packages that are missing for one role:
+#   install-deps.sh --game        what building and playing the game needs, nothing more
+#   install-deps.sh               everything the tests need: the game, the server, the tools and the checks
+#   install-deps.sh --benchmarks  that, plus the load generator and the web server the HTTP benchmarks use
+#   install-deps.sh --web         that, plus what the web build and its browser tests need
+# Nothing installed here is started: no system-wide database cluster or web server comes up.
 set -euo pipefail
 
-packages=(
-    build-essential cmake ninja-build pkg-config clang lld clang-format clang-tidy
-    nlohmann-json3-dev libpcre2-dev libgtest-dev libgmock-dev libbenchmark-dev
-    libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libsdl2-mixer-dev fonts-dejavu-core libx11-dev xvfb
-    libfontconfig1-dev fonts-wqy-microhei python3
-    libboost-dev libssl-dev libsodium-dev libsqlite3-dev libpq-dev libcurl4-openssl-dev
-    postgresql libfuzzer-14-dev libclang-rt-14-dev systemd
+game=(
+    build-essential cmake ninja-build pkg-config python3
+    nlohmann-json3-dev libpcre2-dev libcurl4-openssl-dev
+    libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libsdl2-mixer-dev libfontconfig1-dev
+    fonts-dejavu-core fonts-wqy-microhei
 )
-if [ "${1:-}" = "--benchmarks" ]; then
-    packages+=(wrk nginx python3)
-fi
-# With --web, the web build's compiler and the browser its tests drive (node and npm may come with nodejs).
-if [ "${1:-}" = "--web" ]; then
-    packages+=(emscripten chromium dpkg-dev nodejs)
+# The tests' PostgreSQL is postgresql-15's binaries: tests/server/postgres-cluster.sh runs its own cluster.
+tests=(
+    clang lld clang-format clang-tidy libgtest-dev libgmock-dev libbenchmark-dev libx11-dev xvfb
+    libboost-dev libssl-dev libsodium-dev libsqlite3-dev libpq-dev
+    postgresql-15 libfuzzer-14-dev libclang-rt-14-dev systemd
+    dpkg-dev desktop-file-utils appstream curl
+)
+
+case "${1:-}" in
+--game) packages=("${game[@]}") ;;
+"") packages=("${game[@]}" "${tests[@]}") ;;
+--benchmarks) packages=("${game[@]}" "${tests[@]}" wrk nginx) ;;
+# The web build's compiler and the browser its tests drive (node and npm may come with nodejs).
+--web)
+    packages=("${game[@]}" "${tests[@]}" emscripten chromium nodejs)
     command -v npm >/dev/null || packages+=(npm)
-fi
+    ;;
+*)
+    echo "usage: install-deps.sh [--game | --benchmarks | --web]" >&2
+    exit 2
+    ;;
+esac
 
 missing=()
 for p in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
 done
-
-if ((${#missing[@]})); then
-    echo "Installing: ${missing[*]}"
-    if [ "$(id -u)" -ne 0 ]; then
-        echo "error: these packages are missing and installing them needs root (run with sudo)." >&2
-        exit 1
-    fi
-    export DEBIAN_FRONTEND=noninteractive
-    apt-get update -q
-    apt-get install -y -q --no-install-recommends "${missing[@]}"
+if ((${#missing[@]} == 0)); then
+    exit 0
 fi
+
+echo "Installing: ${missing[*]}"
+if [ "$(id -u)" -ne 0 ]; then
+    echo "error: these packages are missing and installing them needs root (run with sudo)." >&2
+    exit 1
+fi
+export DEBIAN_FRONTEND=noninteractive
+# PostgreSQL's packages would create a cluster and start it on port 5432: create none. The setting is
+# postgresql-common's own; an operator's existing choice stands.
+if [[ " ${missing[*]} " == *" postgresql-15 "* ]] && [ ! -e /etc/postgresql-common/createcluster.conf ]; then
+    mkdir -p /etc/postgresql-common
+    echo "create_main_cluster = false" >/etc/postgresql-common/createcluster.conf
+fi
+# And no service that a package would start (PostgreSQL, nginx) starts during the installation.
+policy=/usr/sbin/policy-rc.d
+if [ ! -e "$policy" ]; then
+    printf '#!/bin/sh\n# Written by zeroin install-deps.sh while it installs: no service starts.\nexit 101\n' >"$policy"
+    chmod +x "$policy"
+    trap 'rm -f "$policy"' EXIT
+fi
+apt-get update -q
+# postgresql-common hands createcluster.conf to ucf: keep the one written above (as dpkg keeps old conffiles).
+export UCF_FORCE_CONFFOLD=1
+apt-get install -y -q --no-install-recommends -o Dpkg::Options::=--force-confdef \
+    -o Dpkg::Options::=--force-confold "${missing[@]}"

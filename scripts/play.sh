@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds the release, and runs the game in a window.
+# Installs what the game needs and is missing, builds the game alone (release), and runs it in a window.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-scripts/install-deps.sh
-cmake --preset release
-cmake --build --preset release
-exec build/release/app/zeroin "$@"
+scripts/install-deps.sh --game
+cmake --preset play
+cmake --build --preset play
+exec build/play/app/zeroin "$@"

@@ -47,6 +47,12 @@ void PlayAreaUiController::OnEnable() {
         modeChangerConnected = true;
         modeChangerButton.Button->OnClick.AddListener([this] { ChangeMode(); });
     }
+    // Without a pointer the tiles are pressed by their place in the row: 1 is the first tile.
+    for (std::size_t i = 0; i < inputRectangles.size() && i < 9; ++i) {
+        if (inputRectangles[i].Button != nullptr) {
+            inputRectangles[i].Button->SetShortcut(static_cast<int>(i) + 1);
+        }
+    }
 }
 
 void PlayAreaUiController::OnDisable() {

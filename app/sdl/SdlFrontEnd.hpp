@@ -1,16 +1,22 @@
 #pragma once
 
 #include "app/sdl/SdlRenderer.hpp"
+#include "app/sdl/WindowPlacement.hpp"
 
 #include <cstdint>
 #include <filesystem>
+#include <map>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 
 struct SDL_Window;
 struct SDL_Renderer;
 union SDL_Event;
 struct SDL_WindowEvent;
+struct SDL_KeyboardEvent;
+// SDL's own name for SDL_GameController, declared here to keep SDL's headers out.
+struct _SDL_GameController; // NOLINT(bugprone-reserved-identifier)
 
 namespace zeroin::platform {
 class Engine;
@@ -35,6 +41,9 @@ public:
         // Tests ask for the software renderer, whose pixels do not depend on the graphics driver.
         bool softwareRenderer = false;
         bool vsync = true;
+        // Where the window's placement is kept between launches; without one the window opens at the size
+        // above, centred, and nothing is remembered.
+        std::optional<std::filesystem::path> placementFile;
     };
 
     SdlFrontEnd(platform::Engine& engine, const Options& options);
@@ -55,9 +64,22 @@ public:
     // Whether the application counts as paused: its window minimised or hidden, or sent to the background.
     bool IsPaused() const { return paused; }
 
+    // F11: fullscreen on the window's display, or back to the window as it was.
+    void ToggleFullscreen();
+    bool IsFullscreen() const;
+    // The window as it would be remembered now: its windowed place and size, and whether it is fullscreen.
+    WindowPlacement Placement() const;
+    // The game controllers that are plugged in and open.
+    std::size_t ControllerCount() const { return controllers.size(); }
+
 private:
     void Handle(const SDL_Event& event);
     void HandleWindow(const SDL_WindowEvent& event);
+    void HandleKey(const SDL_KeyboardEvent& event);
+    void HandleControllerButton(std::uint8_t button);
+    void HandleControllerAxis(std::uint8_t axis, std::int16_t value);
+    void OpenWindow(const Options& options);
+    void RememberWindowed();
     void RequestQuit();
     void UpdatePause();
     platform::Vec2 FromWindow(float x, float y) const;
@@ -68,6 +90,12 @@ private:
     SDL_Renderer* renderer = nullptr;
     std::unique_ptr<SdlRenderer> drawing;
     std::weak_ptr<SdlRenderer*> drawn;
+    std::optional<std::filesystem::path> placementFile;
+    WindowPlacement windowed;
+    // Open controllers by joystick instance id, and which way each one's left stick points (a step per push).
+    std::map<std::int32_t, _SDL_GameController*> controllers;
+    int stickX = 0;
+    int stickY = 0;
     bool windowAway = false;
     bool inBackground = false;
     bool paused = false;

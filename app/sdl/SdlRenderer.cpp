@@ -2,6 +2,7 @@
 
 #include "platform/Engine.hpp"
 #include "platform/Log.hpp"
+#include "platform/ui/Button.hpp"
 #include "platform/ui/InputField.hpp"
 #include "platform/ui/RectTransform.hpp"
 #include "platform/ui/Text.hpp"
@@ -23,6 +24,8 @@ namespace {
 // Frames a texture may stay unused before it is dropped.
 constexpr std::uint64_t EvictAfterFrames = 120;
 constexpr int RadialSegments = 72;
+// The amber of the titles: it stands out on every skin's buttons and backgrounds.
+constexpr platform::Color SelectionColor{1.0F, 0.718F, 0.012F, 1.0F};
 
 // The next character of UTF-8 text from `at`, which moves past it; a stray byte reads as U+FFFD.
 char32_t NextCharacter(std::string_view text, std::size_t& at) {
@@ -121,6 +124,10 @@ void SdlRenderer::Draw() {
     SDL_RenderClear(renderer);
     for (const auto& node : platform::UiTree::Collect()) {
         DrawNode(node);
+    }
+    // What the keyboard or gamepad would press, over everything.
+    if (const auto* selected = platform::UiInput::Selected()) {
+        Outline(platform::UiTree::ScreenRect(selected->Owner()), SelectionColor);
     }
     if (frame % EvictAfterFrames == 0) {
         Evict();
@@ -293,6 +300,18 @@ void SdlRenderer::DrawRadial(SDL_Texture* texture, const platform::Rect& px, flo
         vertices.push_back(rim(t1));
     }
     SDL_RenderGeometry(renderer, texture, vertices.data(), static_cast<int>(vertices.size()), nullptr, 0);
+}
+
+void SdlRenderer::Outline(const platform::Rect& rect, const platform::Color& color) {
+    constexpr float Width = 3.0F;
+    const float x = rect.x - Width;
+    const float y = rect.y - Width;
+    const float w = rect.w + 2.0F * Width;
+    const float h = rect.h + 2.0F * Width;
+    FillRect({x, y, w, Width}, color);
+    FillRect({x, y + h - Width, w, Width}, color);
+    FillRect({x, y + Width, Width, h - 2.0F * Width}, color);
+    FillRect({x + w - Width, y + Width, Width, h - 2.0F * Width}, color);
 }
 
 void SdlRenderer::FillRect(const platform::Rect& rect, const platform::Color& color) {

@@ -61,6 +61,8 @@ private:
     void DrawNode(const platform::UiTree::Node& node);
     void DrawImage(const platform::UiTree::Node& node);
     void FillRect(const platform::Rect& rect, const platform::Color& color);
+    // A frame around the rectangle, just outside it.
+    void Outline(const platform::Rect& rect, const platform::Color& color);
     void DrawRadial(SDL_Texture* texture, const platform::Rect& pixels, float amount,
                     const platform::Color& color);
     void DrawTextPieces(const std::string& markup, const platform::Rect& rect,

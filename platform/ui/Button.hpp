@@ -43,6 +43,10 @@ public:
     bool IsBackButton() const { return backButton; }
     void SetBackButton(bool value) { backButton = value; }
 
+    // The digit key (1 to 9) that presses the button as a tap would, 0 for none.
+    int Shortcut() const { return shortcut; }
+    void SetShortcut(int digit) { shortcut = digit; }
+
     // Played when a tap clicks the button; none when empty.
     const std::string& ClickSound() const { return clickSound; }
     void SetClickSound(std::string value) { clickSound = std::move(value); }
@@ -57,6 +61,7 @@ private:
     bool interactable = true;
     bool shownDisabled = false;
     bool backButton = false;
+    int shortcut = 0;
     double pressedAt = -1.0;
     std::string clickSound;
 };

@@ -8,6 +8,7 @@
 #include "platform/ui/UiTree.hpp"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 
 namespace zeroin::platform {
@@ -15,6 +16,8 @@ namespace zeroin::platform {
 namespace {
 Vec2 pointer;
 InputField* focused = nullptr;
+// Compared with the buttons on screen before any use: it may name one that is gone.
+const Button* selected = nullptr;
 
 // The show order of the nearest element that encloses the object.
 std::uint64_t ShownAt(const SceneObject& object) {
@@ -49,6 +52,29 @@ const SceneObject* TopModal(const std::vector<UiTree::Node>& nodes) {
     }
     return top;
 }
+struct Selectable {
+    Button* button;
+    Rect rect;
+};
+
+// The buttons that take input now, inside the modal element shown last if one is shown, in drawing order.
+std::vector<Selectable> SelectableButtons() {
+    const auto nodes = UiTree::Collect();
+    const SceneObject* modal = TopModal(nodes);
+    std::vector<Selectable> found;
+    for (const auto& node : nodes) {
+        auto* button = node.object->GetComponent<Button>();
+        if (button != nullptr && button->AcceptsInput() &&
+            (modal == nullptr || Inside(*node.object, *modal))) {
+            found.push_back({button, UiTree::ScreenRect(*node.object)});
+        }
+    }
+    return found;
+}
+
+std::vector<Selectable>::const_iterator FindSelected(const std::vector<Selectable>& buttons) {
+    return std::find_if(buttons.begin(), buttons.end(), [](const auto& b) { return b.button == selected; });
+}
 } // namespace
 
 Vec2 UiInput::PointerPosition() {
@@ -61,11 +87,17 @@ void UiInput::SetPointerPosition(Vec2 point) {
 
 void UiInput::Tap(Vec2 point) {
     pointer = point;
+    selected = nullptr;
     SceneObject* hit = UiTree::HitTest(point);
     if (hit == nullptr) {
         focused = nullptr;
         return;
     }
+    Press(*hit, point);
+}
+
+void UiInput::Press(SceneObject& object, Vec2 point) {
+    SceneObject* hit = &object;
     focused = hit->GetComponent<InputField>();
     if (auto* button = hit->GetComponent<Button>(); button != nullptr && button->AcceptsInput()) {
         button->MarkPressed(Engine::Current().Time());
@@ -125,6 +157,75 @@ void UiInput::FocusNext() {
     }
     const auto at = std::find(fields.begin(), fields.end(), Focused());
     focused = (at == fields.end() || at + 1 == fields.end()) ? fields.front() : *(at + 1);
+}
+
+Button* UiInput::Selected() {
+    const auto buttons = SelectableButtons();
+    const auto at = FindSelected(buttons);
+    if (at == buttons.end()) {
+        selected = nullptr;
+        return nullptr;
+    }
+    return at->button;
+}
+
+void UiInput::Move(Vec2 direction) {
+    const auto buttons = SelectableButtons();
+    if (buttons.empty()) {
+        selected = nullptr;
+        return;
+    }
+    const auto current = FindSelected(buttons);
+    if (current == buttons.end()) {
+        // Reading order: the top row first, then from the left.
+        const auto first = std::min_element(buttons.begin(), buttons.end(), [](const auto& a, const auto& b) {
+            const auto ac = a.rect.Center();
+            const auto bc = b.rect.Center();
+            return ac.y != bc.y ? ac.y < bc.y : ac.x < bc.x;
+        });
+        selected = first->button;
+        return;
+    }
+    // The nearest centre that lies that way, a step off the line counting double.
+    const Vec2 from = current->rect.Center();
+    const Button* best = nullptr;
+    float bestScore = 0.0F;
+    for (const auto& candidate : buttons) {
+        const Vec2 to = candidate.rect.Center();
+        const float dx = to.x - from.x;
+        const float dy = to.y - from.y;
+        const float along = dx * direction.x + dy * direction.y;
+        if (candidate.button == selected || along <= 1.0F) {
+            continue;
+        }
+        const float score = along + 2.0F * std::abs(dx * direction.y - dy * direction.x);
+        if (best == nullptr || score < bestScore) {
+            best = candidate.button;
+            bestScore = score;
+        }
+    }
+    if (best != nullptr) {
+        selected = best;
+    }
+}
+
+bool UiInput::Activate() {
+    auto* button = Selected();
+    if (button == nullptr) {
+        return false;
+    }
+    Press(button->Owner(), UiTree::ScreenRect(button->Owner()).Center());
+    return true;
+}
+
+bool UiInput::PressShortcut(int digit) {
+    for (const auto& candidate : SelectableButtons()) {
+        if (candidate.button->Shortcut() == digit) {
+            Press(candidate.button->Owner(), candidate.rect.Center());
+            return true;
+        }
+    }
+    return false;
 }
 
 bool UiInput::Back() {

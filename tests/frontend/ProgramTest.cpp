@@ -38,6 +38,7 @@ protected:
 
     GameProcess::Environment Environment(const std::string& videoDriver) const {
         return {{"XDG_DATA_HOME", programHome.string()},
+                {"XDG_CONFIG_HOME", (programHome / "config").string()},
                 {"ZEROIN_ASSETS_DIR", programAssets.Path().string()},
                 {"SDL_VIDEODRIVER", videoDriver},
                 {"SDL_AUDIODRIVER", "dummy"},
@@ -95,12 +96,30 @@ TEST_P(ProgramSignalTest, SavesBeforeItEndsAndTheNextLaunchCarriesOn) {
     EXPECT_EQ(program.WaitForExit(), 0) << program.Log();
     EXPECT_NE(program.Log().find("Trying to save while quitting"), std::string::npos) << program.Log();
     ExpectTheRunSaved();
+    EXPECT_TRUE(std::filesystem::exists(programHome / "config" / "zeroin" / "window.json"))
+        << "the window's placement is kept";
     ExpectTheNextLaunchToCarryOn();
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, ProgramSignalTest,
                          ::testing::Values(SignalCase{"Sigterm", SIGTERM}, SignalCase{"Sigint", SIGINT}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// The accelerated renderer, as a desktop gets it: SDL recreates the window for it, hiding and showing it,
+// which must not count as the player hiding the window before the saves are loaded.
+TEST_F(ProgramTest, AnAcceleratedRendererKeepsTheSavesItStartsOn) {
+    auto environment = Environment("offscreen");
+    environment.erase("SDL_RENDER_DRIVER");
+    environment.erase("SDL_FRAMEBUFFER_ACCELERATION");
+    // The graphics driver's own allocations are not the game's.
+    environment["LSAN_OPTIONS"] = "detect_leaks=0";
+    GameProcess program(environment, programHome / "log.txt");
+    ASSERT_TRUE(program.WaitForLog(Loaded)) << program.Log();
+    program.Signal(SIGTERM);
+    EXPECT_EQ(program.WaitForExit(), 0) << program.Log();
+    EXPECT_EQ(program.Log().find("Pause: True"), std::string::npos) << program.Log();
+    ExpectTheRunSaved();
+}
 
 class ProgramUnderXTest : public ProgramTest {
 protected:
@@ -128,6 +147,12 @@ TEST_F(ProgramUnderXTest, AWindowManagersCloseSavesAndTheNextLaunchCarriesOn) {
     EXPECT_NE(program->Log().find("Trying to save while quitting"), std::string::npos) << program->Log();
     ExpectTheRunSaved();
     ExpectTheNextLaunchToCarryOn();
+}
+
+TEST_F(ProgramUnderXTest, TheWindowCarriesTheAppIcon) {
+    const auto size = windowManager->IconSize();
+    ASSERT_TRUE(size.has_value()) << "no _NET_WM_ICON on the window";
+    EXPECT_EQ(*size, std::make_pair(128L, 128L));
 }
 
 TEST_F(ProgramUnderXTest, ASigtermWhileIconifiedStillSavesAndEnds) {

@@ -131,4 +131,24 @@ void WindowManager::Iconify() {
     XFlush(display);
 }
 
+std::optional<std::pair<long, long>> WindowManager::IconSize() {
+    // The property is CARDINALs: width, height, then the pixels, for each icon in turn.
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0;
+    unsigned long remaining = 0;
+    unsigned char* data = nullptr;
+    const Atom icon = XInternAtom(display, "_NET_WM_ICON", False);
+    const bool read = XGetWindowProperty(display, window, icon, 0, 2, False, XA_CARDINAL, &type, &format,
+                                         &count, &remaining, &data) == Success;
+    std::optional<std::pair<long, long>> size;
+    if (read && type == XA_CARDINAL && format == 32 && count == 2) {
+        // Format 32 items are longs in Xlib's memory, whatever the size of a long.
+        const auto* words = reinterpret_cast<const long*>(data);
+        size.emplace(words[0], words[1]);
+    }
+    XFree(data);
+    return size;
+}
+
 } // namespace zeroin::testing

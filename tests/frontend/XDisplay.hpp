@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 #include <sys/types.h>
+#include <utility>
 
 typedef struct _XDisplay Display;
 
@@ -41,6 +42,8 @@ public:
     void Close();
     // Iconifying: the window manager unmaps the client's window.
     void Iconify();
+    // The width and height of the first icon in the window's _NET_WM_ICON, nothing when it has none.
+    std::optional<std::pair<long, long>> IconSize();
 
 private:
     std::optional<unsigned long> Find(unsigned long parent, const std::string& title);
