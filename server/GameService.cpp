@@ -2,7 +2,9 @@
 
 #include "modes/Utilities.hpp"
 #include "server/BodyParser.hpp"
+#include "server/Clock.hpp"
 
+#include <algorithm>
 #include <chrono>
 
 namespace zeroin::server {
@@ -14,11 +16,12 @@ using nlohmann::json;
 constexpr const char* SaveEvent = "SAVEJSONDATA_PLAYER";
 constexpr const char* LoadEvent = "LOADJSONDATA_PLAYER";
 
-std::int64_t NowMicros() {
-    return std::chrono::duration_cast<std::chrono::microseconds>(
-               std::chrono::system_clock::now().time_since_epoch())
-        .count();
-}
+// A revocation is recorded just before its transaction commits, by its process's clock: polls look this
+// far back, which covers slow commits and clocks of several machines that disagree by less.
+constexpr std::int64_t RevocationSlackMicros = 5LL * 1000000;
+// Bodies larger than this are parsed on a worker, not on a network thread.
+constexpr std::size_t InMemoryBodyBytes = 4096;
+constexpr auto RefreshErrorLogInterval = std::chrono::seconds(10);
 
 std::int64_t Micros(double seconds) {
     return static_cast<std::int64_t>(seconds * 1e6);
@@ -121,14 +124,83 @@ GameService::GameService(const ServerConfig& config, Storage& storage, Log& log,
       log(log),
       metrics(metrics),
       attemptIds(std::random_device{}()),
-      authLimiter(config.authRatePerSecond, config.authBurst) {
+      authLimiter(config.authRatePerSecond, config.authBurst),
+      sessions(config.sessionCacheEntries) {
     for (const auto& board : config.leaderboards) {
-        auto leaderboard = std::make_unique<Leaderboard>(board.shortCode, storage);
+        auto leaderboard = std::make_unique<Leaderboard>(
+            board.shortCode, storage, static_cast<std::size_t>(config.limits.maxEntryCount));
         leaderboard->CatchUp();
         scoreEvents[board.scoreEvent] = leaderboard.get();
         boards[board.shortCode] = std::move(leaderboard);
     }
     PurgeNowAndThen(NowMicros());
+    refresher = std::thread([this] { Refresh(); });
+}
+
+GameService::~GameService() {
+    {
+        const std::lock_guard lock(refreshMutex);
+        stopping = true;
+    }
+    refreshWake.notify_all();
+    refresher.join();
+}
+
+void GameService::Refresh() {
+    std::optional<std::int64_t> lastMark;
+    std::int64_t revokedSince = NowMicros();
+    auto nextRevocationPoll = std::chrono::steady_clock::now();
+    auto lastErrorLog = std::chrono::steady_clock::time_point{};
+    const auto interval = std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+        std::chrono::duration<double, std::milli>(config.boardRefreshMilliseconds));
+    std::unique_lock lock(refreshMutex);
+    while (!refreshWake.wait_for(lock, interval, [this] { return stopping; })) {
+        lock.unlock();
+        try {
+            RefreshOnce(lastMark, revokedSince, nextRevocationPoll);
+        } catch (const std::exception& e) {
+            // The database is away: reads go on from memory, and the next round tries again.
+            const auto now = std::chrono::steady_clock::now();
+            if (now - lastErrorLog >= RefreshErrorLogInterval) {
+                lastErrorLog = now;
+                log.Error("refresh", {{"what", e.what()}, {"note", "logged at most every 10 s"}});
+            }
+        }
+        lock.lock();
+    }
+}
+
+void GameService::RefreshOnce(std::optional<std::int64_t>& lastMark, std::int64_t& revokedSince,
+                              std::chrono::steady_clock::time_point& nextRevocationPoll) {
+    // The mark is read before the changes, so a commit between the two is caught now or next round.
+    const auto mark = storage.ChangeMark();
+    if (!mark || mark != lastMark) {
+        for (auto& [code, board] : boards) {
+            board->CatchUp();
+        }
+        lastMark = mark;
+    }
+    if (std::chrono::steady_clock::now() < nextRevocationPoll) {
+        return;
+    }
+    const auto started = NowMicros();
+    for (const auto& revocation : storage.RevocationsSince(revokedSince - RevocationSlackMicros)) {
+        auto key = std::make_tuple(revocation.at, revocation.tokenHash, revocation.playerId);
+        if (!appliedRevocations.insert(std::move(key)).second) {
+            continue; // seen in an earlier poll of the overlapping window
+        }
+        if (revocation.tokenHash.empty()) {
+            sessions.ForgetPlayer(revocation.playerId);
+        } else {
+            sessions.Forget(revocation.tokenHash);
+        }
+    }
+    revokedSince = started;
+    std::erase_if(appliedRevocations,
+                  [&](const auto& key) { return std::get<0>(key) <= revokedSince - RevocationSlackMicros; });
+    nextRevocationPoll = std::chrono::steady_clock::now() +
+                         std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                             std::chrono::duration<double, std::milli>(config.revocationPollMilliseconds));
 }
 
 std::string GameService::StoredAddress(const std::string& userName) {
@@ -159,10 +231,22 @@ std::string GameService::RouteLabel(const std::string& path) {
 }
 
 Response GameService::Handle(const Request& request) {
+    return Run(request, true);
+}
+
+std::optional<Response> GameService::HandleInMemory(const Request& request) {
+    try {
+        return Run(request, false);
+    } catch (const NeedsWorker&) {
+        return std::nullopt;
+    }
+}
+
+Response GameService::Run(const Request& request, bool mayBlock) {
     const auto started = std::chrono::steady_clock::now();
     Response response;
     try {
-        response = Dispatch(request);
+        response = Dispatch(request, mayBlock);
     } catch (const FieldError& e) {
         response = Error(400, "BAD_FIELD", "\"" + e.field + "\" must be " + e.expected, {{"field", e.field}});
     } catch (const AccountGone&) {
@@ -174,7 +258,7 @@ Response GameService::Handle(const Request& request) {
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     const auto route = RouteLabel(request.path);
     metrics.Record(route, response.status, seconds);
-    if (route != "/health" && route != "/ready" && route != "/metrics") {
+    if (log.Enabled() && route != "/health" && route != "/ready" && route != "/metrics") {
         json line = {{"method", request.method},
                      {"route", route},
                      {"status", response.status},
@@ -188,7 +272,7 @@ Response GameService::Handle(const Request& request) {
     return response;
 }
 
-Response GameService::Dispatch(const Request& request) {
+Response GameService::Dispatch(const Request& request, bool mayBlock) {
     const auto route = RouteLabel(request.path);
     if (route == "other") {
         return Error(404, "NOT_FOUND", "no such request: " + RouteLabel(request.path));
@@ -201,12 +285,20 @@ Response GameService::Dispatch(const Request& request) {
             return Json(200, {{"status", "ok"}});
         }
         if (route == "/ready") {
+            if (!mayBlock) {
+                throw NeedsWorker{};
+            }
             return Ready();
         }
         return Response{200, metrics.Render(), "text/plain; version=0.0.4", {}};
     }
     if (request.method != "POST") {
         return Error(405, "METHOD_NOT_ALLOWED", route + " takes POST");
+    }
+    const bool readsMemory =
+        route == "/v1/leaderboard/top" || route == "/v1/leaderboard/player" || route == "/v1/event";
+    if (!mayBlock && (!readsMemory || request.body.size() > InMemoryBodyBytes)) {
+        throw NeedsWorker{};
     }
     if (route == "/v1/signout") {
         return SignOut(request);
@@ -227,12 +319,12 @@ Response GameService::Dispatch(const Request& request) {
     if (route == "/v1/leaderboard/top") {
         return TopEntries(parsed.value);
     }
-    const auto player = SessionPlayer(request);
+    const auto player = SessionPlayer(request, mayBlock);
     if (!player) {
         return Error(401, "NOT_SIGNED_IN", "this request needs a valid, unexpired session token");
     }
     if (route == "/v1/event") {
-        return Event(parsed.value, *player);
+        return Event(parsed.value, *player, mayBlock);
     }
     return PlayerEntries(parsed.value, *player);
 }
@@ -249,12 +341,26 @@ std::optional<std::string> GameService::BearerToken(const Request& request) cons
     return token;
 }
 
-std::optional<std::int64_t> GameService::SessionPlayer(const Request& request) {
+std::optional<std::int64_t> GameService::SessionPlayer(const Request& request, bool mayBlock) {
     const auto token = BearerToken(request);
     if (!token) {
         return std::nullopt;
     }
-    return storage.SessionPlayer(Credentials::HashToken(*token), NowMicros());
+    const auto hash = Credentials::HashToken(*token);
+    const auto now = NowMicros();
+    if (const auto cached = sessions.Find(hash, now)) {
+        return cached;
+    }
+    if (!mayBlock) {
+        throw NeedsWorker{};
+    }
+    const auto generation = sessions.Generation();
+    const auto session = storage.FindSession(hash, now);
+    if (!session) {
+        return std::nullopt;
+    }
+    sessions.Put(hash, session->playerId, session->expiresAt, generation);
+    return session->playerId;
 }
 
 Response GameService::SignedIn(const AccountRecord& account) {
@@ -262,7 +368,10 @@ Response GameService::SignedIn(const AccountRecord& account) {
     const auto now = NowMicros();
     PurgeNowAndThen(now);
     const auto expiresAt = now + Micros(config.sessionTtlSeconds);
-    storage.CreateSession(Credentials::HashToken(token), account.id, expiresAt);
+    const auto hash = Credentials::HashToken(token);
+    const auto generation = sessions.Generation();
+    storage.CreateSession(hash, account.id, expiresAt);
+    sessions.Put(hash, account.id, expiresAt, generation);
     return Json(200, {{"playerId", std::to_string(account.id)},
                       {"displayName", account.displayName},
                       {"authToken", token},
@@ -401,16 +510,21 @@ Response GameService::SignOut(const Request& request) {
     if (!token) {
         return Error(401, "NOT_SIGNED_IN", "sign-out needs the session token");
     }
-    storage.DeleteSession(Credentials::HashToken(*token));
+    // Forgotten after the database: a lookup that read the session before the deletion cannot put it
+    // back (see SessionCache::Generation).
+    const auto hash = Credentials::HashToken(*token);
+    storage.DeleteSession(hash, NowMicros());
+    sessions.Forget(hash);
     return Json(200, json::object());
 }
 
 Response GameService::DeleteAccount(const Request& request) {
-    const auto player = SessionPlayer(request);
+    const auto player = SessionPlayer(request, true);
     if (!player) {
         return Error(401, "NOT_SIGNED_IN", "this request needs a valid, unexpired session token");
     }
-    storage.DeleteAccount(*player);
+    storage.DeleteAccount(*player, NowMicros());
+    sessions.ForgetPlayer(*player);
     for (auto& [code, board] : boards) {
         board->CatchUp();
     }
@@ -418,7 +532,7 @@ Response GameService::DeleteAccount(const Request& request) {
     return Json(200, {{"deleted", true}});
 }
 
-Response GameService::Event(const json& body, std::int64_t playerId) {
+Response GameService::Event(const json& body, std::int64_t playerId, bool mayBlock) {
     const auto& eventKey = StringField(body, "eventKey");
     json attributes = json::object();
     if (body.contains("attributes")) {
@@ -439,6 +553,9 @@ Response GameService::Event(const json& body, std::int64_t playerId) {
                              " bytes and no U+0000");
         }
         if (eventKey == LoadEvent) {
+            if (!mayBlock) {
+                throw NeedsWorker{};
+            }
             json scriptData = json::object();
             if (const auto stored = storage.LoadData(playerId, key)) {
                 scriptData[key] = json::parse(*stored);
@@ -454,6 +571,9 @@ Response GameService::Event(const json& body, std::int64_t playerId) {
             return Error(413, "DATA_TOO_LARGE",
                          "\"DATA\" is larger than " + std::to_string(config.limits.maxDataBytes) + " bytes");
         }
+        if (!mayBlock) {
+            throw NeedsWorker{};
+        }
         storage.SaveData(playerId, key, text, NowMicros(), config.keepDataVersions);
         return Json(200, {{"scriptData", json::object()}});
     }
@@ -462,9 +582,20 @@ Response GameService::Event(const json& body, std::int64_t playerId) {
         return Error(400, "UNKNOWN_EVENT", "no event is configured with this code", {{"eventKey", eventKey}});
     }
     const auto score = IntegerField(attributes, "SCORE");
-    const bool best = storage.SubmitScore(found->second->ShortCode(), playerId, score, NowMicros());
+    Leaderboard& board = *found->second;
+    const auto now = NowMicros();
+    // The board holds every committed row of this process and, within the refresh interval, of the
+    // others; a score that does not beat the row there cannot beat the stored one.
+    if (const auto stored = board.KeyOf(playerId);
+        stored && !RanksBefore(RankKey{score, now, playerId}, *stored)) {
+        return Json(200, {{"scriptData", {{"newBest", false}}}});
+    }
+    if (!mayBlock) {
+        throw NeedsWorker{};
+    }
+    const bool best = storage.SubmitScore(board.ShortCode(), playerId, score, now);
     if (best) {
-        found->second->CatchUp();
+        board.CatchUp();
     }
     return Json(200, {{"scriptData", {{"newBest", best}}}});
 }
@@ -487,30 +618,20 @@ Response GameService::TopEntries(const json& body) {
                      "\"entryCount\" must be from 1 to " + std::to_string(config.limits.maxEntryCount),
                      {{"leaderboardShortCode", code}});
     }
-    const auto rows = board->Top(static_cast<std::size_t>(count));
-    std::vector<std::int64_t> ids;
-    ids.reserve(rows.size());
-    for (const auto& row : rows) {
-        ids.push_back(row.key.playerId);
-    }
-    std::map<std::int64_t, Profile> profiles;
-    for (auto& profile : storage.Profiles(ids)) {
-        profiles.emplace(profile.id, std::move(profile));
-    }
-    json data = json::array();
-    for (const auto& row : rows) {
-        auto profile = profiles.find(row.key.playerId);
-        if (profile == profiles.end()) {
-            continue; // deleted between the rank read and the name read
+    // The rows are kept rendered; the reply is the first of them in the shape Json() gives (members in
+    // name order).
+    const auto rendered = board->RenderedTop();
+    const auto rows = std::min(static_cast<std::size_t>(count), rendered->size());
+    std::string text = "{\"data\":[";
+    for (std::size_t i = 0; i < rows; ++i) {
+        if (i > 0) {
+            text.push_back(',');
         }
-        data.push_back({{"rank", row.rank},
-                        {"SCORE", row.key.score},
-                        {"userName", profile->second.displayName},
-                        {"userId", std::to_string(row.key.playerId)},
-                        {"city", profile->second.city},
-                        {"country", profile->second.country}});
+        text += (*rendered)[i];
     }
-    return Json(200, {{"leaderboardShortCode", code}, {"data", data}});
+    text +=
+        "],\"leaderboardShortCode\":" + json(code).dump(-1, ' ', false, json::error_handler_t::replace) + "}";
+    return Response{200, std::move(text), "application/json", {}};
 }
 
 Response GameService::PlayerEntries(const json& body, std::int64_t playerId) {
@@ -536,25 +657,17 @@ Response GameService::PlayerEntries(const json& body, std::int64_t playerId) {
         wanted.push_back(board);
     }
     json data = json::object();
-    std::optional<Profile> profile;
     for (Leaderboard* board : wanted) {
         const auto entry = board->EntryOf(playerId);
         if (!entry) {
             continue;
         }
-        if (!profile) {
-            auto profiles = storage.Profiles({playerId});
-            if (profiles.empty()) {
-                break;
-            }
-            profile = profiles.front();
-        }
         data[board->ShortCode()] = {{"rank", entry->rank},
                                     {"SCORE", entry->key.score},
-                                    {"userName", profile->displayName},
+                                    {"userName", entry->displayName},
                                     {"userId", std::to_string(playerId)},
-                                    {"city", profile->city},
-                                    {"country", profile->country}};
+                                    {"city", entry->city},
+                                    {"country", entry->country}};
     }
     return Json(200, {{"data", data}});
 }

@@ -210,6 +210,15 @@ private:
         busy = true;
         auto origin = std::string(message[http::field::origin]);
         auto encodings = std::string(message[http::field::accept_encoding]);
+        const auto& web = context.web;
+        // What memory answers is answered here, on the network thread: only blocking work takes the
+        // hop to a worker and back.
+        if (!web.MayHandle({request.method, request.path, origin, encodings})) {
+            if (auto response = context.service.HandleInMemory(request)) {
+                web.AllowOrigin(origin, *response);
+                return Send(std::move(*response));
+            }
+        }
         // Sockets stay untouched on the worker; the reply goes back through this session's strand.
         asio::post(context.workers, [self = this->shared_from_this(), request = std::move(request),
                                      origin = std::move(origin), encodings = std::move(encodings)] {

@@ -211,7 +211,7 @@ std::vector<Profile> PostgresStorage::Profiles(const std::vector<std::int64_t>& 
     });
 }
 
-void PostgresStorage::DeleteAccount(std::int64_t playerId) {
+void PostgresStorage::DeleteAccount(std::int64_t playerId, std::int64_t now) {
     WithConnection(pool, [&](PostgresConnection& c) {
         c.InTransaction([&] {
             c.Query(VersionLock);
@@ -219,6 +219,7 @@ void PostgresStorage::DeleteAccount(std::int64_t playerId) {
                     "SELECT nextval('score_version'), board, player_id FROM scores WHERE player_id = $1",
                     {S(playerId)});
             c.Query("DELETE FROM accounts WHERE id = $1", {S(playerId)});
+            c.Query("INSERT INTO session_revocations(at, player_id) VALUES($1, $2)", {S(now), S(playerId)});
         });
     });
 }
@@ -231,20 +232,37 @@ void PostgresStorage::CreateSession(const std::string& tokenHash, std::int64_t p
     });
 }
 
-std::optional<std::int64_t> PostgresStorage::SessionPlayer(const std::string& tokenHash, std::int64_t now) {
-    return WithConnection(pool, [&](PostgresConnection& c) -> std::optional<std::int64_t> {
-        const auto r = c.Query("SELECT player_id FROM sessions WHERE token_hash = $1 AND expires_at > $2",
-                               {tokenHash, S(now)});
+std::optional<SessionRecord> PostgresStorage::FindSession(const std::string& tokenHash, std::int64_t now) {
+    return WithConnection(pool, [&](PostgresConnection& c) -> std::optional<SessionRecord> {
+        const auto r =
+            c.Query("SELECT player_id, expires_at FROM sessions WHERE token_hash = $1 AND expires_at > $2",
+                    {tokenHash, S(now)});
         if (r.Rows() == 0) {
             return std::nullopt;
         }
-        return r.Int(0, 0);
+        return SessionRecord{r.Int(0, 0), r.Int(0, 1)};
     });
 }
 
-void PostgresStorage::DeleteSession(const std::string& tokenHash) {
+void PostgresStorage::DeleteSession(const std::string& tokenHash, std::int64_t now) {
     WithConnection(pool, [&](PostgresConnection& c) {
-        c.Query("DELETE FROM sessions WHERE token_hash = $1", {tokenHash});
+        c.Query("WITH gone AS (DELETE FROM sessions WHERE token_hash = $1) "
+                "INSERT INTO session_revocations(at, token_hash) VALUES($2, $1)",
+                {tokenHash, S(now)});
+    });
+}
+
+std::vector<Revocation> PostgresStorage::RevocationsSince(std::int64_t since) {
+    return WithConnection(pool, [&](PostgresConnection& c) {
+        const auto r = c.Query("SELECT at, COALESCE(token_hash, ''), COALESCE(player_id, 0) "
+                               "FROM session_revocations WHERE at > $1",
+                               {S(since)});
+        std::vector<Revocation> revocations;
+        revocations.reserve(static_cast<std::size_t>(r.Rows()));
+        for (int i = 0; i < r.Rows(); ++i) {
+            revocations.push_back(Revocation{r.Int(i, 0), r.Text(i, 1), r.Int(i, 2)});
+        }
+        return revocations;
     });
 }
 
@@ -371,7 +389,14 @@ void PostgresStorage::PurgeExpired(std::int64_t now, std::int64_t window) {
         c.Query("DELETE FROM sessions WHERE expires_at <= $1", {S(now)});
         c.Query("DELETE FROM sign_in_locks WHERE locked_until <= $1", {S(now)});
         c.Query("DELETE FROM sign_in_checks WHERE at <= $1", {S(now - window)});
+        c.Query("DELETE FROM session_revocations WHERE at <= $1", {S(now - RevocationKeepMicros)});
     });
+}
+
+std::optional<std::int64_t> PostgresStorage::ChangeMark() {
+    // FIXME: LISTEN/NOTIFY would tell of other processes' commits without a query; until then the
+    // changes themselves are asked for.
+    return std::nullopt;
 }
 
 bool PostgresStorage::SubmitScore(const std::string& board, std::int64_t playerId, std::int64_t score,
@@ -398,15 +423,16 @@ bool PostgresStorage::SubmitScore(const std::string& board, std::int64_t playerI
 std::vector<ScoreChange> PostgresStorage::ScoreChangesSince(const std::string& board, std::int64_t version) {
     return WithConnection(pool, [&](PostgresConnection& c) {
         const auto r = c.Query(
-            "SELECT version, player_id, 0, score, reached_at FROM scores WHERE board = $1 AND version > $2 "
-            "UNION ALL SELECT version, player_id, 1, 0, 0 FROM score_removals "
+            "SELECT s.version, s.player_id, 0, s.score, s.reached_at, a.display_name, a.city, a.country "
+            "FROM scores s JOIN accounts a ON a.id = s.player_id WHERE s.board = $1 AND s.version > $2 "
+            "UNION ALL SELECT version, player_id, 1, 0, 0, '', '', '' FROM score_removals "
             "WHERE board = $1 AND version > $2 ORDER BY 1",
             {board, S(version)});
         std::vector<ScoreChange> changes;
         changes.reserve(static_cast<std::size_t>(r.Rows()));
         for (int i = 0; i < r.Rows(); ++i) {
-            changes.push_back(
-                ScoreChange{r.Int(i, 0), r.Int(i, 1), r.Int(i, 2) != 0, r.Int(i, 3), r.Int(i, 4)});
+            changes.push_back(ScoreChange{r.Int(i, 0), r.Int(i, 1), r.Int(i, 2) != 0, r.Int(i, 3),
+                                          r.Int(i, 4), r.Text(i, 5), r.Text(i, 6), r.Text(i, 7)});
         }
         return changes;
     });

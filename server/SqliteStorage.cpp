@@ -204,7 +204,7 @@ std::vector<Profile> SqliteStorage::Profiles(const std::vector<std::int64_t>& id
     return profiles;
 }
 
-void SqliteStorage::DeleteAccount(std::int64_t playerId) {
+void SqliteStorage::DeleteAccount(std::int64_t playerId, std::int64_t now) {
     auto c = pool.Acquire();
     InTransaction(*c, [&] {
         std::vector<std::string> boards;
@@ -215,6 +215,7 @@ void SqliteStorage::DeleteAccount(std::int64_t playerId) {
                    {NextVersion(*c), board, playerId});
         }
         c->Run("DELETE FROM accounts WHERE id = ?", {playerId});
+        c->Run("INSERT INTO session_revocations(at, player_id) VALUES(?, ?)", {now, playerId});
     });
 }
 
@@ -225,17 +226,34 @@ void SqliteStorage::CreateSession(const std::string& tokenHash, std::int64_t pla
            {tokenHash, playerId, expiresAt});
 }
 
-std::optional<std::int64_t> SqliteStorage::SessionPlayer(const std::string& tokenHash, std::int64_t now) {
+std::optional<SessionRecord> SqliteStorage::FindSession(const std::string& tokenHash, std::int64_t now) {
     auto c = pool.Acquire();
-    std::optional<std::int64_t> player;
-    c->Query("SELECT player_id FROM sessions WHERE token_hash = ? AND expires_at > ?", {tokenHash, now},
-             [&](sqlite3_stmt* s) { player = sqlite3_column_int64(s, 0); });
-    return player;
+    std::optional<SessionRecord> session;
+    c->Query("SELECT player_id, expires_at FROM sessions WHERE token_hash = ? AND expires_at > ?",
+             {tokenHash, now}, [&](sqlite3_stmt* s) {
+                 session = SessionRecord{sqlite3_column_int64(s, 0), sqlite3_column_int64(s, 1)};
+             });
+    return session;
 }
 
-void SqliteStorage::DeleteSession(const std::string& tokenHash) {
+void SqliteStorage::DeleteSession(const std::string& tokenHash, std::int64_t now) {
     auto c = pool.Acquire();
-    c->Run("DELETE FROM sessions WHERE token_hash = ?", {tokenHash});
+    InTransaction(*c, [&] {
+        c->Run("DELETE FROM sessions WHERE token_hash = ?", {tokenHash});
+        c->Run("INSERT INTO session_revocations(at, token_hash) VALUES(?, ?)", {now, tokenHash});
+    });
+}
+
+std::vector<Revocation> SqliteStorage::RevocationsSince(std::int64_t since) {
+    auto c = pool.Acquire();
+    std::vector<Revocation> revocations;
+    c->Query("SELECT at, COALESCE(token_hash, ''), COALESCE(player_id, 0) FROM session_revocations "
+             "WHERE at > ?",
+             {since}, [&](sqlite3_stmt* s) {
+                 revocations.push_back(
+                     Revocation{sqlite3_column_int64(s, 0), Text(s, 1), sqlite3_column_int64(s, 2)});
+             });
+    return revocations;
 }
 
 void SqliteStorage::SaveData(std::int64_t playerId, const std::string& key, const std::string& data,
@@ -391,7 +409,20 @@ void SqliteStorage::PurgeExpired(std::int64_t now, std::int64_t window) {
         c->Run("DELETE FROM sessions WHERE expires_at <= ?", {now});
         c->Run("DELETE FROM sign_in_locks WHERE locked_until <= ?", {now});
         c->Run("DELETE FROM sign_in_checks WHERE at <= ?", {now - window});
+        c->Run("DELETE FROM session_revocations WHERE at <= ?", {now - RevocationKeepMicros});
     });
+}
+
+std::optional<std::int64_t> SqliteStorage::ChangeMark() {
+    // data_version changes when another connection commits, in this process or any other; the watcher
+    // connection never writes, so it sees every commit.
+    const std::lock_guard lock(watcherMutex);
+    if (!watcher) {
+        watcher = std::make_unique<SqliteConnection>(path);
+    }
+    std::int64_t mark = 0;
+    watcher->Query("PRAGMA data_version", {}, [&](sqlite3_stmt* s) { mark = sqlite3_column_int64(s, 0); });
+    return mark;
 }
 
 bool SqliteStorage::SubmitScore(const std::string& board, std::int64_t playerId, std::int64_t score,
@@ -418,15 +449,16 @@ bool SqliteStorage::SubmitScore(const std::string& board, std::int64_t playerId,
 std::vector<ScoreChange> SqliteStorage::ScoreChangesSince(const std::string& board, std::int64_t version) {
     auto c = pool.Acquire();
     std::vector<ScoreChange> changes;
-    c->Query(
-        "SELECT version, player_id, 0, score, reached_at FROM scores WHERE board = ? AND version > ? "
-        "UNION ALL SELECT version, player_id, 1, 0, 0 FROM score_removals WHERE board = ? AND version > ? "
-        "ORDER BY 1",
-        {board, version, board, version}, [&](sqlite3_stmt* s) {
-            changes.push_back(ScoreChange{sqlite3_column_int64(s, 0), sqlite3_column_int64(s, 1),
-                                          sqlite3_column_int64(s, 2) != 0, sqlite3_column_int64(s, 3),
-                                          sqlite3_column_int64(s, 4)});
-        });
+    c->Query("SELECT s.version, s.player_id, 0, s.score, s.reached_at, a.display_name, a.city, a.country "
+             "FROM scores s JOIN accounts a ON a.id = s.player_id WHERE s.board = ? AND s.version > ? "
+             "UNION ALL SELECT version, player_id, 1, 0, 0, '', '', '' FROM score_removals "
+             "WHERE board = ? AND version > ? ORDER BY 1",
+             {board, version, board, version}, [&](sqlite3_stmt* s) {
+                 changes.push_back(ScoreChange{sqlite3_column_int64(s, 0), sqlite3_column_int64(s, 1),
+                                               sqlite3_column_int64(s, 2) != 0, sqlite3_column_int64(s, 3),
+                                               sqlite3_column_int64(s, 4), Text(s, 5), Text(s, 6),
+                                               Text(s, 7)});
+             });
     return changes;
 }
 
