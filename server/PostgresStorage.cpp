@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <libpq-fe.h>
 #include <string>
+#include <unordered_map>
 
 namespace zeroin::server {
 
@@ -52,7 +53,8 @@ public:
 
     void Exec(const char* sql) { Check(PQexec(connection, sql)); }
 
-    // Every value travels as a text parameter, never inside the statement.
+    // Every value travels as a text parameter, never inside the statement. Each statement is parsed and
+    // planned once per connection (prepared under a name of its own), then only executed.
     Result Query(const char* sql, const std::vector<std::string>& values = {}) {
         std::vector<const char*> pointers;
         pointers.reserve(values.size());
@@ -63,8 +65,9 @@ public:
             }
             pointers.push_back(value.c_str());
         }
-        return Check(PQexecParams(connection, sql, static_cast<int>(values.size()), nullptr, pointers.data(),
-                                  nullptr, nullptr, 0));
+        const auto& name = Prepared(sql);
+        return Check(PQexecPrepared(connection, name.c_str(), static_cast<int>(values.size()),
+                                    pointers.data(), nullptr, nullptr, 0));
     }
 
     template <typename Fn> auto InTransaction(Fn&& fn) {
@@ -87,6 +90,16 @@ public:
     }
 
 private:
+    const std::string& Prepared(const char* sql) {
+        auto found = prepared.find(sql);
+        if (found != prepared.end()) {
+            return found->second;
+        }
+        auto name = "zeroin_" + std::to_string(prepared.size());
+        Check(PQprepare(connection, name.c_str(), sql, 0, nullptr));
+        return prepared.emplace(sql, std::move(name)).first->second;
+    }
+
     Result Check(PGresult* raw) {
         Result result(raw);
         const auto status = PQresultStatus(raw);
@@ -102,6 +115,8 @@ private:
     }
 
     PGconn* connection;
+    // Statement text to the name it was prepared under on this connection.
+    std::unordered_map<std::string, std::string> prepared;
 };
 
 namespace {
