@@ -52,6 +52,10 @@ struct ServerConfig {
     double revocationPollMilliseconds = 100;
     // How often the leaderboards look for other processes' score changes.
     double boardRefreshMilliseconds = 2;
+    // Group commit: scores and saves of cached sessions are committed together, at most this many in
+    // one transaction, a batch closing this long after its first write.
+    std::size_t writeBatchMaxWrites = 256;
+    double writeBatchDelayMilliseconds = 1;
 
     // Failed sign-ins counted over a sliding window; reaching the count locks for the duration.
     int lockoutFailuresPerAddress = 5;

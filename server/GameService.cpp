@@ -116,6 +116,27 @@ std::string ErrorCodeOf(const Response& response) {
     return "";
 }
 
+Response NotSignedIn() {
+    return Error(401, "NOT_SIGNED_IN", "this request needs a valid, unexpired session token");
+}
+
+// The answer to a write of the group commit; its failure was logged by the batcher.
+Response WriteAnswer(std::optional<WriteOutcome> outcome) {
+    if (!outcome) {
+        return Error(500, "INTERNAL", "the server could not complete the request; nothing was changed");
+    }
+    switch (*outcome) {
+    case WriteOutcome::AccountGone:
+        return NotSignedIn();
+    case WriteOutcome::Saved:
+        return Json(200, {{"scriptData", json::object()}});
+    case WriteOutcome::NewBest:
+    case WriteOutcome::NotBest:
+        break;
+    }
+    return Json(200, {{"scriptData", {{"newBest", *outcome == WriteOutcome::NewBest}}}});
+}
+
 } // namespace
 
 GameService::GameService(const ServerConfig& config, Storage& storage, Log& log, Metrics& metrics)
@@ -125,7 +146,11 @@ GameService::GameService(const ServerConfig& config, Storage& storage, Log& log,
       metrics(metrics),
       attemptIds(std::random_device{}()),
       authLimiter(config.authRatePerSecond, config.authBurst),
-      sessions(config.sessionCacheEntries) {
+      sessions(config.sessionCacheEntries),
+      batcher(
+          storage, config.writeBatchMaxWrites,
+          std::chrono::microseconds(static_cast<std::int64_t>(config.writeBatchDelayMilliseconds * 1000)),
+          [this](const auto& writes, const auto& outcomes) { AfterCommit(writes, outcomes); }, log) {
     for (const auto& board : config.leaderboards) {
         auto leaderboard = std::make_unique<Leaderboard>(
             board.shortCode, storage, static_cast<std::size_t>(config.limits.maxEntryCount));
@@ -231,22 +256,51 @@ std::string GameService::RouteLabel(const std::string& path) {
 }
 
 Response GameService::Handle(const Request& request) {
-    return Run(request, true);
+    return *Run(request, true, nullptr);
 }
 
-std::optional<Response> GameService::HandleInMemory(const Request& request) {
+bool GameService::HandleWithoutBlocking(const Request& request, const Reply& reply) {
     try {
-        return Run(request, false);
+        if (auto response = Run(request, false, &reply)) {
+            reply(std::move(*response));
+        }
+        return true;
     } catch (const NeedsWorker&) {
-        return std::nullopt;
+        return false;
     }
 }
 
-Response GameService::Run(const Request& request, bool mayBlock) {
+void GameService::FlushWrites() {
+    batcher.Flush();
+}
+
+void GameService::AfterCommit(const std::vector<BatchedWrite>& writes,
+                              const std::vector<WriteOutcome>& outcomes) {
+    // The writers' next reads see their new bests: the boards they reached catch up before the answers.
+    std::set<Leaderboard*> reached;
+    for (std::size_t i = 0; i < writes.size(); ++i) {
+        if (outcomes[i] == WriteOutcome::NewBest) {
+            reached.insert(Board(writes[i].board));
+        }
+    }
+    for (Leaderboard* board : reached) {
+        board->CatchUp();
+    }
+}
+
+std::optional<Response> GameService::Run(const Request& request, bool mayBlock, const Reply* later) {
     const auto started = std::chrono::steady_clock::now();
-    Response response;
+    Reply finishing;
+    if (later) {
+        finishing = [this, method = request.method, path = request.path, client = request.clientAddress,
+                     started, reply = *later](Response response) {
+            Record(method, path, client, started, response);
+            reply(std::move(response));
+        };
+    }
+    std::optional<Response> response;
     try {
-        response = Dispatch(request, mayBlock);
+        response = Dispatch(request, mayBlock, later ? &finishing : nullptr);
     } catch (const FieldError& e) {
         response = Error(400, "BAD_FIELD", "\"" + e.field + "\" must be " + e.expected, {{"field", e.field}});
     } catch (const AccountGone&) {
@@ -255,24 +309,31 @@ Response GameService::Run(const Request& request, bool mayBlock) {
         log.Error("internal", {{"route", RouteLabel(request.path)}, {"what", e.what()}});
         response = Error(500, "INTERNAL", "the server could not complete the request; nothing was changed");
     }
+    if (response) {
+        Record(request.method, request.path, request.clientAddress, started, *response);
+    }
+    return response;
+}
+
+void GameService::Record(const std::string& method, const std::string& path, const std::string& client,
+                         std::chrono::steady_clock::time_point started, const Response& response) {
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-    const auto route = RouteLabel(request.path);
+    const auto route = RouteLabel(path);
     metrics.Record(route, response.status, seconds);
     if (log.Enabled() && route != "/health" && route != "/ready" && route != "/metrics") {
-        json line = {{"method", request.method},
+        json line = {{"method", method},
                      {"route", route},
                      {"status", response.status},
                      {"ms", seconds * 1000},
-                     {"client", request.clientAddress}};
+                     {"client", client}};
         if (auto code = ErrorCodeOf(response); !code.empty()) {
             line["error"] = code;
         }
         log.Info("request", std::move(line));
     }
-    return response;
 }
 
-Response GameService::Dispatch(const Request& request, bool mayBlock) {
+std::optional<Response> GameService::Dispatch(const Request& request, bool mayBlock, const Reply* later) {
     const auto route = RouteLabel(request.path);
     if (route == "other") {
         return Error(404, "NOT_FOUND", "no such request: " + RouteLabel(request.path));
@@ -324,7 +385,7 @@ Response GameService::Dispatch(const Request& request, bool mayBlock) {
         return Error(401, "NOT_SIGNED_IN", "this request needs a valid, unexpired session token");
     }
     if (route == "/v1/event") {
-        return Event(parsed.value, *player, mayBlock);
+        return Event(parsed.value, *player, mayBlock, later);
     }
     return PlayerEntries(parsed.value, *player);
 }
@@ -532,7 +593,8 @@ Response GameService::DeleteAccount(const Request& request) {
     return Json(200, {{"deleted", true}});
 }
 
-Response GameService::Event(const json& body, std::int64_t playerId, bool mayBlock) {
+std::optional<Response> GameService::Event(const json& body, std::int64_t playerId, bool mayBlock,
+                                           const Reply* later) {
     const auto& eventKey = StringField(body, "eventKey");
     json attributes = json::object();
     if (body.contains("attributes")) {
@@ -572,7 +634,15 @@ Response GameService::Event(const json& body, std::int64_t playerId, bool mayBlo
                          "\"DATA\" is larger than " + std::to_string(config.limits.maxDataBytes) + " bytes");
         }
         if (!mayBlock) {
-            throw NeedsWorker{};
+            if (!later) {
+                throw NeedsWorker{};
+            }
+            BatchedWrite write{BatchedWrite::Kind::Save, playerId, NowMicros(), "", 0, key, text,
+                               config.keepDataVersions};
+            batcher.Submit(std::move(write), [reply = *later](std::optional<WriteOutcome> outcome) {
+                reply(WriteAnswer(outcome));
+            });
+            return std::nullopt;
         }
         storage.SaveData(playerId, key, text, NowMicros(), config.keepDataVersions);
         return Json(200, {{"scriptData", json::object()}});
@@ -591,7 +661,14 @@ Response GameService::Event(const json& body, std::int64_t playerId, bool mayBlo
         return Json(200, {{"scriptData", {{"newBest", false}}}});
     }
     if (!mayBlock) {
-        throw NeedsWorker{};
+        if (!later) {
+            throw NeedsWorker{};
+        }
+        BatchedWrite write{BatchedWrite::Kind::Score, playerId, now, board.ShortCode(), score, "", "", 0};
+        batcher.Submit(std::move(write), [reply = *later](std::optional<WriteOutcome> outcome) {
+            reply(WriteAnswer(outcome));
+        });
+        return std::nullopt;
     }
     const bool best = storage.SubmitScore(board.ShortCode(), playerId, score, now);
     if (best) {

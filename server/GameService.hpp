@@ -8,10 +8,12 @@
 #include "server/RateLimiter.hpp"
 #include "server/SessionCache.hpp"
 #include "server/Storage.hpp"
+#include "server/WriteBatcher.hpp"
 
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -43,9 +45,10 @@ struct Response {
 };
 
 // Every request of the protocol, independent of the transport. Thread-safe. Handle() may block (storage
-// and password hashing), so the network threads hand requests to workers; HandleInMemory() never does,
-// and answers on the network thread what memory can: health, the leaderboards, signed-in reads whose
-// session is cached, a score that is not a new best.
+// and password hashing), so the network threads hand requests to workers; HandleWithoutBlocking() never
+// does: it answers from memory what memory can (health, the leaderboards, signed-in reads whose session
+// is cached, a score that is not a new best) and hands scores and saves of cached sessions to the group
+// commit, which answers them once committed.
 class GameService {
 public:
     // The storage must be migrated already; the leaderboards are rebuilt from it here, and a refresher
@@ -55,9 +58,14 @@ public:
     GameService(const GameService&) = delete;
     GameService& operator=(const GameService&) = delete;
 
+    using Reply = std::function<void(Response)>;
+
     Response Handle(const Request& request);
-    // The reply when it needs neither the database nor a password hash; nothing otherwise.
-    std::optional<Response> HandleInMemory(const Request& request);
+    // False when the request needs a worker (and then reply is not called). Otherwise reply gets the
+    // answer: at once, or from the group commit's thread.
+    bool HandleWithoutBlocking(const Request& request, const Reply& reply);
+    // Returns once every write handed to the group commit so far has been answered.
+    void FlushWrites();
 
     // A known route's path, or "other": bounded label values for the metrics.
     static std::string RouteLabel(const std::string& path);
@@ -71,14 +79,18 @@ private:
     // Thrown where a request handled in memory would block.
     struct NeedsWorker {};
 
-    Response Run(const Request& request, bool mayBlock);
-    Response Dispatch(const Request& request, bool mayBlock);
+    // Nothing when the answer goes to later instead (a batched write).
+    std::optional<Response> Run(const Request& request, bool mayBlock, const Reply* later);
+    std::optional<Response> Dispatch(const Request& request, bool mayBlock, const Reply* later);
+    void Record(const std::string& method, const std::string& path, const std::string& client,
+                std::chrono::steady_clock::time_point started, const Response& response);
+    void AfterCommit(const std::vector<BatchedWrite>& writes, const std::vector<WriteOutcome>& outcomes);
     Response Authenticate(const json& body, const std::string& client);
     Response Register(const json& body, const std::string& client);
     Response Ready();
     Response SignOut(const Request& request);
     Response DeleteAccount(const Request& request);
-    Response Event(const json& body, std::int64_t playerId, bool mayBlock);
+    std::optional<Response> Event(const json& body, std::int64_t playerId, bool mayBlock, const Reply* later);
     Response TopEntries(const json& body);
     Response PlayerEntries(const json& body, std::int64_t playerId);
 
@@ -111,6 +123,8 @@ private:
     std::condition_variable refreshWake;
     bool stopping = false;
     std::thread refresher;
+    // Last: it answers its queued writes as it goes, and those touch the boards.
+    WriteBatcher batcher;
 };
 
 } // namespace zeroin::server

@@ -281,16 +281,71 @@ std::vector<Revocation> PostgresStorage::RevocationsSince(std::int64_t since) {
     });
 }
 
+namespace {
+
+void SaveDataIn(PostgresConnection& c, std::int64_t playerId, const std::string& key, const std::string& data,
+                std::int64_t now, int keepVersions) {
+    c.Query("INSERT INTO player_data(player_id, key, data, saved_at) VALUES($1, $2, $3, $4)",
+            {S(playerId), key, data, S(now)});
+    c.Query("DELETE FROM player_data WHERE player_id = $1 AND key = $2 AND id NOT IN "
+            "(SELECT id FROM player_data WHERE player_id = $1 AND key = $2 ORDER BY id DESC LIMIT $3)",
+            {S(playerId), key, S(keepVersions)});
+}
+
+// Needs the version lock held by the transaction.
+bool SubmitScoreIn(PostgresConnection& c, const std::string& board, std::int64_t playerId, std::int64_t score,
+                   std::int64_t now) {
+    const auto r = c.Query("SELECT score, reached_at FROM scores WHERE board = $1 AND player_id = $2",
+                           {board, S(playerId)});
+    const RankKey offered{score, now, playerId};
+    if (r.Rows() > 0 && !RanksBefore(offered, RankKey{r.Int(0, 0), r.Int(0, 1), playerId})) {
+        return false;
+    }
+    c.Query("INSERT INTO scores(board, player_id, score, reached_at, version) "
+            "VALUES($1, $2, $3, $4, nextval('score_version')) "
+            "ON CONFLICT(board, player_id) DO UPDATE SET score = excluded.score, "
+            "reached_at = excluded.reached_at, version = excluded.version",
+            {board, S(playerId), S(score), S(now)});
+    return true;
+}
+
+} // namespace
+
 void PostgresStorage::SaveData(std::int64_t playerId, const std::string& key, const std::string& data,
                                std::int64_t now, int keepVersions) {
     WithConnection(pool, [&](PostgresConnection& c) {
-        c.InTransaction([&] {
-            c.Query("INSERT INTO player_data(player_id, key, data, saved_at) VALUES($1, $2, $3, $4)",
-                    {S(playerId), key, data, S(now)});
-            c.Query(
-                "DELETE FROM player_data WHERE player_id = $1 AND key = $2 AND id NOT IN "
-                "(SELECT id FROM player_data WHERE player_id = $1 AND key = $2 ORDER BY id DESC LIMIT $3)",
-                {S(playerId), key, S(keepVersions)});
+        c.InTransaction([&] { SaveDataIn(c, playerId, key, data, now, keepVersions); });
+    });
+}
+
+std::vector<WriteOutcome> PostgresStorage::WriteBatch(const std::vector<BatchedWrite>& writes) {
+    return WithConnection(pool, [&](PostgresConnection& c) {
+        return c.InTransaction([&] {
+            // One hold of the version lock for the whole batch, not one per score.
+            if (std::any_of(writes.begin(), writes.end(),
+                            [](const auto& w) { return w.kind == BatchedWrite::Kind::Score; })) {
+                c.Query(VersionLock);
+            }
+            std::vector<WriteOutcome> outcomes;
+            outcomes.reserve(writes.size());
+            for (const auto& write : writes) {
+                c.Exec("SAVEPOINT write");
+                try {
+                    if (write.kind == BatchedWrite::Kind::Save) {
+                        SaveDataIn(c, write.playerId, write.key, write.data, write.now, write.keepVersions);
+                        outcomes.push_back(WriteOutcome::Saved);
+                    } else {
+                        const bool best =
+                            SubmitScoreIn(c, write.board, write.playerId, write.score, write.now);
+                        outcomes.push_back(best ? WriteOutcome::NewBest : WriteOutcome::NotBest);
+                    }
+                } catch (const AccountGone&) {
+                    c.Exec("ROLLBACK TO SAVEPOINT write");
+                    outcomes.push_back(WriteOutcome::AccountGone);
+                }
+                c.Exec("RELEASE SAVEPOINT write");
+            }
+            return outcomes;
         });
     });
 }
@@ -419,18 +474,7 @@ bool PostgresStorage::SubmitScore(const std::string& board, std::int64_t playerI
     return WithConnection(pool, [&](PostgresConnection& c) {
         return c.InTransaction([&] {
             c.Query(VersionLock);
-            const auto r = c.Query("SELECT score, reached_at FROM scores WHERE board = $1 AND player_id = $2",
-                                   {board, S(playerId)});
-            const RankKey offered{score, now, playerId};
-            if (r.Rows() > 0 && !RanksBefore(offered, RankKey{r.Int(0, 0), r.Int(0, 1), playerId})) {
-                return false;
-            }
-            c.Query("INSERT INTO scores(board, player_id, score, reached_at, version) "
-                    "VALUES($1, $2, $3, $4, nextval('score_version')) "
-                    "ON CONFLICT(board, player_id) DO UPDATE SET score = excluded.score, "
-                    "reached_at = excluded.reached_at, version = excluded.version",
-                    {board, S(playerId), S(score), S(now)});
-            return true;
+            return SubmitScoreIn(c, board, playerId, score, now);
         });
     });
 }

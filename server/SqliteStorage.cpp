@@ -256,15 +256,65 @@ std::vector<Revocation> SqliteStorage::RevocationsSince(std::int64_t since) {
     return revocations;
 }
 
+namespace {
+
+void SaveDataIn(SqliteConnection& c, std::int64_t playerId, const std::string& key, const std::string& data,
+                std::int64_t now, int keepVersions) {
+    c.Run("INSERT INTO player_data(player_id, key, data, saved_at) VALUES(?, ?, ?, ?)",
+          {playerId, key, data, now});
+    c.Run("DELETE FROM player_data WHERE player_id = ? AND key = ? AND id NOT IN "
+          "(SELECT id FROM player_data WHERE player_id = ? AND key = ? ORDER BY id DESC LIMIT ?)",
+          {playerId, key, playerId, key, static_cast<std::int64_t>(keepVersions)});
+}
+
+bool SubmitScoreIn(SqliteConnection& c, const std::string& board, std::int64_t playerId, std::int64_t score,
+                   std::int64_t now) {
+    std::optional<RankKey> stored;
+    c.Query("SELECT score, reached_at FROM scores WHERE board = ? AND player_id = ?", {board, playerId},
+            [&](sqlite3_stmt* s) {
+                stored = RankKey{sqlite3_column_int64(s, 0), sqlite3_column_int64(s, 1), playerId};
+            });
+    const RankKey offered{score, now, playerId};
+    if (stored && !RanksBefore(offered, *stored)) {
+        return false;
+    }
+    c.Run("INSERT INTO scores(board, player_id, score, reached_at, version) VALUES(?, ?, ?, ?, ?) "
+          "ON CONFLICT(board, player_id) DO UPDATE SET score = excluded.score, "
+          "reached_at = excluded.reached_at, version = excluded.version",
+          {board, playerId, score, now, NextVersion(c)});
+    return true;
+}
+
+} // namespace
+
 void SqliteStorage::SaveData(std::int64_t playerId, const std::string& key, const std::string& data,
                              std::int64_t now, int keepVersions) {
     auto c = pool.Acquire();
-    InTransaction(*c, [&] {
-        c->Run("INSERT INTO player_data(player_id, key, data, saved_at) VALUES(?, ?, ?, ?)",
-               {playerId, key, data, now});
-        c->Run("DELETE FROM player_data WHERE player_id = ? AND key = ? AND id NOT IN "
-               "(SELECT id FROM player_data WHERE player_id = ? AND key = ? ORDER BY id DESC LIMIT ?)",
-               {playerId, key, playerId, key, static_cast<std::int64_t>(keepVersions)});
+    InTransaction(*c, [&] { SaveDataIn(*c, playerId, key, data, now, keepVersions); });
+}
+
+std::vector<WriteOutcome> SqliteStorage::WriteBatch(const std::vector<BatchedWrite>& writes) {
+    auto c = pool.Acquire();
+    return InTransaction(*c, [&] {
+        std::vector<WriteOutcome> outcomes;
+        outcomes.reserve(writes.size());
+        for (const auto& write : writes) {
+            c->Exec("SAVEPOINT write");
+            try {
+                if (write.kind == BatchedWrite::Kind::Save) {
+                    SaveDataIn(*c, write.playerId, write.key, write.data, write.now, write.keepVersions);
+                    outcomes.push_back(WriteOutcome::Saved);
+                } else {
+                    const bool best = SubmitScoreIn(*c, write.board, write.playerId, write.score, write.now);
+                    outcomes.push_back(best ? WriteOutcome::NewBest : WriteOutcome::NotBest);
+                }
+            } catch (const AccountGone&) {
+                c->Exec("ROLLBACK TO write");
+                outcomes.push_back(WriteOutcome::AccountGone);
+            }
+            c->Exec("RELEASE write");
+        }
+        return outcomes;
     });
 }
 
@@ -428,22 +478,7 @@ std::optional<std::int64_t> SqliteStorage::ChangeMark() {
 bool SqliteStorage::SubmitScore(const std::string& board, std::int64_t playerId, std::int64_t score,
                                 std::int64_t now) {
     auto c = pool.Acquire();
-    return InTransaction(*c, [&] {
-        std::optional<RankKey> stored;
-        c->Query("SELECT score, reached_at FROM scores WHERE board = ? AND player_id = ?", {board, playerId},
-                 [&](sqlite3_stmt* s) {
-                     stored = RankKey{sqlite3_column_int64(s, 0), sqlite3_column_int64(s, 1), playerId};
-                 });
-        const RankKey offered{score, now, playerId};
-        if (stored && !RanksBefore(offered, *stored)) {
-            return false;
-        }
-        c->Run("INSERT INTO scores(board, player_id, score, reached_at, version) VALUES(?, ?, ?, ?, ?) "
-               "ON CONFLICT(board, player_id) DO UPDATE SET score = excluded.score, "
-               "reached_at = excluded.reached_at, version = excluded.version",
-               {board, playerId, score, now, NextVersion(*c)});
-        return true;
-    });
+    return InTransaction(*c, [&] { return SubmitScoreIn(*c, board, playerId, score, now); });
 }
 
 std::vector<ScoreChange> SqliteStorage::ScoreChangesSince(const std::string& board, std::int64_t version) {

@@ -51,6 +51,23 @@ struct Revocation {
     std::int64_t playerId = 0;
 };
 
+// One write of a group commit: a score submission or a save.
+struct BatchedWrite {
+    enum class Kind { Score, Save };
+    Kind kind = Kind::Score;
+    std::int64_t playerId = 0;
+    std::int64_t now = 0;
+    // A score's board and score.
+    std::string board;
+    std::int64_t score = 0;
+    // A save's key, data and how many versions to keep.
+    std::string key;
+    std::string data;
+    int keepVersions = 0;
+};
+
+enum class WriteOutcome { Saved, NewBest, NotBest, AccountGone };
+
 struct SignInSubject {
     std::string name;
     int maxFailures = 0;
@@ -138,6 +155,10 @@ public:
     // A number that changes whenever anything commits to the database, read without touching its tables;
     // nothing when the database offers none, and then changes have to be asked for.
     virtual std::optional<std::int64_t> ChangeMark() = 0;
+    // Runs the writes in one transaction, each in a savepoint of its own, so that one whose account was
+    // deleted fails alone; the outcomes in the writes' order. Throws StorageError when the transaction
+    // cannot commit, and then none of them happened.
+    virtual std::vector<WriteOutcome> WriteBatch(const std::vector<BatchedWrite>& writes) = 0;
     // Changes with a version above the given one, oldest first, with the players' profiles.
     virtual std::vector<ScoreChange> ScoreChangesSince(const std::string& board, std::int64_t version) = 0;
     // Rows of the board that rank before the given key.

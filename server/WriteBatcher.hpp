@@ -1,0 +1,65 @@
+#pragma once
+
+#include "server/Log.hpp"
+#include "server/Storage.hpp"
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <thread>
+#include <vector>
+
+namespace zeroin::server {
+
+// Group commit: writes handed in from any thread are committed together, at most maxWrites in one
+// transaction. A batch opens when its first write arrives and closes when it is full or maxDelay later;
+// writes that arrive while a batch commits gather for the next. Each write is answered on the batcher's
+// thread, only after its transaction committed, so an answered write is durable.
+class WriteBatcher {
+public:
+    // The write's outcome; nothing when its transaction failed, and then it had no effect.
+    using Done = std::function<void(std::optional<WriteOutcome>)>;
+    // Runs after a commit and before the writes are answered (the service brings its boards up to it).
+    using AfterCommit =
+        std::function<void(const std::vector<BatchedWrite>&, const std::vector<WriteOutcome>&)>;
+
+    WriteBatcher(Storage& storage, std::size_t maxWrites, std::chrono::microseconds maxDelay,
+                 AfterCommit afterCommit, Log& log);
+    // Commits and answers what is queued, then stops.
+    ~WriteBatcher();
+    WriteBatcher(const WriteBatcher&) = delete;
+    WriteBatcher& operator=(const WriteBatcher&) = delete;
+
+    void Submit(BatchedWrite write, Done done);
+    // Returns once every write submitted before the call has been answered.
+    void Flush();
+
+private:
+    struct Pending {
+        BatchedWrite write;
+        Done done;
+    };
+
+    void Run();
+    void Commit(std::vector<Pending>& batch);
+
+    Storage& storage;
+    const std::size_t maxWrites;
+    const std::chrono::microseconds maxDelay;
+    AfterCommit afterCommit;
+    Log& log;
+    std::mutex mutex;
+    std::condition_variable arrived;
+    std::condition_variable answered;
+    std::deque<Pending> queue;
+    std::uint64_t submitted = 0;
+    std::uint64_t completed = 0;
+    bool stopping = false;
+    std::thread committer;
+};
+
+} // namespace zeroin::server
