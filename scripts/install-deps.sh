@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that the build, the tests and the server need, when they are missing.
-# With --benchmarks it also installs the load generator and the web server the HTTP benchmarks compare with;
+# With --benchmarks it also installs the load generator, and the web server and Redis that the HTTP
+# benchmarks compare with;
 # with --web also what the web build and its browser tests need.
 set -euo pipefail
 
@@ -13,7 +14,7 @@ packages=(
     postgresql libfuzzer-14-dev libclang-rt-14-dev systemd
 )
 if [ "${1:-}" = "--benchmarks" ]; then
-    packages+=(wrk nginx python3)
+    packages+=(wrk nginx redis-server python3)
 fi
 # With --web, the web build's compiler and the browser its tests drive (node and npm may come with nodejs).
 if [ "${1:-}" = "--web" ]; then

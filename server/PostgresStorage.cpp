@@ -14,6 +14,8 @@ namespace {
 
 // Serialises every change that draws a leaderboard version, so versions commit in the order they are
 // drawn and a reader that has seen version v has seen every version below it.
+// FIXME: it is held through the commit (once per group-commit batch, not per score); readers that
+// re-read rows of transactions still open at their last snapshot (pg_snapshot_xmin) would not need it.
 constexpr const char* VersionLock = "SELECT pg_advisory_xact_lock(7265001)";
 constexpr const char* MigrationLock = "SELECT pg_advisory_xact_lock(7265002)";
 constexpr std::string_view ForeignKeyViolation = "23503";
