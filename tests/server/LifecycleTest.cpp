@@ -58,6 +58,7 @@ TEST_P(ServerTest, AnsweredBatchedWritesSurviveAKill) {
     Start({"--write-batch-delay-ms", "5", "--quiet"});
     constexpr int writers = 8;
     std::vector<Account> accounts;
+    accounts.reserve(writers);
     for (int i = 0; i < writers; ++i) {
         accounts.push_back(MustRegister(*client, "writer" + std::to_string(i) + "@example.com"));
     }
