@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <future>
 
 namespace zeroin::server {
 
@@ -633,19 +634,9 @@ std::optional<Response> GameService::Event(const json& body, std::int64_t player
             return Error(413, "DATA_TOO_LARGE",
                          "\"DATA\" is larger than " + std::to_string(config.limits.maxDataBytes) + " bytes");
         }
-        if (!mayBlock) {
-            if (!later) {
-                throw NeedsWorker{};
-            }
-            BatchedWrite write{BatchedWrite::Kind::Save, playerId, NowMicros(), "", 0, key, text,
-                               config.keepDataVersions};
-            batcher.Submit(std::move(write), [reply = *later](std::optional<WriteOutcome> outcome) {
-                reply(WriteAnswer(outcome));
-            });
-            return std::nullopt;
-        }
-        storage.SaveData(playerId, key, text, NowMicros(), config.keepDataVersions);
-        return Json(200, {{"scriptData", json::object()}});
+        return Write(BatchedWrite{BatchedWrite::Kind::Save, playerId, NowMicros(), "", 0, key, text,
+                                  config.keepDataVersions},
+                     mayBlock, later);
     }
     const auto found = scoreEvents.find(eventKey);
     if (found == scoreEvents.end()) {
@@ -660,21 +651,27 @@ std::optional<Response> GameService::Event(const json& body, std::int64_t player
         stored && !RanksBefore(RankKey{score, now, playerId}, *stored)) {
         return Json(200, {{"scriptData", {{"newBest", false}}}});
     }
-    if (!mayBlock) {
-        if (!later) {
-            throw NeedsWorker{};
-        }
-        BatchedWrite write{BatchedWrite::Kind::Score, playerId, now, board.ShortCode(), score, "", "", 0};
+    return Write(BatchedWrite{BatchedWrite::Kind::Score, playerId, now, board.ShortCode(), score, "", "", 0},
+                 mayBlock, later);
+}
+
+std::optional<Response> GameService::Write(BatchedWrite write, bool mayBlock, const Reply* later) {
+    if (later) {
         batcher.Submit(std::move(write), [reply = *later](std::optional<WriteOutcome> outcome) {
             reply(WriteAnswer(outcome));
         });
         return std::nullopt;
     }
-    const bool best = storage.SubmitScore(board.ShortCode(), playerId, score, now);
-    if (best) {
-        board.CatchUp();
+    if (!mayBlock) {
+        throw NeedsWorker{};
     }
-    return Json(200, {{"scriptData", {{"newBest", best}}}});
+    // A worker waits for the batch too: with every score and save written by the one committer, no two
+    // write transactions of this process wait for each other's lock.
+    std::promise<std::optional<WriteOutcome>> committed;
+    auto outcome = committed.get_future();
+    batcher.Submit(std::move(write),
+                   [&committed](std::optional<WriteOutcome> result) { committed.set_value(result); });
+    return WriteAnswer(outcome.get());
 }
 
 Leaderboard* GameService::Board(const std::string& shortCode) {

@@ -91,6 +91,8 @@ private:
     Response SignOut(const Request& request);
     Response DeleteAccount(const Request& request);
     std::optional<Response> Event(const json& body, std::int64_t playerId, bool mayBlock, const Reply* later);
+    // Through the group commit: answered later when there is a later, else waited for.
+    std::optional<Response> Write(BatchedWrite write, bool mayBlock, const Reply* later);
     Response TopEntries(const json& body);
     Response PlayerEntries(const json& body, std::int64_t playerId);
 
