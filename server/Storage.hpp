@@ -159,6 +159,8 @@ public:
     // deleted fails alone; the outcomes in the writes' order. Throws StorageError when the transaction
     // cannot commit, and then none of them happened.
     virtual std::vector<WriteOutcome> WriteBatch(const std::vector<BatchedWrite>& writes) = 0;
+    // How many write transactions are worth running at once: one where writers exclude each other.
+    virtual std::size_t ConcurrentWriters() const = 0;
     // Changes with a version above the given one, oldest first, with the players' profiles.
     virtual std::vector<ScoreChange> ScoreChangesSince(const std::string& board, std::int64_t version) = 0;
     // Rows of the board that rank before the given key.

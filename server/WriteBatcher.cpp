@@ -10,8 +10,11 @@ WriteBatcher::WriteBatcher(Storage& storage, std::size_t maxWrites, std::chrono:
       maxWrites(maxWrites),
       maxDelay(maxDelay),
       afterCommit(std::move(afterCommit)),
-      log(log),
-      committer([this] { Run(); }) {}
+      log(log) {
+    for (std::size_t i = 0; i < storage.ConcurrentWriters(); ++i) {
+        committers.emplace_back([this] { Run(); });
+    }
+}
 
 WriteBatcher::~WriteBatcher() {
     {
@@ -19,22 +22,22 @@ WriteBatcher::~WriteBatcher() {
         stopping = true;
     }
     arrived.notify_all();
-    committer.join();
+    for (auto& committer : committers) {
+        committer.join();
+    }
 }
 
 void WriteBatcher::Submit(BatchedWrite write, Done done) {
     {
         const std::lock_guard lock(mutex);
         queue.push_back(Pending{std::move(write), std::move(done)});
-        ++submitted;
     }
     arrived.notify_one();
 }
 
 void WriteBatcher::Flush() {
     std::unique_lock lock(mutex);
-    const auto target = submitted;
-    answered.wait(lock, [&] { return completed >= target; });
+    answered.wait(lock, [this] { return queue.empty() && committing == 0; });
 }
 
 void WriteBatcher::Run() {
@@ -51,10 +54,14 @@ void WriteBatcher::Run() {
             batch.push_back(std::move(queue.front()));
             queue.pop_front();
         }
+        if (batch.empty()) {
+            continue; // another committer took them while this one gathered
+        }
+        committing += batch.size();
         lock.unlock();
         Commit(batch);
         lock.lock();
-        completed += batch.size();
+        committing -= batch.size();
         answered.notify_all();
     }
 }

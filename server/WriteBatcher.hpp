@@ -16,8 +16,9 @@
 namespace zeroin::server {
 
 // Group commit: writes handed in from any thread are committed together, at most maxWrites in one
-// transaction. A batch opens when its first write arrives and closes when it is full or maxDelay later;
-// writes that arrive while a batch commits gather for the next. Each write is answered on the batcher's
+// transaction, by as many committer threads as the storage runs writers at once. A batch opens when its
+// first write arrives and closes when it is full or maxDelay later; writes that arrive while batches
+// commit gather for the next. Each write is answered on the batcher's
 // thread, only after its transaction committed, so an answered write is durable.
 class WriteBatcher {
 public:
@@ -35,7 +36,7 @@ public:
     WriteBatcher& operator=(const WriteBatcher&) = delete;
 
     void Submit(BatchedWrite write, Done done);
-    // Returns once every write submitted before the call has been answered.
+    // Returns once every write submitted has been answered (call it when no more come).
     void Flush();
 
 private:
@@ -56,10 +57,10 @@ private:
     std::condition_variable arrived;
     std::condition_variable answered;
     std::deque<Pending> queue;
-    std::uint64_t submitted = 0;
-    std::uint64_t completed = 0;
+    // Writes taken from the queue and not answered yet.
+    std::size_t committing = 0;
     bool stopping = false;
-    std::thread committer;
+    std::vector<std::thread> committers;
 };
 
 } // namespace zeroin::server

@@ -82,7 +82,7 @@ start_server "$database"
 stop_server
 sessions=$((2 * readers))
 if [ "$kind" = postgres ]; then
-    psql -q -v ON_ERROR_STOP=1 "$database" <<SQL
+    psql -q -v ON_ERROR_STOP=1 "$database" >/dev/null <<SQL
 SELECT setseed(0.5);
 INSERT INTO accounts(id, email, password_hash, display_name, created_at)
     SELECT i, 'p' || i || '@bench.example', 'x', 'Player ' || i, 0 FROM generate_series(1, $players) i;
