@@ -25,6 +25,8 @@ public:
         Exec("PRAGMA journal_mode=WAL");
         Exec("PRAGMA synchronous=NORMAL");
         Exec("PRAGMA foreign_keys=ON");
+        // Checkpoints run on the storage's own thread, never inside a request's commit.
+        Exec("PRAGMA wal_autocheckpoint=0");
     }
     SqliteConnection(const SqliteConnection&) = delete;
     SqliteConnection& operator=(const SqliteConnection&) = delete;
@@ -150,9 +152,37 @@ std::int64_t NextVersion(SqliteConnection& c) {
 } // namespace
 
 SqliteStorage::SqliteStorage(std::string path)
-    : path(std::move(path)), pool([this] { return std::make_unique<SqliteConnection>(this->path); }) {}
+    : path(std::move(path)),
+      pool([this] { return std::make_unique<SqliteConnection>(this->path); }),
+      checkpointer([this] { Checkpoint(); }) {}
 
-SqliteStorage::~SqliteStorage() = default;
+SqliteStorage::~SqliteStorage() {
+    {
+        const std::lock_guard lock(checkpointMutex);
+        stopping = true;
+    }
+    checkpointWake.notify_all();
+    checkpointer.join();
+}
+
+void SqliteStorage::Checkpoint() {
+    // A passive checkpoint copies what no reader still needs and never blocks a writer; the log starts
+    // over from the front once one has copied everything.
+    std::unique_ptr<SqliteConnection> connection;
+    std::unique_lock lock(checkpointMutex);
+    while (!checkpointWake.wait_for(lock, CheckpointInterval, [this] { return stopping; })) {
+        lock.unlock();
+        try {
+            if (!connection) {
+                connection = std::make_unique<SqliteConnection>(path);
+            }
+            connection->Exec("PRAGMA wal_checkpoint(PASSIVE)");
+        } catch (const StorageError&) {
+            connection.reset(); // the file is away; the next round tries again
+        }
+        lock.lock();
+    }
+}
 
 void SqliteStorage::Migrate() {
     auto c = pool.Acquire();

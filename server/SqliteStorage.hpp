@@ -3,8 +3,11 @@
 #include "server/ConnectionPool.hpp"
 #include "server/Storage.hpp"
 
+#include <chrono>
+#include <condition_variable>
 #include <memory>
 #include <mutex>
+#include <thread>
 
 namespace zeroin::server {
 
@@ -48,10 +51,19 @@ public:
                              std::int64_t playerId) override;
 
 private:
+    static constexpr std::chrono::milliseconds CheckpointInterval{200};
+
+    void Checkpoint();
+
     std::string path;
     ConnectionPool<SqliteConnection> pool;
     std::mutex watcherMutex;
     std::unique_ptr<SqliteConnection> watcher;
+    std::mutex checkpointMutex;
+    std::condition_variable checkpointWake;
+    bool stopping = false;
+    // Last: it uses the members above.
+    std::thread checkpointer;
 };
 
 // A consistent copy of a live database (SQLite's online backup), written beside the target and renamed
