@@ -2,7 +2,7 @@
 # Installs the Debian packages that are missing for one role:
 #   install-deps.sh --game        what building and playing the game needs, nothing more
 #   install-deps.sh               everything the tests need: the game, the server, the tools and the checks
-#   install-deps.sh --benchmarks  that, plus the load generator and the web server the HTTP benchmarks use
+#   install-deps.sh --benchmarks  that, plus the load generator, and the web server and Redis the HTTP benchmarks compare with
 #   install-deps.sh --web         that, plus what the web build and its browser tests need
 # Nothing installed here is started: no system-wide database cluster or web server comes up.
 set -euo pipefail
@@ -24,7 +24,7 @@ tests=(
 case "${1:-}" in
 --game) packages=("${game[@]}") ;;
 "") packages=("${game[@]}" "${tests[@]}") ;;
---benchmarks) packages=("${game[@]}" "${tests[@]}" wrk nginx) ;;
+--benchmarks) packages=("${game[@]}" "${tests[@]}" wrk nginx redis-server) ;;
 # The web build's compiler and the browser its tests drive (node and npm may come with nodejs).
 --web)
     packages=("${game[@]}" "${tests[@]}" emscripten chromium nodejs)

@@ -45,6 +45,17 @@ struct ServerConfig {
     std::size_t maxConnectionsPerClient = 100;
 
     double sessionTtlSeconds = 30.0 * 24 * 3600;
+    // Sessions kept in memory (0: every signed-in request reads its session from the database).
+    std::size_t sessionCacheEntries = 1000000;
+    // How often the sign-outs and deletions other processes record are looked for: the longest a
+    // revoked token still works on another process.
+    double revocationPollMilliseconds = 100;
+    // How often the leaderboards look for other processes' score changes.
+    double boardRefreshMilliseconds = 2;
+    // Group commit: scores and saves of cached sessions are committed together, at most this many in
+    // one transaction, a batch closing this long after its first write.
+    std::size_t writeBatchMaxWrites = 256;
+    double writeBatchDelayMilliseconds = 1;
 
     // Failed sign-ins counted over a sliding window; reaching the count locks for the duration.
     int lockoutFailuresPerAddress = 5;

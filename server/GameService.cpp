@@ -2,8 +2,11 @@
 
 #include "protocol/EmailRule.hpp"
 #include "server/BodyParser.hpp"
+#include "server/Clock.hpp"
 
+#include <algorithm>
 #include <chrono>
+#include <future>
 
 namespace zeroin::server {
 
@@ -14,11 +17,12 @@ using nlohmann::json;
 constexpr const char* SaveEvent = "SAVEJSONDATA_PLAYER";
 constexpr const char* LoadEvent = "LOADJSONDATA_PLAYER";
 
-std::int64_t NowMicros() {
-    return std::chrono::duration_cast<std::chrono::microseconds>(
-               std::chrono::system_clock::now().time_since_epoch())
-        .count();
-}
+// A revocation is recorded just before its transaction commits, by its process's clock: polls look this
+// far back, which covers slow commits and clocks of several machines that disagree by less.
+constexpr std::int64_t RevocationSlackMicros = 5LL * 1000000;
+// Bodies larger than this are parsed on a worker, not on a network thread.
+constexpr std::size_t InMemoryBodyBytes = 4096;
+constexpr auto RefreshErrorLogInterval = std::chrono::seconds(10);
 
 std::int64_t Micros(double seconds) {
     return static_cast<std::int64_t>(seconds * 1e6);
@@ -113,6 +117,27 @@ std::string ErrorCodeOf(const Response& response) {
     return "";
 }
 
+Response NotSignedIn() {
+    return Error(401, "NOT_SIGNED_IN", "this request needs a valid, unexpired session token");
+}
+
+// The answer to a write of the group commit; its failure was logged by the batcher.
+Response WriteAnswer(std::optional<WriteOutcome> outcome) {
+    if (!outcome) {
+        return Error(500, "INTERNAL", "the server could not complete the request; nothing was changed");
+    }
+    switch (*outcome) {
+    case WriteOutcome::AccountGone:
+        return NotSignedIn();
+    case WriteOutcome::Saved:
+        return Json(200, {{"scriptData", json::object()}});
+    case WriteOutcome::NewBest:
+    case WriteOutcome::NotBest:
+        break;
+    }
+    return Json(200, {{"scriptData", {{"newBest", *outcome == WriteOutcome::NewBest}}}});
+}
+
 } // namespace
 
 GameService::GameService(const ServerConfig& config, Storage& storage, Log& log, Metrics& metrics)
@@ -121,14 +146,87 @@ GameService::GameService(const ServerConfig& config, Storage& storage, Log& log,
       log(log),
       metrics(metrics),
       attemptIds(std::random_device{}()),
-      authLimiter(config.authRatePerSecond, config.authBurst) {
+      authLimiter(config.authRatePerSecond, config.authBurst),
+      sessions(config.sessionCacheEntries),
+      batcher(
+          storage, config.writeBatchMaxWrites,
+          std::chrono::microseconds(static_cast<std::int64_t>(config.writeBatchDelayMilliseconds * 1000)),
+          [this](const auto& writes, const auto& outcomes) { AfterCommit(writes, outcomes); }, log) {
     for (const auto& board : config.leaderboards) {
-        auto leaderboard = std::make_unique<Leaderboard>(board.shortCode, storage);
+        auto leaderboard = std::make_unique<Leaderboard>(
+            board.shortCode, storage, static_cast<std::size_t>(config.limits.maxEntryCount));
         leaderboard->CatchUp();
         scoreEvents[board.scoreEvent] = leaderboard.get();
         boards[board.shortCode] = std::move(leaderboard);
     }
     PurgeNowAndThen(NowMicros());
+    refresher = std::thread([this] { Refresh(); });
+}
+
+GameService::~GameService() {
+    {
+        const std::lock_guard lock(refreshMutex);
+        stopping = true;
+    }
+    refreshWake.notify_all();
+    refresher.join();
+}
+
+void GameService::Refresh() {
+    std::optional<std::int64_t> lastMark;
+    std::int64_t revokedSince = NowMicros();
+    auto nextRevocationPoll = std::chrono::steady_clock::now();
+    auto lastErrorLog = std::chrono::steady_clock::time_point{};
+    const auto interval = std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+        std::chrono::duration<double, std::milli>(config.boardRefreshMilliseconds));
+    std::unique_lock lock(refreshMutex);
+    while (!refreshWake.wait_for(lock, interval, [this] { return stopping; })) {
+        lock.unlock();
+        try {
+            RefreshOnce(lastMark, revokedSince, nextRevocationPoll);
+        } catch (const std::exception& e) {
+            // The database is away: reads go on from memory, and the next round tries again.
+            const auto now = std::chrono::steady_clock::now();
+            if (now - lastErrorLog >= RefreshErrorLogInterval) {
+                lastErrorLog = now;
+                log.Error("refresh", {{"what", e.what()}, {"note", "logged at most every 10 s"}});
+            }
+        }
+        lock.lock();
+    }
+}
+
+void GameService::RefreshOnce(std::optional<std::int64_t>& lastMark, std::int64_t& revokedSince,
+                              std::chrono::steady_clock::time_point& nextRevocationPoll) {
+    // The mark is read before the changes, so a commit between the two is caught now or next round.
+    const auto mark = storage.ChangeMark();
+    if (!mark || mark != lastMark) {
+        for (auto& [code, board] : boards) {
+            board->CatchUp();
+        }
+        lastMark = mark;
+    }
+    if (std::chrono::steady_clock::now() < nextRevocationPoll) {
+        return;
+    }
+    const auto started = NowMicros();
+    for (const auto& revocation : storage.RevocationsSince(revokedSince - RevocationSlackMicros)) {
+        auto key = std::make_tuple(revocation.at, revocation.tokenHash, revocation.playerId);
+        if (!appliedRevocations.insert(std::move(key)).second) {
+            continue; // seen in an earlier poll of the overlapping window
+        }
+        if (revocation.tokenHash.empty()) {
+            sessions.ForgetPlayer(revocation.playerId);
+        } else {
+            sessions.Forget(revocation.tokenHash);
+        }
+    }
+    revokedSince = started;
+    std::erase_if(appliedRevocations,
+                  [&](const auto& key) { return std::get<0>(key) <= revokedSince - RevocationSlackMicros; });
+    nextRevocationPoll = std::chrono::steady_clock::now() +
+                         std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                             std::chrono::duration<double, std::milli>(config.revocationPollMilliseconds));
 }
 
 std::string GameService::StoredAddress(const std::string& userName) {
@@ -159,10 +257,51 @@ std::string GameService::RouteLabel(const std::string& path) {
 }
 
 Response GameService::Handle(const Request& request) {
-    const auto started = std::chrono::steady_clock::now();
-    Response response;
+    return *Run(request, true, nullptr);
+}
+
+bool GameService::HandleWithoutBlocking(const Request& request, const Reply& reply) {
     try {
-        response = Dispatch(request);
+        if (auto response = Run(request, false, &reply)) {
+            reply(std::move(*response));
+        }
+        return true;
+    } catch (const NeedsWorker&) {
+        return false;
+    }
+}
+
+void GameService::FlushWrites() {
+    batcher.Flush();
+}
+
+void GameService::AfterCommit(const std::vector<BatchedWrite>& writes,
+                              const std::vector<WriteOutcome>& outcomes) {
+    // The writers' next reads see their new bests: the boards they reached catch up before the answers.
+    std::set<Leaderboard*> reached;
+    for (std::size_t i = 0; i < writes.size(); ++i) {
+        if (outcomes[i] == WriteOutcome::NewBest) {
+            reached.insert(Board(writes[i].board));
+        }
+    }
+    for (Leaderboard* board : reached) {
+        board->CatchUp();
+    }
+}
+
+std::optional<Response> GameService::Run(const Request& request, bool mayBlock, const Reply* later) {
+    const auto started = std::chrono::steady_clock::now();
+    Reply finishing;
+    if (later) {
+        finishing = [this, method = request.method, path = request.path, client = request.clientAddress,
+                     started, reply = *later](Response response) {
+            Record(method, path, client, started, response);
+            reply(std::move(response));
+        };
+    }
+    std::optional<Response> response;
+    try {
+        response = Dispatch(request, mayBlock, later ? &finishing : nullptr);
     } catch (const FieldError& e) {
         response = Error(400, "BAD_FIELD", "\"" + e.field + "\" must be " + e.expected, {{"field", e.field}});
     } catch (const AccountGone&) {
@@ -171,24 +310,31 @@ Response GameService::Handle(const Request& request) {
         log.Error("internal", {{"route", RouteLabel(request.path)}, {"what", e.what()}});
         response = Error(500, "INTERNAL", "the server could not complete the request; nothing was changed");
     }
+    if (response) {
+        Record(request.method, request.path, request.clientAddress, started, *response);
+    }
+    return response;
+}
+
+void GameService::Record(const std::string& method, const std::string& path, const std::string& client,
+                         std::chrono::steady_clock::time_point started, const Response& response) {
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-    const auto route = RouteLabel(request.path);
+    const auto route = RouteLabel(path);
     metrics.Record(route, response.status, seconds);
-    if (route != "/health" && route != "/ready" && route != "/metrics") {
-        json line = {{"method", request.method},
+    if (log.Enabled() && route != "/health" && route != "/ready" && route != "/metrics") {
+        json line = {{"method", method},
                      {"route", route},
                      {"status", response.status},
                      {"ms", seconds * 1000},
-                     {"client", request.clientAddress}};
+                     {"client", client}};
         if (auto code = ErrorCodeOf(response); !code.empty()) {
             line["error"] = code;
         }
         log.Info("request", std::move(line));
     }
-    return response;
 }
 
-Response GameService::Dispatch(const Request& request) {
+std::optional<Response> GameService::Dispatch(const Request& request, bool mayBlock, const Reply* later) {
     const auto route = RouteLabel(request.path);
     if (route == "other") {
         return Error(404, "NOT_FOUND", "no such request: " + RouteLabel(request.path));
@@ -201,12 +347,20 @@ Response GameService::Dispatch(const Request& request) {
             return Json(200, {{"status", "ok"}});
         }
         if (route == "/ready") {
+            if (!mayBlock) {
+                throw NeedsWorker{};
+            }
             return Ready();
         }
         return Response{200, metrics.Render(), "text/plain; version=0.0.4", {}};
     }
     if (request.method != "POST") {
         return Error(405, "METHOD_NOT_ALLOWED", route + " takes POST");
+    }
+    const bool readsMemory =
+        route == "/v1/leaderboard/top" || route == "/v1/leaderboard/player" || route == "/v1/event";
+    if (!mayBlock && (!readsMemory || request.body.size() > InMemoryBodyBytes)) {
+        throw NeedsWorker{};
     }
     if (route == "/v1/signout") {
         return SignOut(request);
@@ -227,12 +381,12 @@ Response GameService::Dispatch(const Request& request) {
     if (route == "/v1/leaderboard/top") {
         return TopEntries(parsed.value);
     }
-    const auto player = SessionPlayer(request);
+    const auto player = SessionPlayer(request, mayBlock);
     if (!player) {
         return Error(401, "NOT_SIGNED_IN", "this request needs a valid, unexpired session token");
     }
     if (route == "/v1/event") {
-        return Event(parsed.value, *player);
+        return Event(parsed.value, *player, mayBlock, later);
     }
     return PlayerEntries(parsed.value, *player);
 }
@@ -249,12 +403,26 @@ std::optional<std::string> GameService::BearerToken(const Request& request) cons
     return token;
 }
 
-std::optional<std::int64_t> GameService::SessionPlayer(const Request& request) {
+std::optional<std::int64_t> GameService::SessionPlayer(const Request& request, bool mayBlock) {
     const auto token = BearerToken(request);
     if (!token) {
         return std::nullopt;
     }
-    return storage.SessionPlayer(Credentials::HashToken(*token), NowMicros());
+    const auto hash = Credentials::HashToken(*token);
+    const auto now = NowMicros();
+    if (const auto cached = sessions.Find(hash, now)) {
+        return cached;
+    }
+    if (!mayBlock) {
+        throw NeedsWorker{};
+    }
+    const auto generation = sessions.Generation();
+    const auto session = storage.FindSession(hash, now);
+    if (!session) {
+        return std::nullopt;
+    }
+    sessions.Put(hash, session->playerId, session->expiresAt, generation);
+    return session->playerId;
 }
 
 Response GameService::SignedIn(const AccountRecord& account) {
@@ -262,7 +430,10 @@ Response GameService::SignedIn(const AccountRecord& account) {
     const auto now = NowMicros();
     PurgeNowAndThen(now);
     const auto expiresAt = now + Micros(config.sessionTtlSeconds);
-    storage.CreateSession(Credentials::HashToken(token), account.id, expiresAt);
+    const auto hash = Credentials::HashToken(token);
+    const auto generation = sessions.Generation();
+    storage.CreateSession(hash, account.id, expiresAt);
+    sessions.Put(hash, account.id, expiresAt, generation);
     return Json(200, {{"playerId", std::to_string(account.id)},
                       {"displayName", account.displayName},
                       {"authToken", token},
@@ -401,16 +572,21 @@ Response GameService::SignOut(const Request& request) {
     if (!token) {
         return Error(401, "NOT_SIGNED_IN", "sign-out needs the session token");
     }
-    storage.DeleteSession(Credentials::HashToken(*token));
+    // Forgotten after the database: a lookup that read the session before the deletion cannot put it
+    // back (see SessionCache::Generation).
+    const auto hash = Credentials::HashToken(*token);
+    storage.DeleteSession(hash, NowMicros());
+    sessions.Forget(hash);
     return Json(200, json::object());
 }
 
 Response GameService::DeleteAccount(const Request& request) {
-    const auto player = SessionPlayer(request);
+    const auto player = SessionPlayer(request, true);
     if (!player) {
         return Error(401, "NOT_SIGNED_IN", "this request needs a valid, unexpired session token");
     }
-    storage.DeleteAccount(*player);
+    storage.DeleteAccount(*player, NowMicros());
+    sessions.ForgetPlayer(*player);
     for (auto& [code, board] : boards) {
         board->CatchUp();
     }
@@ -418,7 +594,8 @@ Response GameService::DeleteAccount(const Request& request) {
     return Json(200, {{"deleted", true}});
 }
 
-Response GameService::Event(const json& body, std::int64_t playerId) {
+std::optional<Response> GameService::Event(const json& body, std::int64_t playerId, bool mayBlock,
+                                           const Reply* later) {
     const auto& eventKey = StringField(body, "eventKey");
     json attributes = json::object();
     if (body.contains("attributes")) {
@@ -439,6 +616,9 @@ Response GameService::Event(const json& body, std::int64_t playerId) {
                              " bytes and no U+0000");
         }
         if (eventKey == LoadEvent) {
+            if (!mayBlock) {
+                throw NeedsWorker{};
+            }
             json scriptData = json::object();
             if (const auto stored = storage.LoadData(playerId, key)) {
                 scriptData[key] = json::parse(*stored);
@@ -454,19 +634,44 @@ Response GameService::Event(const json& body, std::int64_t playerId) {
             return Error(413, "DATA_TOO_LARGE",
                          "\"DATA\" is larger than " + std::to_string(config.limits.maxDataBytes) + " bytes");
         }
-        storage.SaveData(playerId, key, text, NowMicros(), config.keepDataVersions);
-        return Json(200, {{"scriptData", json::object()}});
+        return Write(BatchedWrite{BatchedWrite::Kind::Save, playerId, NowMicros(), "", 0, key, text,
+                                  config.keepDataVersions},
+                     mayBlock, later);
     }
     const auto found = scoreEvents.find(eventKey);
     if (found == scoreEvents.end()) {
         return Error(400, "UNKNOWN_EVENT", "no event is configured with this code", {{"eventKey", eventKey}});
     }
     const auto score = IntegerField(attributes, "SCORE");
-    const bool best = storage.SubmitScore(found->second->ShortCode(), playerId, score, NowMicros());
-    if (best) {
-        found->second->CatchUp();
+    Leaderboard& board = *found->second;
+    const auto now = NowMicros();
+    // The board holds every committed row of this process and, within the refresh interval, of the
+    // others; a score that does not beat the row there cannot beat the stored one.
+    if (const auto stored = board.KeyOf(playerId);
+        stored && !RanksBefore(RankKey{score, now, playerId}, *stored)) {
+        return Json(200, {{"scriptData", {{"newBest", false}}}});
     }
-    return Json(200, {{"scriptData", {{"newBest", best}}}});
+    return Write(BatchedWrite{BatchedWrite::Kind::Score, playerId, now, board.ShortCode(), score, "", "", 0},
+                 mayBlock, later);
+}
+
+std::optional<Response> GameService::Write(BatchedWrite write, bool mayBlock, const Reply* later) {
+    if (later) {
+        batcher.Submit(std::move(write), [reply = *later](std::optional<WriteOutcome> outcome) {
+            reply(WriteAnswer(outcome));
+        });
+        return std::nullopt;
+    }
+    if (!mayBlock) {
+        throw NeedsWorker{};
+    }
+    // A worker waits for the batch too: with every score and save written by the one committer, no two
+    // write transactions of this process wait for each other's lock.
+    std::promise<std::optional<WriteOutcome>> committed;
+    auto outcome = committed.get_future();
+    batcher.Submit(std::move(write),
+                   [&committed](std::optional<WriteOutcome> result) { committed.set_value(result); });
+    return WriteAnswer(outcome.get());
 }
 
 Leaderboard* GameService::Board(const std::string& shortCode) {
@@ -487,30 +692,20 @@ Response GameService::TopEntries(const json& body) {
                      "\"entryCount\" must be from 1 to " + std::to_string(config.limits.maxEntryCount),
                      {{"leaderboardShortCode", code}});
     }
-    const auto rows = board->Top(static_cast<std::size_t>(count));
-    std::vector<std::int64_t> ids;
-    ids.reserve(rows.size());
-    for (const auto& row : rows) {
-        ids.push_back(row.key.playerId);
-    }
-    std::map<std::int64_t, Profile> profiles;
-    for (auto& profile : storage.Profiles(ids)) {
-        profiles.emplace(profile.id, std::move(profile));
-    }
-    json data = json::array();
-    for (const auto& row : rows) {
-        auto profile = profiles.find(row.key.playerId);
-        if (profile == profiles.end()) {
-            continue; // deleted between the rank read and the name read
+    // The rows are kept rendered; the reply is the first of them in the shape Json() gives (members in
+    // name order).
+    const auto rendered = board->RenderedTop();
+    const auto rows = std::min(static_cast<std::size_t>(count), rendered->size());
+    std::string text = "{\"data\":[";
+    for (std::size_t i = 0; i < rows; ++i) {
+        if (i > 0) {
+            text.push_back(',');
         }
-        data.push_back({{"rank", row.rank},
-                        {"SCORE", row.key.score},
-                        {"userName", profile->second.displayName},
-                        {"userId", std::to_string(row.key.playerId)},
-                        {"city", profile->second.city},
-                        {"country", profile->second.country}});
+        text += (*rendered)[i];
     }
-    return Json(200, {{"leaderboardShortCode", code}, {"data", data}});
+    text +=
+        "],\"leaderboardShortCode\":" + json(code).dump(-1, ' ', false, json::error_handler_t::replace) + "}";
+    return Response{200, std::move(text), "application/json", {}};
 }
 
 Response GameService::PlayerEntries(const json& body, std::int64_t playerId) {
@@ -536,25 +731,17 @@ Response GameService::PlayerEntries(const json& body, std::int64_t playerId) {
         wanted.push_back(board);
     }
     json data = json::object();
-    std::optional<Profile> profile;
     for (Leaderboard* board : wanted) {
         const auto entry = board->EntryOf(playerId);
         if (!entry) {
             continue;
         }
-        if (!profile) {
-            auto profiles = storage.Profiles({playerId});
-            if (profiles.empty()) {
-                break;
-            }
-            profile = profiles.front();
-        }
         data[board->ShortCode()] = {{"rank", entry->rank},
                                     {"SCORE", entry->key.score},
-                                    {"userName", profile->displayName},
+                                    {"userName", entry->displayName},
                                     {"userId", std::to_string(playerId)},
-                                    {"city", profile->city},
-                                    {"country", profile->country}};
+                                    {"city", entry->city},
+                                    {"country", entry->country}};
     }
     return Json(200, {{"data", data}});
 }

@@ -6,16 +6,24 @@
 #include "server/Log.hpp"
 #include "server/Metrics.hpp"
 #include "server/RateLimiter.hpp"
+#include "server/SessionCache.hpp"
 #include "server/Storage.hpp"
+#include "server/WriteBatcher.hpp"
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <random>
+#include <set>
 #include <string>
+#include <thread>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -36,14 +44,28 @@ struct Response {
     std::vector<std::pair<std::string, std::string>> headers;
 };
 
-// Every request of the protocol, independent of the transport. Thread-safe; blocking (storage and
-// password hashing), so the network threads hand requests to workers.
+// Every request of the protocol, independent of the transport. Thread-safe. Handle() may block (storage
+// and password hashing), so the network threads hand requests to workers; HandleWithoutBlocking() never
+// does: it answers from memory what memory can (health, the leaderboards, signed-in reads whose session
+// is cached, a score that is not a new best) and hands scores and saves of cached sessions to the group
+// commit, which answers them once committed.
 class GameService {
 public:
-    // The storage must be migrated already; the leaderboards are rebuilt from it here.
+    // The storage must be migrated already; the leaderboards are rebuilt from it here, and a refresher
+    // thread keeps them and the session cache up with other processes' writes.
     GameService(const ServerConfig& config, Storage& storage, Log& log, Metrics& metrics);
+    ~GameService();
+    GameService(const GameService&) = delete;
+    GameService& operator=(const GameService&) = delete;
+
+    using Reply = std::function<void(Response)>;
 
     Response Handle(const Request& request);
+    // False when the request needs a worker (and then reply is not called). Otherwise reply gets the
+    // answer: at once, or from the group commit's thread.
+    bool HandleWithoutBlocking(const Request& request, const Reply& reply);
+    // Returns once every write handed to the group commit so far has been answered.
+    void FlushWrites();
 
     // A known route's path, or "other": bounded label values for the metrics.
     static std::string RouteLabel(const std::string& path);
@@ -54,22 +76,35 @@ public:
 private:
     using json = nlohmann::json;
 
-    Response Dispatch(const Request& request);
+    // Thrown where a request handled in memory would block.
+    struct NeedsWorker {};
+
+    // Nothing when the answer goes to later instead (a batched write).
+    std::optional<Response> Run(const Request& request, bool mayBlock, const Reply* later);
+    std::optional<Response> Dispatch(const Request& request, bool mayBlock, const Reply* later);
+    void Record(const std::string& method, const std::string& path, const std::string& client,
+                std::chrono::steady_clock::time_point started, const Response& response);
+    void AfterCommit(const std::vector<BatchedWrite>& writes, const std::vector<WriteOutcome>& outcomes);
     Response Authenticate(const json& body, const std::string& client);
     Response Register(const json& body, const std::string& client);
     Response Ready();
     Response SignOut(const Request& request);
     Response DeleteAccount(const Request& request);
-    Response Event(const json& body, std::int64_t playerId);
+    std::optional<Response> Event(const json& body, std::int64_t playerId, bool mayBlock, const Reply* later);
+    // Through the group commit: answered later when there is a later, else waited for.
+    std::optional<Response> Write(BatchedWrite write, bool mayBlock, const Reply* later);
     Response TopEntries(const json& body);
     Response PlayerEntries(const json& body, std::int64_t playerId);
 
     std::optional<std::string> BearerToken(const Request& request) const;
-    std::optional<std::int64_t> SessionPlayer(const Request& request);
+    std::optional<std::int64_t> SessionPlayer(const Request& request, bool mayBlock);
     Response SignedIn(const AccountRecord& account);
     Leaderboard* Board(const std::string& shortCode);
     std::int64_t NewAttemptId();
     void PurgeNowAndThen(std::int64_t now);
+    void Refresh();
+    void RefreshOnce(std::optional<std::int64_t>& lastMark, std::int64_t& revokedSince,
+                     std::chrono::steady_clock::time_point& nextRevocationPoll);
 
     const ServerConfig& config;
     Storage& storage;
@@ -82,6 +117,16 @@ private:
     RateLimiter authLimiter;
     std::map<std::string, std::unique_ptr<Leaderboard>> boards;
     std::map<std::string, Leaderboard*> scoreEvents;
+    SessionCache sessions;
+    // Revocations already applied from the window the polls overlap in (time, token hash, player).
+    std::set<std::tuple<std::int64_t, std::string, std::int64_t>> appliedRevocations;
+
+    std::mutex refreshMutex;
+    std::condition_variable refreshWake;
+    bool stopping = false;
+    std::thread refresher;
+    // Last: it answers its queued writes as it goes, and those touch the boards.
+    WriteBatcher batcher;
 };
 
 } // namespace zeroin::server

@@ -210,6 +210,21 @@ private:
         busy = true;
         auto origin = std::string(message[http::field::origin]);
         auto encodings = std::string(message[http::field::accept_encoding]);
+        const auto& web = context.web;
+        // What memory answers is answered here, on the network thread: only blocking work takes the
+        // hop to a worker and back.
+        if (!web.MayHandle({request.method, request.path, origin, encodings})) {
+            // The reply may come from the group commit's thread: it goes back through the strand.
+            const auto reply = [self = this->shared_from_this(), origin](Response response) {
+                self->context.web.AllowOrigin(origin, response);
+                asio::post(self->stream.get_executor(), [self, response = std::move(response)]() mutable {
+                    self->Send(std::move(response));
+                });
+            };
+            if (context.service.HandleWithoutBlocking(request, reply)) {
+                return;
+            }
+        }
         // Sockets stay untouched on the worker; the reply goes back through this session's strand.
         asio::post(context.workers, [self = this->shared_from_this(), request = std::move(request),
                                      origin = std::move(origin), encodings = std::move(encodings)] {
@@ -455,6 +470,9 @@ void HttpServer::Run() {
         thread.join();
     }
     workers.join();
+    // Writes still in the group commit are committed and answered (into the stopped context) before the
+    // sessions go.
+    service.FlushWrites();
 }
 
 } // namespace zeroin::server

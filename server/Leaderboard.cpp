@@ -1,55 +1,106 @@
 #include "server/Leaderboard.hpp"
 
+#include <nlohmann/json.hpp>
+
 namespace zeroin::server {
 
-Leaderboard::Leaderboard(std::string shortCode, Storage& storage)
-    : shortCode(std::move(shortCode)), storage(storage) {}
+Leaderboard::Leaderboard(std::string shortCode, Storage& storage, std::size_t renderedRows)
+    : shortCode(std::move(shortCode)), storage(storage), renderedRows(renderedRows) {}
+
+bool Leaderboard::InRenderedRange(const RankKey& key) const {
+    return index.CountBefore(key) < renderedRows;
+}
 
 void Leaderboard::Apply(const ScoreChange& change) {
     auto found = rows.find(change.playerId);
     if (found != rows.end()) {
-        index.Erase(found->second);
+        if (rendered && InRenderedRange(found->second.key)) {
+            rendered.reset();
+        }
+        index.Erase(found->second.key);
         rows.erase(found);
     }
     if (!change.removed) {
         const RankKey key{change.score, change.reachedAt, change.playerId};
+        if (rendered && InRenderedRange(key)) {
+            rendered.reset();
+        }
         index.Insert(key);
-        rows.emplace(change.playerId, key);
+        rows.emplace(change.playerId, Row{key, change.displayName, change.city, change.country});
     }
     version = change.version;
 }
 
 void Leaderboard::CatchUp() {
-    // Holding the lock across the query keeps changes applied in version order.
-    std::lock_guard lock(mutex);
-    for (const auto& change : storage.ScoreChangesSince(shortCode, version)) {
-        Apply(change);
+    std::int64_t from = 0;
+    {
+        const std::lock_guard lock(mutex);
+        from = version;
+    }
+    const auto changes = storage.ScoreChangesSince(shortCode, from);
+    const std::lock_guard lock(mutex);
+    // Versions commit in the order they are drawn, so a concurrent catch-up that applied a later version
+    // has applied every change below it as well.
+    for (const auto& change : changes) {
+        if (change.version > version) {
+            Apply(change);
+        }
     }
 }
 
 std::vector<RankedRow> Leaderboard::Top(std::size_t n) {
-    CatchUp();
-    std::lock_guard lock(mutex);
+    const std::lock_guard lock(mutex);
     std::vector<RankedRow> out;
     std::int64_t rank = 0;
     for (const auto& key : index.Top(n)) {
-        out.push_back(RankedRow{++rank, key});
+        const auto& row = rows.at(key.playerId);
+        out.push_back(RankedRow{++rank, key, row.displayName, row.city, row.country});
     }
     return out;
 }
 
 std::optional<RankedRow> Leaderboard::EntryOf(std::int64_t playerId) {
-    CatchUp();
-    std::lock_guard lock(mutex);
+    const std::lock_guard lock(mutex);
     auto found = rows.find(playerId);
     if (found == rows.end()) {
         return std::nullopt;
     }
-    return RankedRow{static_cast<std::int64_t>(index.CountBefore(found->second)) + 1, found->second};
+    const auto& row = found->second;
+    return RankedRow{static_cast<std::int64_t>(index.CountBefore(row.key)) + 1, row.key, row.displayName,
+                     row.city, row.country};
+}
+
+std::optional<RankKey> Leaderboard::KeyOf(std::int64_t playerId) {
+    const std::lock_guard lock(mutex);
+    auto found = rows.find(playerId);
+    if (found == rows.end()) {
+        return std::nullopt;
+    }
+    return found->second.key;
+}
+
+std::shared_ptr<const std::vector<std::string>> Leaderboard::RenderedTop() {
+    const std::lock_guard lock(mutex);
+    if (!rendered) {
+        auto texts = std::make_shared<std::vector<std::string>>();
+        std::int64_t rank = 0;
+        for (const auto& key : index.Top(renderedRows)) {
+            const auto& row = rows.at(key.playerId);
+            const nlohmann::json entry = {{"rank", ++rank},
+                                          {"SCORE", key.score},
+                                          {"userName", row.displayName},
+                                          {"userId", std::to_string(key.playerId)},
+                                          {"city", row.city},
+                                          {"country", row.country}};
+            texts->push_back(entry.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
+        }
+        rendered = std::move(texts);
+    }
+    return rendered;
 }
 
 std::size_t Leaderboard::Size() {
-    std::lock_guard lock(mutex);
+    const std::lock_guard lock(mutex);
     return index.Size();
 }
 

@@ -4,6 +4,7 @@
 #include "server/Storage.hpp"
 
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -15,32 +16,52 @@ namespace zeroin::server {
 struct RankedRow {
     std::int64_t rank = 0;
     RankKey key;
+    std::string displayName;
+    std::string city;
+    std::string country;
 };
 
-// The in-memory ranks of one leaderboard, derived from the database. Every read first applies the
-// changes the database accepted since the last one, from this process or any other, so ranks are
-// never behind a write that has committed.
+// The in-memory ranks of one leaderboard with each ranked player's profile, derived from the database.
+// Reads never touch the database: CatchUp() applies the changes it accepted since the last catch-up,
+// from this process or any other, and the service calls it after each of its own writes and on a short
+// timer for the writes of other processes.
 class Leaderboard {
 public:
-    Leaderboard(std::string shortCode, Storage& storage);
+    // The first renderedRows rows are kept rendered as reply JSON until a change reaches them.
+    Leaderboard(std::string shortCode, Storage& storage, std::size_t renderedRows = 100);
 
     const std::string& ShortCode() const { return shortCode; }
 
-    // Brings the index up to the database.
+    // Brings the index up to the database. The query runs outside the lock, so reads go on meanwhile.
     void CatchUp();
     std::vector<RankedRow> Top(std::size_t n);
     std::optional<RankedRow> EntryOf(std::int64_t playerId);
+    // The player's row key, without computing the rank.
+    std::optional<RankKey> KeyOf(std::int64_t playerId);
+    // The first rows as the top query's JSON objects, in rank order (at most renderedRows of them).
+    std::shared_ptr<const std::vector<std::string>> RenderedTop();
     std::size_t Size();
 
 private:
+    struct Row {
+        RankKey key;
+        std::string displayName;
+        std::string city;
+        std::string country;
+    };
+
     void Apply(const ScoreChange& change);
+    bool InRenderedRange(const RankKey& key) const;
 
     std::string shortCode;
     Storage& storage;
+    const std::size_t renderedRows;
     std::mutex mutex;
     RankIndex index;
-    std::unordered_map<std::int64_t, RankKey> rows;
+    std::unordered_map<std::int64_t, Row> rows;
     std::int64_t version = 0;
+    // Nothing when a change reached the rendered rows since they were rendered.
+    std::shared_ptr<const std::vector<std::string>> rendered;
 };
 
 } // namespace zeroin::server

@@ -20,6 +20,8 @@ public:
         Write("error", event, std::move(fields));
     }
     void SetEnabled(bool on) { enabled = on; }
+    // Whether info lines are written: build a line only then.
+    bool Enabled() const { return enabled; }
 
 private:
     bool enabled;

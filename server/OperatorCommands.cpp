@@ -1,5 +1,6 @@
 #include "server/OperatorCommands.hpp"
 
+#include "server/Clock.hpp"
 #include "server/Config.hpp"
 #include "server/GameService.hpp"
 #include "server/SqliteStorage.hpp"
@@ -127,7 +128,7 @@ int RunOperatorCommand(const std::vector<std::string>& args) {
             std::cerr << "zeroin-server: no player " << player << "\n";
             return 1;
         }
-        storage->DeleteAccount(player);
+        storage->DeleteAccount(player, NowMicros());
         std::cout << "deleted player " << player << " with everything stored for it\n";
         return 0;
     }

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <libpq-fe.h>
 #include <string>
+#include <unordered_map>
 
 namespace zeroin::server {
 
@@ -13,6 +14,8 @@ namespace {
 
 // Serialises every change that draws a leaderboard version, so versions commit in the order they are
 // drawn and a reader that has seen version v has seen every version below it.
+// FIXME: it is held through the commit (once per group-commit batch, not per score); readers that
+// re-read rows of transactions still open at their last snapshot (pg_snapshot_xmin) would not need it.
 constexpr const char* VersionLock = "SELECT pg_advisory_xact_lock(7265001)";
 constexpr const char* MigrationLock = "SELECT pg_advisory_xact_lock(7265002)";
 constexpr std::string_view ForeignKeyViolation = "23503";
@@ -52,7 +55,8 @@ public:
 
     void Exec(const char* sql) { Check(PQexec(connection, sql)); }
 
-    // Every value travels as a text parameter, never inside the statement.
+    // Every value travels as a text parameter, never inside the statement. Each statement is parsed and
+    // planned once per connection (prepared under a name of its own), then only executed.
     Result Query(const char* sql, const std::vector<std::string>& values = {}) {
         std::vector<const char*> pointers;
         pointers.reserve(values.size());
@@ -63,8 +67,9 @@ public:
             }
             pointers.push_back(value.c_str());
         }
-        return Check(PQexecParams(connection, sql, static_cast<int>(values.size()), nullptr, pointers.data(),
-                                  nullptr, nullptr, 0));
+        const auto& name = Prepared(sql);
+        return Check(PQexecPrepared(connection, name.c_str(), static_cast<int>(values.size()),
+                                    pointers.data(), nullptr, nullptr, 0));
     }
 
     template <typename Fn> auto InTransaction(Fn&& fn) {
@@ -87,6 +92,16 @@ public:
     }
 
 private:
+    const std::string& Prepared(const char* sql) {
+        auto found = prepared.find(sql);
+        if (found != prepared.end()) {
+            return found->second;
+        }
+        auto name = "zeroin_" + std::to_string(prepared.size());
+        Check(PQprepare(connection, name.c_str(), sql, 0, nullptr));
+        return prepared.emplace(sql, std::move(name)).first->second;
+    }
+
     Result Check(PGresult* raw) {
         Result result(raw);
         const auto status = PQresultStatus(raw);
@@ -102,6 +117,8 @@ private:
     }
 
     PGconn* connection;
+    // Statement text to the name it was prepared under on this connection.
+    std::unordered_map<std::string, std::string> prepared;
 };
 
 namespace {
@@ -211,7 +228,7 @@ std::vector<Profile> PostgresStorage::Profiles(const std::vector<std::int64_t>& 
     });
 }
 
-void PostgresStorage::DeleteAccount(std::int64_t playerId) {
+void PostgresStorage::DeleteAccount(std::int64_t playerId, std::int64_t now) {
     WithConnection(pool, [&](PostgresConnection& c) {
         c.InTransaction([&] {
             c.Query(VersionLock);
@@ -219,6 +236,7 @@ void PostgresStorage::DeleteAccount(std::int64_t playerId) {
                     "SELECT nextval('score_version'), board, player_id FROM scores WHERE player_id = $1",
                     {S(playerId)});
             c.Query("DELETE FROM accounts WHERE id = $1", {S(playerId)});
+            c.Query("INSERT INTO session_revocations(at, player_id) VALUES($1, $2)", {S(now), S(playerId)});
         });
     });
 }
@@ -231,33 +249,105 @@ void PostgresStorage::CreateSession(const std::string& tokenHash, std::int64_t p
     });
 }
 
-std::optional<std::int64_t> PostgresStorage::SessionPlayer(const std::string& tokenHash, std::int64_t now) {
-    return WithConnection(pool, [&](PostgresConnection& c) -> std::optional<std::int64_t> {
-        const auto r = c.Query("SELECT player_id FROM sessions WHERE token_hash = $1 AND expires_at > $2",
-                               {tokenHash, S(now)});
+std::optional<SessionRecord> PostgresStorage::FindSession(const std::string& tokenHash, std::int64_t now) {
+    return WithConnection(pool, [&](PostgresConnection& c) -> std::optional<SessionRecord> {
+        const auto r =
+            c.Query("SELECT player_id, expires_at FROM sessions WHERE token_hash = $1 AND expires_at > $2",
+                    {tokenHash, S(now)});
         if (r.Rows() == 0) {
             return std::nullopt;
         }
-        return r.Int(0, 0);
+        return SessionRecord{r.Int(0, 0), r.Int(0, 1)};
     });
 }
 
-void PostgresStorage::DeleteSession(const std::string& tokenHash) {
+void PostgresStorage::DeleteSession(const std::string& tokenHash, std::int64_t now) {
     WithConnection(pool, [&](PostgresConnection& c) {
-        c.Query("DELETE FROM sessions WHERE token_hash = $1", {tokenHash});
+        c.Query("WITH gone AS (DELETE FROM sessions WHERE token_hash = $1) "
+                "INSERT INTO session_revocations(at, token_hash) VALUES($2, $1)",
+                {tokenHash, S(now)});
     });
 }
+
+std::vector<Revocation> PostgresStorage::RevocationsSince(std::int64_t since) {
+    return WithConnection(pool, [&](PostgresConnection& c) {
+        const auto r = c.Query("SELECT at, COALESCE(token_hash, ''), COALESCE(player_id, 0) "
+                               "FROM session_revocations WHERE at > $1",
+                               {S(since)});
+        std::vector<Revocation> revocations;
+        revocations.reserve(static_cast<std::size_t>(r.Rows()));
+        for (int i = 0; i < r.Rows(); ++i) {
+            revocations.push_back(Revocation{r.Int(i, 0), r.Text(i, 1), r.Int(i, 2)});
+        }
+        return revocations;
+    });
+}
+
+namespace {
+
+void SaveDataIn(PostgresConnection& c, std::int64_t playerId, const std::string& key, const std::string& data,
+                std::int64_t now, int keepVersions) {
+    c.Query("INSERT INTO player_data(player_id, key, data, saved_at) VALUES($1, $2, $3, $4)",
+            {S(playerId), key, data, S(now)});
+    c.Query("DELETE FROM player_data WHERE player_id = $1 AND key = $2 AND id NOT IN "
+            "(SELECT id FROM player_data WHERE player_id = $1 AND key = $2 ORDER BY id DESC LIMIT $3)",
+            {S(playerId), key, S(keepVersions)});
+}
+
+// Needs the version lock held by the transaction.
+bool SubmitScoreIn(PostgresConnection& c, const std::string& board, std::int64_t playerId, std::int64_t score,
+                   std::int64_t now) {
+    const auto r = c.Query("SELECT score, reached_at FROM scores WHERE board = $1 AND player_id = $2",
+                           {board, S(playerId)});
+    const RankKey offered{score, now, playerId};
+    if (r.Rows() > 0 && !RanksBefore(offered, RankKey{r.Int(0, 0), r.Int(0, 1), playerId})) {
+        return false;
+    }
+    c.Query("INSERT INTO scores(board, player_id, score, reached_at, version) "
+            "VALUES($1, $2, $3, $4, nextval('score_version')) "
+            "ON CONFLICT(board, player_id) DO UPDATE SET score = excluded.score, "
+            "reached_at = excluded.reached_at, version = excluded.version",
+            {board, S(playerId), S(score), S(now)});
+    return true;
+}
+
+} // namespace
 
 void PostgresStorage::SaveData(std::int64_t playerId, const std::string& key, const std::string& data,
                                std::int64_t now, int keepVersions) {
     WithConnection(pool, [&](PostgresConnection& c) {
-        c.InTransaction([&] {
-            c.Query("INSERT INTO player_data(player_id, key, data, saved_at) VALUES($1, $2, $3, $4)",
-                    {S(playerId), key, data, S(now)});
-            c.Query(
-                "DELETE FROM player_data WHERE player_id = $1 AND key = $2 AND id NOT IN "
-                "(SELECT id FROM player_data WHERE player_id = $1 AND key = $2 ORDER BY id DESC LIMIT $3)",
-                {S(playerId), key, S(keepVersions)});
+        c.InTransaction([&] { SaveDataIn(c, playerId, key, data, now, keepVersions); });
+    });
+}
+
+std::vector<WriteOutcome> PostgresStorage::WriteBatch(const std::vector<BatchedWrite>& writes) {
+    return WithConnection(pool, [&](PostgresConnection& c) {
+        return c.InTransaction([&] {
+            // One hold of the version lock for the whole batch, not one per score.
+            if (std::any_of(writes.begin(), writes.end(),
+                            [](const auto& w) { return w.kind == BatchedWrite::Kind::Score; })) {
+                c.Query(VersionLock);
+            }
+            std::vector<WriteOutcome> outcomes;
+            outcomes.reserve(writes.size());
+            for (const auto& write : writes) {
+                c.Exec("SAVEPOINT write");
+                try {
+                    if (write.kind == BatchedWrite::Kind::Save) {
+                        SaveDataIn(c, write.playerId, write.key, write.data, write.now, write.keepVersions);
+                        outcomes.push_back(WriteOutcome::Saved);
+                    } else {
+                        const bool best =
+                            SubmitScoreIn(c, write.board, write.playerId, write.score, write.now);
+                        outcomes.push_back(best ? WriteOutcome::NewBest : WriteOutcome::NotBest);
+                    }
+                } catch (const AccountGone&) {
+                    c.Exec("ROLLBACK TO SAVEPOINT write");
+                    outcomes.push_back(WriteOutcome::AccountGone);
+                }
+                c.Exec("RELEASE SAVEPOINT write");
+            }
+            return outcomes;
         });
     });
 }
@@ -371,7 +461,14 @@ void PostgresStorage::PurgeExpired(std::int64_t now, std::int64_t window) {
         c.Query("DELETE FROM sessions WHERE expires_at <= $1", {S(now)});
         c.Query("DELETE FROM sign_in_locks WHERE locked_until <= $1", {S(now)});
         c.Query("DELETE FROM sign_in_checks WHERE at <= $1", {S(now - window)});
+        c.Query("DELETE FROM session_revocations WHERE at <= $1", {S(now - RevocationKeepMicros)});
     });
+}
+
+std::optional<std::int64_t> PostgresStorage::ChangeMark() {
+    // FIXME: LISTEN/NOTIFY would tell of other processes' commits without a query; until then the
+    // changes themselves are asked for.
+    return std::nullopt;
 }
 
 bool PostgresStorage::SubmitScore(const std::string& board, std::int64_t playerId, std::int64_t score,
@@ -379,18 +476,7 @@ bool PostgresStorage::SubmitScore(const std::string& board, std::int64_t playerI
     return WithConnection(pool, [&](PostgresConnection& c) {
         return c.InTransaction([&] {
             c.Query(VersionLock);
-            const auto r = c.Query("SELECT score, reached_at FROM scores WHERE board = $1 AND player_id = $2",
-                                   {board, S(playerId)});
-            const RankKey offered{score, now, playerId};
-            if (r.Rows() > 0 && !RanksBefore(offered, RankKey{r.Int(0, 0), r.Int(0, 1), playerId})) {
-                return false;
-            }
-            c.Query("INSERT INTO scores(board, player_id, score, reached_at, version) "
-                    "VALUES($1, $2, $3, $4, nextval('score_version')) "
-                    "ON CONFLICT(board, player_id) DO UPDATE SET score = excluded.score, "
-                    "reached_at = excluded.reached_at, version = excluded.version",
-                    {board, S(playerId), S(score), S(now)});
-            return true;
+            return SubmitScoreIn(c, board, playerId, score, now);
         });
     });
 }
@@ -398,15 +484,16 @@ bool PostgresStorage::SubmitScore(const std::string& board, std::int64_t playerI
 std::vector<ScoreChange> PostgresStorage::ScoreChangesSince(const std::string& board, std::int64_t version) {
     return WithConnection(pool, [&](PostgresConnection& c) {
         const auto r = c.Query(
-            "SELECT version, player_id, 0, score, reached_at FROM scores WHERE board = $1 AND version > $2 "
-            "UNION ALL SELECT version, player_id, 1, 0, 0 FROM score_removals "
+            "SELECT s.version, s.player_id, 0, s.score, s.reached_at, a.display_name, a.city, a.country "
+            "FROM scores s JOIN accounts a ON a.id = s.player_id WHERE s.board = $1 AND s.version > $2 "
+            "UNION ALL SELECT version, player_id, 1, 0, 0, '', '', '' FROM score_removals "
             "WHERE board = $1 AND version > $2 ORDER BY 1",
             {board, S(version)});
         std::vector<ScoreChange> changes;
         changes.reserve(static_cast<std::size_t>(r.Rows()));
         for (int i = 0; i < r.Rows(); ++i) {
-            changes.push_back(
-                ScoreChange{r.Int(i, 0), r.Int(i, 1), r.Int(i, 2) != 0, r.Int(i, 3), r.Int(i, 4)});
+            changes.push_back(ScoreChange{r.Int(i, 0), r.Int(i, 1), r.Int(i, 2) != 0, r.Int(i, 3),
+                                          r.Int(i, 4), r.Text(i, 5), r.Text(i, 6), r.Text(i, 7)});
         }
         return changes;
     });

@@ -18,10 +18,11 @@ public:
                                               const std::string& displayName, std::int64_t now) override;
     std::optional<AccountRecord> FindAccountByEmail(const std::string& email) override;
     std::vector<Profile> Profiles(const std::vector<std::int64_t>& ids) override;
-    void DeleteAccount(std::int64_t playerId) override;
+    void DeleteAccount(std::int64_t playerId, std::int64_t now) override;
     void CreateSession(const std::string& tokenHash, std::int64_t playerId, std::int64_t expiresAt) override;
-    std::optional<std::int64_t> SessionPlayer(const std::string& tokenHash, std::int64_t now) override;
-    void DeleteSession(const std::string& tokenHash) override;
+    std::optional<SessionRecord> FindSession(const std::string& tokenHash, std::int64_t now) override;
+    void DeleteSession(const std::string& tokenHash, std::int64_t now) override;
+    std::vector<Revocation> RevocationsSince(std::int64_t since) override;
     void SaveData(std::int64_t playerId, const std::string& key, const std::string& data, std::int64_t now,
                   int keepVersions) override;
     std::optional<std::string> LoadData(std::int64_t playerId, const std::string& key) override;
@@ -36,6 +37,10 @@ public:
     void PurgeExpired(std::int64_t now, std::int64_t window) override;
     bool SubmitScore(const std::string& board, std::int64_t playerId, std::int64_t score,
                      std::int64_t now) override;
+    std::vector<WriteOutcome> WriteBatch(const std::vector<BatchedWrite>& writes) override;
+    // Commits overlap their WAL flushes (saves fully; score batches queue for the version lock).
+    std::size_t ConcurrentWriters() const override { return 4; }
+    std::optional<std::int64_t> ChangeMark() override;
     std::vector<ScoreChange> ScoreChangesSince(const std::string& board, std::int64_t version) override;
     std::int64_t CountBetter(const std::string& board, std::int64_t score, std::int64_t reachedAt,
                              std::int64_t playerId) override;

@@ -53,6 +53,16 @@ CREATE INDEX sign_in_checks_attempt ON sign_in_checks(attempt);
 CREATE TABLE sign_in_locks(subject TEXT PRIMARY KEY, locked_until INTEGER NOT NULL);
 CREATE INDEX sessions_expiry ON sessions(expires_at);
 )sql",
+        // Revocations let every process drop ended sessions from its cache; the ranks live in memory,
+        // so no index orders the scores.
+        R"sql(
+CREATE TABLE session_revocations(
+    at INTEGER NOT NULL,
+    token_hash TEXT,
+    player_id INTEGER);
+CREATE INDEX session_revocations_at ON session_revocations(at);
+DROP INDEX scores_order;
+)sql",
     };
     return migrations;
 }
@@ -106,6 +116,14 @@ CREATE INDEX sign_in_checks_subject ON sign_in_checks(subject, at);
 CREATE INDEX sign_in_checks_attempt ON sign_in_checks(attempt);
 CREATE TABLE sign_in_locks(subject TEXT PRIMARY KEY, locked_until BIGINT NOT NULL);
 CREATE INDEX sessions_expiry ON sessions(expires_at);
+)sql",
+        R"sql(
+CREATE TABLE session_revocations(
+    at BIGINT NOT NULL,
+    token_hash TEXT,
+    player_id BIGINT);
+CREATE INDEX session_revocations_at ON session_revocations(at);
+DROP INDEX scores_order;
 )sql",
     };
     return migrations;

@@ -25,6 +25,8 @@ public:
         Exec("PRAGMA journal_mode=WAL");
         Exec("PRAGMA synchronous=NORMAL");
         Exec("PRAGMA foreign_keys=ON");
+        // Checkpoints run on the storage's own thread, never inside a request's commit.
+        Exec("PRAGMA wal_autocheckpoint=0");
     }
     SqliteConnection(const SqliteConnection&) = delete;
     SqliteConnection& operator=(const SqliteConnection&) = delete;
@@ -150,9 +152,37 @@ std::int64_t NextVersion(SqliteConnection& c) {
 } // namespace
 
 SqliteStorage::SqliteStorage(std::string path)
-    : path(std::move(path)), pool([this] { return std::make_unique<SqliteConnection>(this->path); }) {}
+    : path(std::move(path)),
+      pool([this] { return std::make_unique<SqliteConnection>(this->path); }),
+      checkpointer([this] { Checkpoint(); }) {}
 
-SqliteStorage::~SqliteStorage() = default;
+SqliteStorage::~SqliteStorage() {
+    {
+        const std::lock_guard lock(checkpointMutex);
+        stopping = true;
+    }
+    checkpointWake.notify_all();
+    checkpointer.join();
+}
+
+void SqliteStorage::Checkpoint() {
+    // A passive checkpoint copies what no reader still needs and never blocks a writer; the log starts
+    // over from the front once one has copied everything.
+    std::unique_ptr<SqliteConnection> connection;
+    std::unique_lock lock(checkpointMutex);
+    while (!checkpointWake.wait_for(lock, CheckpointInterval, [this] { return stopping; })) {
+        lock.unlock();
+        try {
+            if (!connection) {
+                connection = std::make_unique<SqliteConnection>(path);
+            }
+            connection->Exec("PRAGMA wal_checkpoint(PASSIVE)");
+        } catch (const StorageError&) {
+            connection.reset(); // the file is away; the next round tries again
+        }
+        lock.lock();
+    }
+}
 
 void SqliteStorage::Migrate() {
     auto c = pool.Acquire();
@@ -204,7 +234,7 @@ std::vector<Profile> SqliteStorage::Profiles(const std::vector<std::int64_t>& id
     return profiles;
 }
 
-void SqliteStorage::DeleteAccount(std::int64_t playerId) {
+void SqliteStorage::DeleteAccount(std::int64_t playerId, std::int64_t now) {
     auto c = pool.Acquire();
     InTransaction(*c, [&] {
         std::vector<std::string> boards;
@@ -215,6 +245,7 @@ void SqliteStorage::DeleteAccount(std::int64_t playerId) {
                    {NextVersion(*c), board, playerId});
         }
         c->Run("DELETE FROM accounts WHERE id = ?", {playerId});
+        c->Run("INSERT INTO session_revocations(at, player_id) VALUES(?, ?)", {now, playerId});
     });
 }
 
@@ -225,28 +256,95 @@ void SqliteStorage::CreateSession(const std::string& tokenHash, std::int64_t pla
            {tokenHash, playerId, expiresAt});
 }
 
-std::optional<std::int64_t> SqliteStorage::SessionPlayer(const std::string& tokenHash, std::int64_t now) {
+std::optional<SessionRecord> SqliteStorage::FindSession(const std::string& tokenHash, std::int64_t now) {
     auto c = pool.Acquire();
-    std::optional<std::int64_t> player;
-    c->Query("SELECT player_id FROM sessions WHERE token_hash = ? AND expires_at > ?", {tokenHash, now},
-             [&](sqlite3_stmt* s) { player = sqlite3_column_int64(s, 0); });
-    return player;
+    std::optional<SessionRecord> session;
+    c->Query("SELECT player_id, expires_at FROM sessions WHERE token_hash = ? AND expires_at > ?",
+             {tokenHash, now}, [&](sqlite3_stmt* s) {
+                 session = SessionRecord{sqlite3_column_int64(s, 0), sqlite3_column_int64(s, 1)};
+             });
+    return session;
 }
 
-void SqliteStorage::DeleteSession(const std::string& tokenHash) {
+void SqliteStorage::DeleteSession(const std::string& tokenHash, std::int64_t now) {
     auto c = pool.Acquire();
-    c->Run("DELETE FROM sessions WHERE token_hash = ?", {tokenHash});
+    InTransaction(*c, [&] {
+        c->Run("DELETE FROM sessions WHERE token_hash = ?", {tokenHash});
+        c->Run("INSERT INTO session_revocations(at, token_hash) VALUES(?, ?)", {now, tokenHash});
+    });
 }
+
+std::vector<Revocation> SqliteStorage::RevocationsSince(std::int64_t since) {
+    auto c = pool.Acquire();
+    std::vector<Revocation> revocations;
+    c->Query("SELECT at, COALESCE(token_hash, ''), COALESCE(player_id, 0) FROM session_revocations "
+             "WHERE at > ?",
+             {since}, [&](sqlite3_stmt* s) {
+                 revocations.push_back(
+                     Revocation{sqlite3_column_int64(s, 0), Text(s, 1), sqlite3_column_int64(s, 2)});
+             });
+    return revocations;
+}
+
+namespace {
+
+void SaveDataIn(SqliteConnection& c, std::int64_t playerId, const std::string& key, const std::string& data,
+                std::int64_t now, int keepVersions) {
+    c.Run("INSERT INTO player_data(player_id, key, data, saved_at) VALUES(?, ?, ?, ?)",
+          {playerId, key, data, now});
+    c.Run("DELETE FROM player_data WHERE player_id = ? AND key = ? AND id NOT IN "
+          "(SELECT id FROM player_data WHERE player_id = ? AND key = ? ORDER BY id DESC LIMIT ?)",
+          {playerId, key, playerId, key, static_cast<std::int64_t>(keepVersions)});
+}
+
+bool SubmitScoreIn(SqliteConnection& c, const std::string& board, std::int64_t playerId, std::int64_t score,
+                   std::int64_t now) {
+    std::optional<RankKey> stored;
+    c.Query("SELECT score, reached_at FROM scores WHERE board = ? AND player_id = ?", {board, playerId},
+            [&](sqlite3_stmt* s) {
+                stored = RankKey{sqlite3_column_int64(s, 0), sqlite3_column_int64(s, 1), playerId};
+            });
+    const RankKey offered{score, now, playerId};
+    if (stored && !RanksBefore(offered, *stored)) {
+        return false;
+    }
+    c.Run("INSERT INTO scores(board, player_id, score, reached_at, version) VALUES(?, ?, ?, ?, ?) "
+          "ON CONFLICT(board, player_id) DO UPDATE SET score = excluded.score, "
+          "reached_at = excluded.reached_at, version = excluded.version",
+          {board, playerId, score, now, NextVersion(c)});
+    return true;
+}
+
+} // namespace
 
 void SqliteStorage::SaveData(std::int64_t playerId, const std::string& key, const std::string& data,
                              std::int64_t now, int keepVersions) {
     auto c = pool.Acquire();
-    InTransaction(*c, [&] {
-        c->Run("INSERT INTO player_data(player_id, key, data, saved_at) VALUES(?, ?, ?, ?)",
-               {playerId, key, data, now});
-        c->Run("DELETE FROM player_data WHERE player_id = ? AND key = ? AND id NOT IN "
-               "(SELECT id FROM player_data WHERE player_id = ? AND key = ? ORDER BY id DESC LIMIT ?)",
-               {playerId, key, playerId, key, static_cast<std::int64_t>(keepVersions)});
+    InTransaction(*c, [&] { SaveDataIn(*c, playerId, key, data, now, keepVersions); });
+}
+
+std::vector<WriteOutcome> SqliteStorage::WriteBatch(const std::vector<BatchedWrite>& writes) {
+    auto c = pool.Acquire();
+    return InTransaction(*c, [&] {
+        std::vector<WriteOutcome> outcomes;
+        outcomes.reserve(writes.size());
+        for (const auto& write : writes) {
+            c->Exec("SAVEPOINT write");
+            try {
+                if (write.kind == BatchedWrite::Kind::Save) {
+                    SaveDataIn(*c, write.playerId, write.key, write.data, write.now, write.keepVersions);
+                    outcomes.push_back(WriteOutcome::Saved);
+                } else {
+                    const bool best = SubmitScoreIn(*c, write.board, write.playerId, write.score, write.now);
+                    outcomes.push_back(best ? WriteOutcome::NewBest : WriteOutcome::NotBest);
+                }
+            } catch (const AccountGone&) {
+                c->Exec("ROLLBACK TO write");
+                outcomes.push_back(WriteOutcome::AccountGone);
+            }
+            c->Exec("RELEASE write");
+        }
+        return outcomes;
     });
 }
 
@@ -391,42 +489,41 @@ void SqliteStorage::PurgeExpired(std::int64_t now, std::int64_t window) {
         c->Run("DELETE FROM sessions WHERE expires_at <= ?", {now});
         c->Run("DELETE FROM sign_in_locks WHERE locked_until <= ?", {now});
         c->Run("DELETE FROM sign_in_checks WHERE at <= ?", {now - window});
+        c->Run("DELETE FROM session_revocations WHERE at <= ?", {now - RevocationKeepMicros});
     });
+}
+
+std::optional<std::int64_t> SqliteStorage::ChangeMark() {
+    // data_version changes when another connection commits, in this process or any other; the watcher
+    // connection never writes, so it sees every commit.
+    const std::lock_guard lock(watcherMutex);
+    if (!watcher) {
+        watcher = std::make_unique<SqliteConnection>(path);
+    }
+    std::int64_t mark = 0;
+    watcher->Query("PRAGMA data_version", {}, [&](sqlite3_stmt* s) { mark = sqlite3_column_int64(s, 0); });
+    return mark;
 }
 
 bool SqliteStorage::SubmitScore(const std::string& board, std::int64_t playerId, std::int64_t score,
                                 std::int64_t now) {
     auto c = pool.Acquire();
-    return InTransaction(*c, [&] {
-        std::optional<RankKey> stored;
-        c->Query("SELECT score, reached_at FROM scores WHERE board = ? AND player_id = ?", {board, playerId},
-                 [&](sqlite3_stmt* s) {
-                     stored = RankKey{sqlite3_column_int64(s, 0), sqlite3_column_int64(s, 1), playerId};
-                 });
-        const RankKey offered{score, now, playerId};
-        if (stored && !RanksBefore(offered, *stored)) {
-            return false;
-        }
-        c->Run("INSERT INTO scores(board, player_id, score, reached_at, version) VALUES(?, ?, ?, ?, ?) "
-               "ON CONFLICT(board, player_id) DO UPDATE SET score = excluded.score, "
-               "reached_at = excluded.reached_at, version = excluded.version",
-               {board, playerId, score, now, NextVersion(*c)});
-        return true;
-    });
+    return InTransaction(*c, [&] { return SubmitScoreIn(*c, board, playerId, score, now); });
 }
 
 std::vector<ScoreChange> SqliteStorage::ScoreChangesSince(const std::string& board, std::int64_t version) {
     auto c = pool.Acquire();
     std::vector<ScoreChange> changes;
-    c->Query(
-        "SELECT version, player_id, 0, score, reached_at FROM scores WHERE board = ? AND version > ? "
-        "UNION ALL SELECT version, player_id, 1, 0, 0 FROM score_removals WHERE board = ? AND version > ? "
-        "ORDER BY 1",
-        {board, version, board, version}, [&](sqlite3_stmt* s) {
-            changes.push_back(ScoreChange{sqlite3_column_int64(s, 0), sqlite3_column_int64(s, 1),
-                                          sqlite3_column_int64(s, 2) != 0, sqlite3_column_int64(s, 3),
-                                          sqlite3_column_int64(s, 4)});
-        });
+    c->Query("SELECT s.version, s.player_id, 0, s.score, s.reached_at, a.display_name, a.city, a.country "
+             "FROM scores s JOIN accounts a ON a.id = s.player_id WHERE s.board = ? AND s.version > ? "
+             "UNION ALL SELECT version, player_id, 1, 0, 0, '', '', '' FROM score_removals "
+             "WHERE board = ? AND version > ? ORDER BY 1",
+             {board, version, board, version}, [&](sqlite3_stmt* s) {
+                 changes.push_back(ScoreChange{sqlite3_column_int64(s, 0), sqlite3_column_int64(s, 1),
+                                               sqlite3_column_int64(s, 2) != 0, sqlite3_column_int64(s, 3),
+                                               sqlite3_column_int64(s, 4), Text(s, 5), Text(s, 6),
+                                               Text(s, 7)});
+             });
     return changes;
 }
 

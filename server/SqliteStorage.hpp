@@ -3,6 +3,12 @@
 #include "server/ConnectionPool.hpp"
 #include "server/Storage.hpp"
 
+#include <chrono>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <thread>
+
 namespace zeroin::server {
 
 class SqliteConnection;
@@ -18,10 +24,11 @@ public:
                                               const std::string& displayName, std::int64_t now) override;
     std::optional<AccountRecord> FindAccountByEmail(const std::string& email) override;
     std::vector<Profile> Profiles(const std::vector<std::int64_t>& ids) override;
-    void DeleteAccount(std::int64_t playerId) override;
+    void DeleteAccount(std::int64_t playerId, std::int64_t now) override;
     void CreateSession(const std::string& tokenHash, std::int64_t playerId, std::int64_t expiresAt) override;
-    std::optional<std::int64_t> SessionPlayer(const std::string& tokenHash, std::int64_t now) override;
-    void DeleteSession(const std::string& tokenHash) override;
+    std::optional<SessionRecord> FindSession(const std::string& tokenHash, std::int64_t now) override;
+    void DeleteSession(const std::string& tokenHash, std::int64_t now) override;
+    std::vector<Revocation> RevocationsSince(std::int64_t since) override;
     void SaveData(std::int64_t playerId, const std::string& key, const std::string& data, std::int64_t now,
                   int keepVersions) override;
     std::optional<std::string> LoadData(std::int64_t playerId, const std::string& key) override;
@@ -36,13 +43,27 @@ public:
     void PurgeExpired(std::int64_t now, std::int64_t window) override;
     bool SubmitScore(const std::string& board, std::int64_t playerId, std::int64_t score,
                      std::int64_t now) override;
+    std::vector<WriteOutcome> WriteBatch(const std::vector<BatchedWrite>& writes) override;
+    std::size_t ConcurrentWriters() const override { return 1; }
+    std::optional<std::int64_t> ChangeMark() override;
     std::vector<ScoreChange> ScoreChangesSince(const std::string& board, std::int64_t version) override;
     std::int64_t CountBetter(const std::string& board, std::int64_t score, std::int64_t reachedAt,
                              std::int64_t playerId) override;
 
 private:
+    static constexpr std::chrono::milliseconds CheckpointInterval{200};
+
+    void Checkpoint();
+
     std::string path;
     ConnectionPool<SqliteConnection> pool;
+    std::mutex watcherMutex;
+    std::unique_ptr<SqliteConnection> watcher;
+    std::mutex checkpointMutex;
+    std::condition_variable checkpointWake;
+    bool stopping = false;
+    // Last: it uses the members above.
+    std::thread checkpointer;
 };
 
 // A consistent copy of a live database (SQLite's online backup), written beside the target and renamed

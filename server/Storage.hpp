@@ -32,7 +32,41 @@ struct ScoreChange {
     bool removed = false;
     std::int64_t score = 0;
     std::int64_t reachedAt = 0;
+    // The player's profile, kept beside the rank so that reads need no query for it.
+    std::string displayName;
+    std::string city;
+    std::string country;
 };
+
+struct SessionRecord {
+    std::int64_t playerId = 0;
+    std::int64_t expiresAt = 0;
+};
+
+// A session ended by a sign-out (tokenHash) or by a deletion of its account (playerId), so that every
+// process drops it from its cache. `at` is when it was recorded, by the recording process's clock.
+struct Revocation {
+    std::int64_t at = 0;
+    std::string tokenHash;
+    std::int64_t playerId = 0;
+};
+
+// One write of a group commit: a score submission or a save.
+struct BatchedWrite {
+    enum class Kind { Score, Save };
+    Kind kind = Kind::Score;
+    std::int64_t playerId = 0;
+    std::int64_t now = 0;
+    // A score's board and score.
+    std::string board;
+    std::int64_t score = 0;
+    // A save's key, data and how many versions to keep.
+    std::string key;
+    std::string data;
+    int keepVersions = 0;
+};
+
+enum class WriteOutcome { Saved, NewBest, NotBest, AccountGone };
 
 struct SignInSubject {
     std::string name;
@@ -44,6 +78,9 @@ struct DataVersion {
     std::int64_t savedAt = 0;
     std::string data;
 };
+
+// How long a revocation is kept: far longer than any process takes to see it.
+constexpr std::int64_t RevocationKeepMicros = 3600LL * 1000000;
 
 // A database fault (connection lost, disk full): the request fails with an internal error.
 class StorageError : public std::runtime_error {
@@ -73,13 +110,17 @@ public:
                                                       const std::string& displayName, std::int64_t now) = 0;
     virtual std::optional<AccountRecord> FindAccountByEmail(const std::string& email) = 0;
     virtual std::vector<Profile> Profiles(const std::vector<std::int64_t>& ids) = 0;
-    // Removes the account and everything stored for it, and records its leaderboard removals.
-    virtual void DeleteAccount(std::int64_t playerId) = 0;
+    // Removes the account and everything stored for it, and records its leaderboard removals and the
+    // revocation of its sessions.
+    virtual void DeleteAccount(std::int64_t playerId, std::int64_t now) = 0;
 
     virtual void CreateSession(const std::string& tokenHash, std::int64_t playerId,
                                std::int64_t expiresAt) = 0;
-    virtual std::optional<std::int64_t> SessionPlayer(const std::string& tokenHash, std::int64_t now) = 0;
-    virtual void DeleteSession(const std::string& tokenHash) = 0;
+    virtual std::optional<SessionRecord> FindSession(const std::string& tokenHash, std::int64_t now) = 0;
+    // Deletes the session and records its revocation.
+    virtual void DeleteSession(const std::string& tokenHash, std::int64_t now) = 0;
+    // Revocations recorded after the given time (they are kept for an hour).
+    virtual std::vector<Revocation> RevocationsSince(std::int64_t since) = 0;
 
     // Adds a version and drops all but the newest keepVersions of that key.
     virtual void SaveData(std::int64_t playerId, const std::string& key, const std::string& data,
@@ -105,13 +146,22 @@ public:
     virtual void LiftLockout(const std::string& subject) = 0;
     // A round trip to the database; throws StorageError when it cannot be reached.
     virtual void Ping() = 0;
-    // Deletes expired sessions and lockout entries that no longer count.
+    // Deletes expired sessions, lockout entries that no longer count and revocations older than an hour.
     virtual void PurgeExpired(std::int64_t now, std::int64_t window) = 0;
 
     // Keeps the better of the stored row and (score, now); true when the new score became the row.
     virtual bool SubmitScore(const std::string& board, std::int64_t playerId, std::int64_t score,
                              std::int64_t now) = 0;
-    // Changes with a version above the given one, oldest first.
+    // A number that changes whenever anything commits to the database, read without touching its tables;
+    // nothing when the database offers none, and then changes have to be asked for.
+    virtual std::optional<std::int64_t> ChangeMark() = 0;
+    // Runs the writes in one transaction, each in a savepoint of its own, so that one whose account was
+    // deleted fails alone; the outcomes in the writes' order. Throws StorageError when the transaction
+    // cannot commit, and then none of them happened.
+    virtual std::vector<WriteOutcome> WriteBatch(const std::vector<BatchedWrite>& writes) = 0;
+    // How many write transactions are worth running at once: one where writers exclude each other.
+    virtual std::size_t ConcurrentWriters() const = 0;
+    // Changes with a version above the given one, oldest first, with the players' profiles.
     virtual std::vector<ScoreChange> ScoreChangesSince(const std::string& board, std::int64_t version) = 0;
     // Rows of the board that rank before the given key.
     virtual std::int64_t CountBetter(const std::string& board, std::int64_t score, std::int64_t reachedAt,

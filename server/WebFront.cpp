@@ -93,6 +93,14 @@ void WebFront::AllowOrigin(std::string_view origin, Response& response) const {
     }
 }
 
+bool WebFront::MayHandle(const Asked& asked) const {
+    if (asked.method == "OPTIONS" && !asked.origin.empty()) {
+        return true;
+    }
+    return root && (asked.method == "GET" || asked.method == "HEAD") && asked.path != "/health" &&
+           asked.path != "/metrics";
+}
+
 std::optional<Response> WebFront::Handle(const Asked& asked) const {
     if (asked.method == "OPTIONS" && !asked.origin.empty()) {
         Response response;

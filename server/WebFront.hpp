@@ -28,6 +28,9 @@ public:
     // requests that are the service's. Reads files: call it off the network threads.
     std::optional<Response> Handle(const Asked& asked) const;
 
+    // Whether Handle() may answer the request: when not, it is the service's.
+    bool MayHandle(const Asked& asked) const;
+
     // Lets an allowed origin read the reply.
     void AllowOrigin(std::string_view origin, Response& response) const;
 

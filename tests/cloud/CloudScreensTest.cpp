@@ -217,7 +217,8 @@ TEST_F(CloudScreens, AFailedQueryEndsTheLoadingWithTheNoConnectionPanel) {
     platform::UiInput::Back();
     Frames(20);
 
-    HideTable("scores", true);
+    // The server reads the ranks from memory; the signed-in player's query fails on its session.
+    HideTable("sessions", true);
     // Read before any frame runs: the failed replies may already be handled in the tap's own frame.
     platform::UiInput::Tap(platform::UiTree::ScreenRect(Object("Game/GameMenu/Leaderboards")).Center());
     ASSERT_EQ(game->GameState.Value(), GameStateType::Leaderboards);
@@ -226,7 +227,7 @@ TEST_F(CloudScreens, AFailedQueryEndsTheLoadingWithTheNoConnectionPanel) {
     EXPECT_TRUE(Active("Game/Leaderboards/RequiresInternet"));
     EXPECT_FALSE(Active("Game/Leaderboards/Entries"));
 
-    HideTable("scores", false);
+    HideTable("sessions", false);
     Tap("Game/Leaderboards/Back");
     OpenLeaderboards();
     ASSERT_TRUE(FramesUntil([&] { return Active("Game/Leaderboards/Entries"); }));

@@ -14,9 +14,11 @@ void LiveServer::StopServer() {
 }
 
 void LiveServer::StartServer() {
-    std::vector<std::string> args;
+    // Sessions are read from the database on every request, so that a hidden table (HideTable) fails
+    // every signed-in request; leaderboards are read from memory whatever the database does.
+    std::vector<std::string> args = {"--session-cache-entries", "0"};
     if (port != 0) {
-        args = {"--port", std::to_string(port)};
+        args.insert(args.end(), {"--port", std::to_string(port)});
     }
     server = std::make_unique<harness::ServerProcess>(database.Url(), args);
     port = server->Port();

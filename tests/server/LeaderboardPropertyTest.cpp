@@ -2,6 +2,7 @@
 #include "server/Leaderboard.hpp"
 #include "server/Storage.hpp"
 
+#include <algorithm>
 #include <atomic>
 #include <gtest/gtest.h>
 #include <random>
@@ -12,8 +13,9 @@ namespace {
 
 class LeaderboardProperty : public ::testing::TestWithParam<TestDatabase::Kind> {};
 
-// Many writers submit random scores at once, some through a second index as a second node would; afterwards
-// every player's rank in each index equals one plus the SQL count of better rows, and a rebuild agrees.
+// Many writers submit random scores at once, some through a second index as a second node would, while
+// the indexes catch up concurrently; afterwards every player's rank in each index equals one plus the SQL
+// count of better rows, a rebuild agrees, and each row carries its player's display name.
 TEST_P(LeaderboardProperty, EveryRankEqualsTheSqlCountOfBetterRows) {
     TestDatabase database(GetParam());
     auto storage = OpenStorage(database.Url());
@@ -24,7 +26,7 @@ TEST_P(LeaderboardProperty, EveryRankEqualsTheSqlCountOfBetterRows) {
         // Appended rather than chained with +, which g++ 12 misreads as an overlapping copy.
         std::string address = "p";
         address.append(std::to_string(i)).append("@example.com");
-        ids.push_back(*storage->CreateAccount(address, "x", "P", 0));
+        ids.push_back(*storage->CreateAccount(address, "x", "P" + std::to_string(i), 0));
     }
     Leaderboard nodeA("BOARD", *storage);
     Leaderboard nodeB("BOARD", *storage);
@@ -46,6 +48,7 @@ TEST_P(LeaderboardProperty, EveryRankEqualsTheSqlCountOfBetterRows) {
                     ++accepted;
                 }
                 Leaderboard& reader = w % 2 ? nodeA : nodeB;
+                reader.CatchUp();
                 (void)reader.EntryOf(player);
                 if (i % 10 == 0) {
                     (void)reader.Top(10);
@@ -57,6 +60,9 @@ TEST_P(LeaderboardProperty, EveryRankEqualsTheSqlCountOfBetterRows) {
         writer.join();
     }
     ASSERT_GT(accepted.load(), 0);
+    for (Leaderboard* board : {&nodeA, &nodeB, &other}) {
+        board->CatchUp();
+    }
     Leaderboard rebuilt("BOARD", *storage);
     rebuilt.CatchUp();
     int ranked = 0;
@@ -75,6 +81,9 @@ TEST_P(LeaderboardProperty, EveryRankEqualsTheSqlCountOfBetterRows) {
         EXPECT_EQ(b->rank, a->rank);
         EXPECT_EQ(r->rank, a->rank);
         EXPECT_EQ(r->key, a->key);
+        const auto index = std::find(ids.begin(), ids.end(), id) - ids.begin();
+        EXPECT_EQ(a->displayName, "P" + std::to_string(index));
+        EXPECT_EQ(b->displayName, a->displayName);
     }
     EXPECT_GT(ranked, players / 2);
     const auto top = nodeA.Top(static_cast<std::size_t>(players));
@@ -90,8 +99,10 @@ TEST_P(LeaderboardProperty, EveryRankEqualsTheSqlCountOfBetterRows) {
 
     // Deleting accounts removes their rows from every index that catches up.
     for (std::size_t i = 0; i < ids.size(); i += 3) {
-        storage->DeleteAccount(ids[i]);
+        storage->DeleteAccount(ids[i], 0);
     }
+    nodeA.CatchUp();
+    nodeB.CatchUp();
     for (const auto id : ids) {
         const auto a = nodeA.EntryOf(id);
         if (a) {

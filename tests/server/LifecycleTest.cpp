@@ -51,6 +51,65 @@ TEST(ServerLifecycle, RepeatedStartRequestStopCyclesExitCleanly) {
     }
 }
 
+// Scores and saves go through the group commit, many writers at once so that batches form; after a
+// kill -9 in the middle, every write that was answered is in the database, and none that was answered
+// as a new best is lost from the rebuilt board.
+TEST_P(ServerTest, AnsweredBatchedWritesSurviveAKill) {
+    Start({"--write-batch-delay-ms", "5", "--quiet"});
+    constexpr int writers = 8;
+    std::vector<Account> accounts;
+    accounts.reserve(writers);
+    for (int i = 0; i < writers; ++i) {
+        accounts.push_back(MustRegister(*client, "writer" + std::to_string(i) + "@example.com"));
+    }
+    std::vector<int> savedUpTo(writers, 0);
+    std::vector<int> scoredUpTo(writers, 0);
+    std::atomic<int> answered{0};
+    std::vector<std::thread> threads;
+    threads.reserve(writers);
+    for (int w = 0; w < writers; ++w) {
+        threads.emplace_back([&, w] {
+            Client own(server->Port());
+            try {
+                for (int n = 1;; ++n) {
+                    const auto saved = Event(own, accounts[w].token, "SAVEJSONDATA_PLAYER",
+                                             {{"KEY", "GameData"}, {"DATA", {{"n", n}}}});
+                    if (saved.status != 200) {
+                        return;
+                    }
+                    savedUpTo[w] = n;
+                    const auto scored = Event(own, accounts[w].token, ClassicEvent, {{"SCORE", n}});
+                    if (scored.status != 200 || scored.json["scriptData"]["newBest"] != true) {
+                        return;
+                    }
+                    scoredUpTo[w] = n;
+                    ++answered;
+                }
+            } catch (const std::exception&) {
+                // The server was killed under this writer.
+            }
+        });
+    }
+    while (answered < writers * 20) {
+        std::this_thread::sleep_for(1ms);
+    }
+    server->Signal(SIGKILL);
+    EXPECT_EQ(server->Wait(), 128 + SIGKILL);
+    for (auto& thread : threads) {
+        thread.join();
+    }
+
+    auto& c = Start();
+    for (int w = 0; w < writers; ++w) {
+        ASSERT_GT(scoredUpTo[w], 0) << "writer " << w;
+        const auto load = Event(c, accounts[w].token, "LOADJSONDATA_PLAYER", {{"KEY", "GameData"}});
+        ASSERT_EQ(load.status, 200) << load.body;
+        EXPECT_GE(load.json["scriptData"]["GameData"]["n"].get<int>(), savedUpTo[w]) << "writer " << w;
+        const auto entry = PlayerEntries(c, accounts[w].token, {Classic});
+        EXPECT_GE(entry.json["data"][Classic]["SCORE"].get<int>(), scoredUpTo[w]) << "writer " << w;
+    }
+}
+
 // Registrations running when SIGTERM arrives still get their reply; one that got none did not happen.
 TEST_P(ServerTest, SigtermLetsRunningRequestsAnswer) {
     Start({"--worker-threads", "4", "--drain-seconds", "30"});

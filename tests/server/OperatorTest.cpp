@@ -36,7 +36,10 @@ TEST_P(ServerTest, OperatorFindsUnlocksAndDeletesAPlayer) {
     EXPECT_EQ(SignIn(c, "ann@example.com", "correct horse").status, 200);
 
     Command({"delete-player", "--database", url, "--player", ann.playerId}, 0);
-    EXPECT_EQ(Event(c, ann.token, "LOADJSONDATA_PLAYER", {{"KEY", "GameData"}}).ErrorCode(), "NOT_SIGNED_IN");
+    // The command is another process: the server learns of the deletion within its revocation poll.
+    const auto load = [&] { return Event(c, ann.token, "LOADJSONDATA_PLAYER", {{"KEY", "GameData"}}); };
+    const auto refused = [](const Reply& reply) { return reply.ErrorCode() == "NOT_SIGNED_IN"; };
+    EXPECT_EQ(Eventually(load, refused, CrossProcessSeconds).ErrorCode(), "NOT_SIGNED_IN");
     Command({"delete-player", "--database", url, "--player", ann.playerId}, 1);
     Command({"delete-player", "--database", url}, 2);
 }

@@ -2,8 +2,10 @@
 
 #include "ServerHarness.hpp"
 
+#include <chrono>
 #include <gtest/gtest.h>
 #include <memory>
+#include <thread>
 
 namespace zeroin::server::testing {
 
@@ -11,6 +13,21 @@ inline constexpr const char* Classic = "LEADERBOARD_CLASSIC";
 inline constexpr const char* Survival = "LEADERBOARD_SURVIVAL";
 inline constexpr const char* ClassicEvent = "SUBMITSCORELEADERBOARD_CLASSIC";
 inline constexpr const char* SurvivalEvent = "SUBMITSCORELEADERBOARD_SURVIVAL";
+
+// Another process sees a sign-out or a deletion within its revocation poll (100 ms by default) and a
+// score within its board refresh (2 ms); tests allow this much, for machines loaded by sanitizers.
+inline constexpr double CrossProcessSeconds = 3.0;
+
+// Asks until the reply passes the check or the time is up, and gives the last reply.
+template <typename Ask, typename Check> Reply Eventually(Ask&& ask, Check&& check, double seconds) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    auto reply = ask();
+    while (!check(reply) && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        reply = ask();
+    }
+    return reply;
+}
 
 // One fresh database per test, on each kind of storage, and a server started on it on demand.
 class ServerTest : public ::testing::TestWithParam<TestDatabase::Kind> {

@@ -7,7 +7,8 @@ namespace {
 
 using json = nlohmann::json;
 
-// Two server processes on one PostgreSQL database: each sees the other's writes at once.
+// Two server processes on one PostgreSQL database: each sees the other's writes, scores within its
+// board refresh and sign-outs and deletions within its revocation poll.
 TEST(SharedPostgres, TwoServersSeeEachOthersWrites) {
     TestDatabase database(TestDatabase::Kind::Postgres);
     ServerProcess first(database.Url());
@@ -25,7 +26,9 @@ TEST(SharedPostgres, TwoServersSeeEachOthersWrites) {
     ASSERT_EQ(Event(b, ann.token, ClassicEvent, {{"SCORE", 70}}).status, 200);
     ASSERT_EQ(Event(a, bobToken, ClassicEvent, {{"SCORE", 80}}).status, 200);
     for (Client* client : {&a, &b}) {
-        const auto top = Top(*client, Classic, 20);
+        const auto top =
+            Eventually([&] { return Top(*client, Classic, 20); },
+                       [](const Reply& r) { return r.json["data"].size() == 2; }, CrossProcessSeconds);
         ASSERT_EQ(top.json["data"].size(), 2u) << top.body;
         EXPECT_EQ(top.json["data"][0]["userName"], "Bob");
         EXPECT_EQ(top.json["data"][1]["userName"], "Ann");
@@ -45,10 +48,49 @@ TEST(SharedPostgres, TwoServersSeeEachOthersWrites) {
     ASSERT_EQ(b.Post("/v1/signout", std::string(), bToken).status, 200);
     EXPECT_EQ(PlayerEntries(a, bToken, {Classic}).status, 401);
     ASSERT_EQ(b.Post("/v1/account/delete", std::string(), bobToken).status, 200);
-    const auto after = Top(a, Classic, 20);
+    const auto after =
+        Eventually([&] { return Top(a, Classic, 20); },
+                   [](const Reply& r) { return r.json["data"].size() == 1; }, CrossProcessSeconds);
     ASSERT_EQ(after.json["data"].size(), 1u) << after.body;
     EXPECT_EQ(after.json["data"][0]["userName"], "Ann");
     EXPECT_EQ(PlayerEntries(a, ann.token, {Classic}).json["data"][Classic]["rank"], 1);
+
+    EXPECT_EQ(first.Stop(), 0);
+    EXPECT_EQ(second.Stop(), 0);
+}
+
+// A token that one process has cached stops working there within its revocation poll once another
+// process signs it out or deletes its account; until the poll it may still work, which is the bound the
+// protocol documents.
+TEST(SharedPostgres, RevocationsReachAnotherProcessWithinItsPoll) {
+    TestDatabase database(TestDatabase::Kind::Postgres);
+    ServerProcess first(database.Url(), {"--revocation-poll-ms", "50"});
+    ServerProcess second(database.Url(), {"--revocation-poll-ms", "50"});
+    Client a(first.Port());
+    Client b(second.Port());
+
+    const auto ann = MustRegister(a, "ann@example.com");
+    const auto bob = MustRegister(a, "bob@example.com");
+    const auto annOnB = SignIn(b, "ann@example.com", "correct horse").json["authToken"].get<std::string>();
+    // Each token is used on the first process, so its session is cached there.
+    for (const auto& token : {ann.token, bob.token, annOnB}) {
+        ASSERT_EQ(PlayerEntries(a, token, {Classic}).status, 200);
+    }
+    const auto refused = [](const Reply& r) { return r.status == 401; };
+    const auto entries = [&](const std::string& token) {
+        return [&a, token] { return PlayerEntries(a, token, {Classic}); };
+    };
+
+    ASSERT_EQ(b.Post("/v1/signout", std::string(), annOnB).status, 200);
+    EXPECT_EQ(Eventually(entries(annOnB), refused, CrossProcessSeconds).ErrorCode(), "NOT_SIGNED_IN");
+    // Only the signed-out token ended.
+    EXPECT_EQ(PlayerEntries(a, ann.token, {Classic}).status, 200);
+
+    ASSERT_EQ(b.Post("/v1/account/delete", std::string(), bob.token).status, 200);
+    EXPECT_EQ(Eventually(entries(bob.token), refused, CrossProcessSeconds).ErrorCode(), "NOT_SIGNED_IN");
+    // A write that the cache still let in meets the deleted account in the database and is refused too.
+    EXPECT_EQ(Event(a, bob.token, ClassicEvent, {{"SCORE", 1}}).status, 401);
+    EXPECT_EQ(PlayerEntries(a, ann.token, {Classic}).status, 200);
 
     EXPECT_EQ(first.Stop(), 0);
     EXPECT_EQ(second.Stop(), 0);
