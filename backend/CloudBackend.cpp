@@ -297,6 +297,7 @@ void CloudBackend::SubmitScoreToLeaderboard(const std::string& leaderboardEventC
     client->SendEvent(
         // A score only ever raises the player's best, so the same submission twice changes nothing.
         leaderboardEventCode, {{"SCORE", score}}, platform::ServiceClient::Repeat::Safe,
+        platform::ServiceClient::Order::Any,
         [this, leaderboardEventCode, onSuccess = std::move(onSuccess),
          onFail = std::move(onFail)](const ServiceReply& reply) {
             if (reply.ok) {
@@ -345,6 +346,7 @@ void CloudBackend::CloudLoad(const std::string& key, CloudLoadRequest request) {
     failedCloudLoads.erase(key);
     cloudLoadsInFlight.insert(key);
     client->SendEvent("LOADJSONDATA_PLAYER", {{"KEY", key}}, platform::ServiceClient::Repeat::Safe,
+                      platform::ServiceClient::Order::Any,
                       [this, key, request = std::move(request)](const ServiceReply& reply) {
                           cloudLoadsInFlight.erase(key);
                           unansweredLoads.erase(key);
@@ -484,7 +486,7 @@ void CloudBackend::CloudSave(const std::string& key, const RecordData& data, Cal
     // Saving the same copy twice leaves the same copy.
     ++pendingCloudSaves;
     client->SendEvent("SAVEJSONDATA_PLAYER", {{"KEY", key}, {"DATA", {{key, record}}}},
-                      platform::ServiceClient::Repeat::Safe,
+                      platform::ServiceClient::Repeat::Safe, platform::ServiceClient::Order::AfterEarlier,
                       [this, data, onSuccess = std::move(onSuccess),
                        onFail = std::move(onFail)](const ServiceReply& reply) {
                           --pendingCloudSaves;

@@ -92,9 +92,9 @@ void HttpServiceClient::Register(const std::string& userName, const std::string&
 }
 
 void HttpServiceClient::SendEvent(const std::string& eventKey, const Json& attributes, Repeat repeat,
-                                  ReplyHandler onReply) {
+                                  Order order, ReplyHandler onReply) {
     Send(Kind::Event, "/v1/event", {{"eventKey", eventKey}, {"attributes", attributes}}, true, repeat,
-         std::move(onReply));
+         std::move(onReply), order);
 }
 
 void HttpServiceClient::GetTopEntries(const std::string& leaderboardShortCode, std::int64_t entryCount,
@@ -160,7 +160,7 @@ void HttpServiceClient::Shutdown() {
 }
 
 void HttpServiceClient::Send(Kind kind, const char* path, const Json& body, bool needsSession, Repeat repeat,
-                             ReplyHandler onReply) {
+                             ReplyHandler onReply, Order order) {
     if (main->closed || !mainThread) {
         return;
     }
@@ -173,7 +173,12 @@ void HttpServiceClient::Send(Kind kind, const char* path, const Json& body, bool
         return;
     }
     std::string token = needsSession ? main->session->authToken : std::string();
-    HttpRequest request{true, address->Url(path), body.dump(), token, repeat == Repeat::Safe};
+    HttpRequest request{.post = true,
+                        .url = address->Url(path),
+                        .body = body.dump(),
+                        .authToken = token,
+                        .repeatable = repeat == Repeat::Safe,
+                        .afterEarlier = order == Order::AfterEarlier};
     worker.Submit(std::move(request),
                   [this, kind, token, onReply = std::move(onReply)](const HttpResponse& http) {
                       ServiceReply reply;

@@ -37,7 +37,7 @@ public:
                       ReplyHandler onReply) override;
     void Register(const std::string& userName, const std::string& password, const std::string& displayName,
                   ReplyHandler onReply) override;
-    void SendEvent(const std::string& eventKey, const Json& attributes, Repeat repeat,
+    void SendEvent(const std::string& eventKey, const Json& attributes, Repeat repeat, Order order,
                    ReplyHandler onReply) override;
     void GetTopEntries(const std::string& leaderboardShortCode, std::int64_t entryCount,
                        ReplyHandler onReply) override;
@@ -62,7 +62,7 @@ private:
     };
 
     void Send(Kind kind, const char* path, const Json& body, bool needsSession, Repeat repeat,
-              ReplyHandler onReply);
+              ReplyHandler onReply, Order order = Order::Any);
     void Deliver(Kind kind, std::string tokenUsed, ServiceReply reply, ReplyHandler onReply);
     static ServiceReply Interpret(Kind kind, const HttpResponse& http);
     static bool HasExpectedShape(Kind kind, const Json& body);

@@ -54,8 +54,12 @@ public:
     // be sent again by the transport when a kept connection closes before its reply.
     enum class Repeat { Unsafe, Safe };
 
+    // Whether the request may reach the service while requests sent before it are still unanswered.
+    // Successive saves of one copy wait (AfterEarlier), so that they land in the order they were made.
+    enum class Order { Any, AfterEarlier };
+
     // A custom event of the signed-in player; a success reply carries the object "scriptData".
-    virtual void SendEvent(const std::string& eventKey, const Json& attributes, Repeat repeat,
+    virtual void SendEvent(const std::string& eventKey, const Json& attributes, Repeat repeat, Order order,
                            ReplyHandler onReply) = 0;
 
     // A success carries "leaderboardShortCode" and the array of row objects "data".

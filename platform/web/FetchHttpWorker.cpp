@@ -71,6 +71,9 @@ HttpWorker::~HttpWorker() {
     Stop();
 }
 
+// FIXME: `afterEarlier` is not honoured here yet: a sign-out or a later save can reach the service
+// before the requests sent ahead of it, as the browser runs fetches side by side. Hold such a request
+// until the active ones have finished, as the desktop worker does.
 void HttpWorker::Submit(HttpRequest request, Completion completion) {
     auto job = std::make_unique<Job>();
     job->request = std::move(request);

@@ -157,7 +157,7 @@ TEST_F(HttpServiceClientTest, ARequestThatIsNotSafeToRepeatIsSentOnceWhenTheConn
         {"an event not safe to repeat",
          [&](auto onReply) {
              client->SendEvent("GRANT_BONUS", {{"POINTS", 5}}, ServiceClient::Repeat::Unsafe,
-                               std::move(onReply));
+                               ServiceClient::Order::Any, std::move(onReply));
          }},
     };
     client = MakeClient(server.Address());
@@ -276,7 +276,7 @@ TEST_F(HttpServiceClientTest, TheSignOutWaitsForTheRequestsSentBeforeIt) {
     server.Script(ScriptedServer::JsonFor("{}", 200, "{}"));
     Replies saved;
     client->SendEvent("SAVEJSONDATA_PLAYER", {{"KEY", "GameData"}, {"DATA", {{"GameData", {}}}}},
-                      ServiceClient::Repeat::Safe, saved.Handler());
+                      ServiceClient::Repeat::Safe, ServiceClient::Order::Any, saved.Handler());
     client->Reset();
     EXPECT_TRUE(OnlyReply(saved).ok);
     ASSERT_TRUE(PumpUntil(*queue, [&] { return server.Requests().size() == 3; }));
@@ -284,6 +284,29 @@ TEST_F(HttpServiceClientTest, TheSignOutWaitsForTheRequestsSentBeforeIt) {
     ASSERT_EQ(requests[2].path, "/v1/signout");
     ASSERT_TRUE(requests[1].answeredAt.has_value());
     EXPECT_GE(requests[2].readAt, *requests[1].answeredAt) << "the revocation overtook the save";
+}
+
+TEST_F(HttpServiceClientTest, ASaveSentInOrderWaitsForTheOneBeforeIt) {
+    client = MakeClient(server.Address());
+    SignIn();
+    auto slowSave = ScriptedServer::JsonFor("\"older\"", 200, R"({"scriptData":{}})");
+    slowSave.delay = std::chrono::milliseconds(300);
+    server.Script(slowSave);
+    server.Script(ScriptedServer::JsonFor("\"newer\"", 200, R"({"scriptData":{}})"));
+    Replies older;
+    Replies newer;
+    for (auto* copy : {"older", "newer"}) {
+        client->SendEvent("SAVEJSONDATA_PLAYER", {{"KEY", "GameData"}, {"DATA", {{"GameData", copy}}}},
+                          ServiceClient::Repeat::Safe, ServiceClient::Order::AfterEarlier,
+                          (std::string(copy) == "older" ? older : newer).Handler());
+    }
+    EXPECT_TRUE(OnlyReply(older).ok);
+    EXPECT_TRUE(OnlyReply(newer).ok);
+    const auto requests = server.Requests();
+    ASSERT_EQ(requests.size(), 3U);
+    ASSERT_NE(requests[1].body.find("older"), std::string::npos);
+    ASSERT_TRUE(requests[1].answeredAt.has_value());
+    EXPECT_GE(requests[2].readAt, *requests[1].answeredAt) << "the newer copy overtook the older one";
 }
 
 TEST_F(HttpServiceClientTest, TheSessionOutlivesTheClientUntilReset) {
@@ -299,7 +322,7 @@ TEST_F(HttpServiceClientTest, TheSessionOutlivesTheClientUntilReset) {
     server.Script(ScriptedServer::Json(200, R"({"scriptData":{"newBest":true}})"));
     Replies replies;
     client->SendEvent("SUBMITSCORELEADERBOARD_CLASSIC", {{"SCORE", 420}}, ServiceClient::Repeat::Safe,
-                      replies.Handler());
+                      ServiceClient::Order::Any, replies.Handler());
     EXPECT_TRUE(OnlyReply(replies).ok);
     auto requests = server.Requests();
     ASSERT_EQ(requests.size(), 2U);
@@ -346,7 +369,7 @@ TEST_F(HttpServiceClientTest, ATokenTheServiceNoLongerKnowsSignsThePlayerOut) {
 
     Replies again;
     client->SendEvent("LOADJSONDATA_PLAYER", {{"KEY", "GameData"}}, ServiceClient::Repeat::Safe,
-                      again.Handler());
+                      ServiceClient::Order::Any, again.Handler());
     EXPECT_EQ(OnlyReply(again).ErrorText("code"), "NOT_SIGNED_IN");
     EXPECT_EQ(server.Requests().size(), 2U) << "a request for a player is not sent without one";
 }
