@@ -4,6 +4,7 @@
 #include "platform/HttpWorker.hpp"
 
 #include <cstring>
+#include <deque>
 #include <emscripten.h>
 #include <emscripten/fetch.h>
 #include <map>
@@ -18,11 +19,15 @@ struct HttpWorker::Job {
     std::string authorization;
 
     static void Finish(emscripten_fetch_t* fetch, bool succeeded);
+    static void Start(HttpWorker& worker, std::unique_ptr<Job> job);
+    // Starts the held requests that may go now, in the order they came.
+    static void StartHeld(HttpWorker& worker);
 };
 
-// The fetches in flight and the tick's timer.
+// The fetches in flight, those waiting for the ones before them, and the tick's timer.
 struct HttpWorker::Multi {
     std::map<emscripten_fetch_t*, std::unique_ptr<Job>> active;
+    std::deque<std::unique_ptr<Job>> held;
     long timer = 0;
 };
 
@@ -62,6 +67,16 @@ void HttpWorker::Job::Finish(emscripten_fetch_t* fetch, bool succeeded) {
     const HttpResponse response = Read(*fetch, worker.options, job->startedMs, succeeded);
     emscripten_fetch_close(fetch);
     job->completion(response);
+    StartHeld(worker);
+}
+
+void HttpWorker::Job::StartHeld(HttpWorker& worker) {
+    auto& held = worker.multi->held;
+    while (!held.empty() && !(held.front()->request.afterEarlier && !worker.multi->active.empty())) {
+        auto job = std::move(held.front());
+        held.pop_front();
+        Start(worker, std::move(job));
+    }
 }
 
 HttpWorker::HttpWorker(Options options, Tick tick)
@@ -71,24 +86,29 @@ HttpWorker::~HttpWorker() {
     Stop();
 }
 
-// FIXME: `afterEarlier` is not honoured here yet: a sign-out or a later save can reach the service
-// before the requests sent ahead of it, as the browser runs fetches side by side. Hold such a request
-// until the active ones have finished, as the desktop worker does.
 void HttpWorker::Submit(HttpRequest request, Completion completion) {
     auto job = std::make_unique<Job>();
     job->request = std::move(request);
     job->completion = std::move(completion);
     job->owner = this;
-    job->startedMs = emscripten_get_now();
     if (!job->request.authToken.empty()) {
         job->authorization = "Bearer " + job->request.authToken;
     }
+    // Behind a held request, or one that must follow those in flight: it waits, as on the desktop.
+    if (!multi->held.empty() || (job->request.afterEarlier && !multi->active.empty())) {
+        multi->held.push_back(std::move(job));
+        return;
+    }
+    Job::Start(*this, std::move(job));
+}
 
+void HttpWorker::Job::Start(HttpWorker& worker, std::unique_ptr<Job> job) {
+    job->startedMs = emscripten_get_now();
     emscripten_fetch_attr_t attributes;
     emscripten_fetch_attr_init(&attributes);
     std::strcpy(attributes.requestMethod, job->request.post ? "POST" : "GET");
     attributes.attributes = EMSCRIPTEN_FETCH_LOAD_TO_MEMORY;
-    attributes.timeoutMSecs = static_cast<unsigned long>(options.requestTimeoutMs);
+    attributes.timeoutMSecs = static_cast<unsigned long>(worker.options.requestTimeoutMs);
     const char* headers[] = {"Content-Type",
                              "application/json",
                              "Accept",
@@ -106,10 +126,11 @@ void HttpWorker::Submit(HttpRequest request, Completion completion) {
     attributes.onerror = [](emscripten_fetch_t* fetch) { Job::Finish(fetch, false); };
 
     emscripten_fetch_t* fetch = emscripten_fetch(&attributes, job->request.url.c_str());
-    multi->active.emplace(fetch, std::move(job));
-    if (multi->timer == 0 && tick) {
-        multi->timer = emscripten_set_interval([](void* self) { static_cast<HttpWorker*>(self)->tick(); },
-                                               static_cast<double>(options.tickMs), this);
+    worker.multi->active.emplace(fetch, std::move(job));
+    if (worker.multi->timer == 0 && worker.tick) {
+        worker.multi->timer =
+            emscripten_set_interval([](void* self) { static_cast<HttpWorker*>(self)->tick(); },
+                                    static_cast<double>(worker.options.tickMs), &worker);
     }
 }
 
@@ -119,6 +140,7 @@ void HttpWorker::Stop() {
         multi->timer = 0;
     }
     // Taken out first: closing a fetch in flight calls its error handler, which finds nothing to complete.
+    multi->held.clear();
     auto dropped = std::move(multi->active);
     multi->active.clear();
     for (auto& [fetch, job] : dropped) {
