@@ -1,5 +1,6 @@
 #include "ui/PlayFeedbackUiController.hpp"
 
+#include "modes/GameModeScriptable.hpp"
 #include "platform/Engine.hpp"
 #include "platform/SceneObject.hpp"
 #include "platform/ui/CanvasGroup.hpp"
@@ -165,7 +166,11 @@ void PlayFeedbackUiController::AnimateLifeLost(double now) {
 }
 
 void PlayFeedbackUiController::ShowTimer() {
-    const bool late = Game->IsRunningOutOfTime;
+    // The mode keeps its warning flag up until the next play, also after a survival refill: the clock is
+    // red only while the time left is within the warning time too.
+    const auto* mode = Game->GameMode.Value();
+    const bool late =
+        Game->IsRunningOutOfTime && (mode == nullptr || Game->TimerValue <= mode->TimeBombStartTime);
     timerText->SetColor(late ? runningOutColor : timerTextColor);
     timerRing->SetColor(
         late ? platform::Color{runningOutColor.r, runningOutColor.g, runningOutColor.b, timerRingColor.a}

@@ -141,6 +141,12 @@ TEST_F(FeedbackTest, TheClockTurnsRedUnderTenSecondsOnAPlateThatKeepsItReadable)
     const auto late = Screenshot("timer-running-out");
     EXPECT_GT(CountIn(late, "Game/PlayArea/TimerValue", Reddish), 20);
     EXPECT_GE(TimerContrast(late), 4.5);
+
+    // A refill, as survival gives for a completed set: the flag stays up until the next play, the red goes.
+    game->TimerValue = 60.0F;
+    Frames(2);
+    ASSERT_TRUE(game->IsRunningOutOfTime);
+    EXPECT_EQ(CountIn(Screenshot("timer-refilled"), "Game/PlayArea/TimerValue", Reddish), 0);
 }
 
 TEST_F(FeedbackTest, ControlsThatRefuseTapsLookDisabledAndATapPressesAButton) {
