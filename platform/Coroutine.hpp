@@ -1,7 +1,7 @@
 #pragma once
 
-// The coroutine library under its standard names. A standard library that still ships it only as the
-// technical specification's version (libc++ 13, the web build's) gets those names brought into std;
+// The coroutine library under its standard names. A standard library that still ships it only in
+// <experimental/coroutine> (libc++ 13, the web build's) gets those names brought into std;
 // clang accepts either for the compiler's own lookups.
 #if __has_include(<coroutine>)
 #include <coroutine>

@@ -15,13 +15,13 @@ namespace zeroin::server {
 
 namespace {
 
-struct CommandSpec {
+struct CommandShape {
     const char* name;
     std::vector<std::string> options; // each takes a value
 };
 
-const std::vector<CommandSpec>& Commands() {
-    static const std::vector<CommandSpec> commands = {
+const std::vector<CommandShape>& Commands() {
+    static const std::vector<CommandShape> commands = {
         {"data-versions", {"--database", "--player", "--key"}},
         {"restore-data", {"--database", "--player", "--key", "--version"}},
         {"backup", {"--database", "--to"}},
@@ -42,18 +42,19 @@ std::int64_t Id(const std::string& option, const std::string& text) {
 }
 
 // Every option of the command, each given once.
-std::map<std::string, std::string> Options(const CommandSpec& spec, const std::vector<std::string>& args) {
+std::map<std::string, std::string> Options(const CommandShape& shape, const std::vector<std::string>& args) {
     std::map<std::string, std::string> given;
     for (std::size_t i = 1; i < args.size(); i += 2) {
-        const auto known = std::find(spec.options.begin(), spec.options.end(), args[i]) != spec.options.end();
+        const auto known =
+            std::find(shape.options.begin(), shape.options.end(), args[i]) != shape.options.end();
         if (!known || i + 1 >= args.size()) {
-            throw ConfigError("unknown option or missing value \"" + args[i] + "\" for " + spec.name);
+            throw ConfigError("unknown option or missing value \"" + args[i] + "\" for " + shape.name);
         }
         given[args[i]] = args[i + 1];
     }
-    for (const auto& option : spec.options) {
+    for (const auto& option : shape.options) {
         if (option != "--database" && !given.contains(option)) {
-            throw ConfigError(std::string(spec.name) + " needs " + option);
+            throw ConfigError(std::string(shape.name) + " needs " + option);
         }
     }
     given.try_emplace("--database", "sqlite:zeroin.db");
@@ -88,19 +89,19 @@ int RestoreData(Storage& storage, std::int64_t player, const std::string& key, s
 
 bool IsOperatorCommand(const std::string& name) {
     return std::any_of(Commands().begin(), Commands().end(),
-                       [&](const CommandSpec& spec) { return name == spec.name; });
+                       [&](const CommandShape& shape) { return name == shape.name; });
 }
 
 int RunOperatorCommand(const std::vector<std::string>& args) {
-    const auto spec = std::find_if(Commands().begin(), Commands().end(), [&](const CommandSpec& candidate) {
+    const auto shape = std::find_if(Commands().begin(), Commands().end(), [&](const CommandShape& candidate) {
         return args.at(0) == candidate.name;
     });
-    if (spec == Commands().end()) {
+    if (shape == Commands().end()) {
         throw ConfigError("unknown command " + args.at(0));
     }
-    const auto options = Options(*spec, args);
+    const auto options = Options(*shape, args);
     const auto& database = options.at("--database");
-    const std::string command = spec->name;
+    const std::string command = shape->name;
     if (command == "backup") {
         if (!database.starts_with("sqlite:")) {
             throw ConfigError("backup copies a SQLite database; back up PostgreSQL with pg_dump");
