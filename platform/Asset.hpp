@@ -1,8 +1,8 @@
 #pragma once
 
 #include "platform/Json.hpp"
+#include "platform/TrackedMembers.hpp"
 
-#include <set>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -49,7 +49,7 @@ public:
 class AuthoredFields {
 public:
     AuthoredFields(const nlohmann::ordered_json& fields, const AssetDatabase& database, std::string origin)
-        : fields(fields), database(database), origin(std::move(origin)) {}
+        : members(fields), database(database), origin(std::move(origin)) {}
 
     template <typename T> void Read(const char* member, T& field) const {
         if (const auto* value = Find(member)) {
@@ -81,25 +81,10 @@ public:
     }
 
     // The raw authored value of a member, for shapes the readers above do not cover; null when absent.
-    const nlohmann::ordered_json* Find(const char* member) const {
-        const auto found = fields.find(member);
-        if (found == fields.end()) {
-            return nullptr;
-        }
-        read.insert(found.key());
-        return &*found;
-    }
+    const nlohmann::ordered_json* Find(const char* member) const { return members.Find(member); }
 
     // The authored members that no Find has asked for, in file order.
-    std::vector<std::string> Unread() const {
-        std::vector<std::string> unread;
-        for (const auto& member : fields.items()) {
-            if (!read.contains(member.key())) {
-                unread.push_back(member.key());
-            }
-        }
-        return unread;
-    }
+    std::vector<std::string> Unread() const { return members.Unread(); }
 
     const AssetDatabase& Database() const { return database; }
 
@@ -111,10 +96,9 @@ public:
 private:
     template <typename T> T* Resolve(const char* member, const nlohmann::ordered_json& value) const;
 
-    const nlohmann::ordered_json& fields;
+    TrackedMembers members;
     const AssetDatabase& database;
     std::string origin;
-    mutable std::set<std::string, std::less<>> read;
 };
 
 } // namespace zeroin::platform

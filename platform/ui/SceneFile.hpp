@@ -3,10 +3,10 @@
 #include "platform/Asset.hpp"
 #include "platform/Json.hpp"
 #include "platform/SceneObject.hpp"
+#include "platform/TrackedMembers.hpp"
 
 #include <filesystem>
 #include <functional>
-#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -24,25 +24,14 @@ public:
     // What a component factory sees: its fields and the objects of the scene by path.
     class Refs {
     public:
-        Refs(const Json& fields, std::string origin) : fields(fields), origin(std::move(origin)) {}
+        Refs(const Json& fields, std::string origin)
+            : fields(fields), members(fields), origin(std::move(origin)) {}
 
         // The raw fields; whoever reads them this way is trusted with all of them (none is refused as
         // unread).
-        const Json& Fields() const {
-            for (const auto& member : fields.items()) {
-                read.insert(member.key());
-            }
-            return fields;
-        }
+        const Json& Fields() const { return members.All(); }
         // One field, marked as read; null when absent. At requires it.
-        const Json* Find(const char* member) const {
-            const auto found = fields.find(member);
-            if (found == fields.end()) {
-                return nullptr;
-            }
-            read.insert(found.key());
-            return &*found;
-        }
+        const Json* Find(const char* member) const { return members.Find(member); }
         const Json& At(const char* member) const {
             const auto* found = Find(member);
             if (found == nullptr) {
@@ -51,15 +40,7 @@ public:
             return *found;
         }
         // The fields no code asked for, which the scene refuses (a misspelt name would be ignored).
-        std::vector<std::string> Unread() const {
-            std::vector<std::string> unread;
-            for (const auto& member : fields.items()) {
-                if (!read.contains(member.key())) {
-                    unread.push_back(member.key());
-                }
-            }
-            return unread;
-        }
+        std::vector<std::string> Unread() const { return members.Unread(); }
         SceneObject& Object(std::string_view path) const;
 
         template <typename T> T& Get(std::string_view path) const {
@@ -90,8 +71,8 @@ public:
 
     private:
         const Json& fields;
+        TrackedMembers members;
         std::string origin;
-        mutable std::set<std::string, std::less<>> read;
     };
 
     using Factory = std::function<void(SceneObject& owner, const Refs& refs)>;
