@@ -6,6 +6,7 @@
 #include "platform/Engine.hpp"
 #include "platform/FileSystem.hpp"
 #include "platform/HttpServiceClient.hpp"
+#include "protocol/ErrorCodes.hpp"
 
 #include <utility>
 
@@ -152,7 +153,7 @@ void CloudBackend::OnAuthenticationReply(const std::shared_ptr<Flow>& flow, cons
     }
     Debugger->Log(DebuggerType::Warning, "Error authenticating player: {0} | Error code: {1}",
                   {PlayerId(reply), reply.error.dump()});
-    if (reply.ErrorText("DETAILS") == "UNRECOGNISED") {
+    if (reply.ErrorText(protocol::error::DetailsMember) == protocol::error::Unrecognised) {
         Debugger->Log(DebuggerType::Warning, "Account is unrecognized! Registering instead...", {});
         Register(flow);
     }

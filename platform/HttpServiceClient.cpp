@@ -20,7 +20,9 @@ std::int64_t UnixSeconds() {
         .count();
 }
 
-ServiceReply Failure(const char* code, std::string message, long status = 0) {
+using protocol::Route;
+
+ServiceReply Failure(std::string_view code, std::string message, long status = 0) {
     ServiceReply reply;
     reply.status = status;
     reply.error = {{"code", code}, {"message", std::move(message)}};
@@ -80,39 +82,39 @@ bool HttpServiceClient::IsSignedIn() const {
 
 void HttpServiceClient::Authenticate(const std::string& userName, const std::string& password,
                                      ReplyHandler onReply) {
-    Send(Kind::Account, "/v1/authenticate", {{"userName", userName}, {"password", password}}, false,
-         Repeat::Unsafe, std::move(onReply));
+    Send(Kind::Account, Route::Authenticate, {{"userName", userName}, {"password", password}}, Repeat::Unsafe,
+         std::move(onReply));
 }
 
 void HttpServiceClient::Register(const std::string& userName, const std::string& password,
                                  const std::string& displayName, ReplyHandler onReply) {
-    Send(Kind::Account, "/v1/register",
-         {{"userName", userName}, {"password", password}, {"displayName", displayName}}, false,
-         Repeat::Unsafe, std::move(onReply));
+    Send(Kind::Account, Route::Register,
+         {{"userName", userName}, {"password", password}, {"displayName", displayName}}, Repeat::Unsafe,
+         std::move(onReply));
 }
 
 void HttpServiceClient::SendEvent(const std::string& eventKey, const Json& attributes, Repeat repeat,
                                   Order order, ReplyHandler onReply) {
-    Send(Kind::Event, "/v1/event", {{"eventKey", eventKey}, {"attributes", attributes}}, true, repeat,
+    Send(Kind::Event, Route::Event, {{"eventKey", eventKey}, {"attributes", attributes}}, repeat,
          std::move(onReply), order);
 }
 
 void HttpServiceClient::GetTopEntries(const std::string& leaderboardShortCode, std::int64_t entryCount,
                                       ReplyHandler onReply) {
-    Send(Kind::TopEntries, "/v1/leaderboard/top",
-         {{"leaderboardShortCode", leaderboardShortCode}, {"entryCount", entryCount}}, false, Repeat::Safe,
+    Send(Kind::TopEntries, Route::TopEntries,
+         {{"leaderboardShortCode", leaderboardShortCode}, {"entryCount", entryCount}}, Repeat::Safe,
          std::move(onReply));
 }
 
 void HttpServiceClient::GetPlayerEntries(const std::vector<std::string>& leaderboardShortCodes,
                                          ReplyHandler onReply) {
-    Send(Kind::PlayerEntries, "/v1/leaderboard/player", {{"leaderboards", leaderboardShortCodes}}, true,
-         Repeat::Safe, std::move(onReply));
+    Send(Kind::PlayerEntries, Route::PlayerEntries, {{"leaderboards", leaderboardShortCodes}}, Repeat::Safe,
+         std::move(onReply));
 }
 
 void HttpServiceClient::DeleteAccount(ReplyHandler onReply) {
     // A deletion that seemed to fail may have happened: sending it again would answer as if it had not.
-    Send(Kind::Deletion, "/v1/account/delete", Json::object(), true, Repeat::Unsafe, std::move(onReply));
+    Send(Kind::Deletion, Route::DeleteAccount, Json::object(), Repeat::Unsafe, std::move(onReply));
 }
 
 void HttpServiceClient::Reset() {
@@ -122,8 +124,9 @@ void HttpServiceClient::Reset() {
     // The token is revoked at the service too, so a copy of the file left somewhere is worth nothing.
     if (address && !main->closed) {
         // After the requests already on their way: the save that a sign-out makes must land first.
-        HttpRequest request{.post = true,
-                            .url = address->Url("/v1/signout"),
+        const auto& signOut = protocol::RequestOf(Route::SignOut);
+        HttpRequest request{.post = signOut.method == protocol::Method::Post,
+                            .url = address->Url(signOut.path),
                             .body = "{}",
                             .authToken = main->session->authToken,
                             .repeatable = true,
@@ -159,8 +162,10 @@ void HttpServiceClient::Shutdown() {
     main->onAvailability = nullptr;
 }
 
-void HttpServiceClient::Send(Kind kind, const char* path, const Json& body, bool needsSession, Repeat repeat,
-                             ReplyHandler onReply, Order order) {
+void HttpServiceClient::Send(Kind kind, Route route, const Json& body, Repeat repeat, ReplyHandler onReply,
+                             Order order) {
+    const auto& row = protocol::RequestOf(route);
+    const bool needsSession = row.session != protocol::Session::None;
     if (main->closed || !mainThread) {
         return;
     }
@@ -169,12 +174,13 @@ void HttpServiceClient::Send(Kind kind, const char* path, const Json& body, bool
         return;
     }
     if (needsSession && !main->session) {
-        Deliver(kind, {}, Failure("NOT_SIGNED_IN", "no player is signed in"), std::move(onReply));
+        Deliver(kind, {}, Failure(protocol::error::NotSignedIn, "no player is signed in"),
+                std::move(onReply));
         return;
     }
     std::string token = needsSession ? main->session->authToken : std::string();
-    HttpRequest request{.post = true,
-                        .url = address->Url(path),
+    HttpRequest request{.post = row.method == protocol::Method::Post,
+                        .url = address->Url(row.path),
                         .body = body.dump(),
                         .authToken = token,
                         .repeatable = repeat == Repeat::Safe,
@@ -284,7 +290,7 @@ void HttpServiceClient::Apply(MainState& state, Kind kind, const std::string& to
         return;
     }
     // The service no longer knows the token (expired or revoked elsewhere): the player is signed out.
-    if (!tokenUsed.empty() && reply.ErrorText("code") == "NOT_SIGNED_IN" && state.session &&
+    if (!tokenUsed.empty() && reply.ErrorText("code") == protocol::error::NotSignedIn && state.session &&
         state.session->authToken == tokenUsed) {
         state.session.reset();
         state.store.Clear();
@@ -302,7 +308,8 @@ void HttpServiceClient::Tick() {
         }
         health.CheckStarted();
     }
-    HttpRequest request{false, address->Url("/ready"), {}, {}, true};
+    const auto& ready = protocol::RequestOf(Route::Ready);
+    HttpRequest request{ready.method == protocol::Method::Post, address->Url(ready.path), {}, {}, true};
     worker.Submit(std::move(request), [this](const HttpResponse& http) {
         bool healthy = false;
         if (http.failure == HttpFailure::None && http.status == 200) {

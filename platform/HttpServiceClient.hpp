@@ -6,6 +6,7 @@
 #include "platform/ServiceAddress.hpp"
 #include "platform/ServiceClient.hpp"
 #include "platform/SessionStore.hpp"
+#include "protocol/Requests.hpp"
 
 #include <filesystem>
 #include <memory>
@@ -61,8 +62,9 @@ private:
         bool closed = false;
     };
 
-    void Send(Kind kind, const char* path, const Json& body, bool needsSession, Repeat repeat,
-              ReplyHandler onReply, Order order = Order::Any);
+    // The request's method, path and whether it needs the signed-in player come from its row.
+    void Send(Kind kind, protocol::Route route, const Json& body, Repeat repeat, ReplyHandler onReply,
+              Order order = Order::Any);
     void Deliver(Kind kind, std::string tokenUsed, ServiceReply reply, ReplyHandler onReply);
     static ServiceReply Interpret(Kind kind, const HttpResponse& http);
     static bool HasExpectedShape(Kind kind, const Json& body);

@@ -4,9 +4,9 @@ namespace zeroin::platform {
 
 namespace {
 
-std::string TextOf(const Json& object, const char* member) {
+std::string TextOf(const Json& object, std::string_view member) {
     if (object.is_object()) {
-        const auto found = object.find(member);
+        const auto found = object.find(std::string(member));
         if (found != object.end() && found->is_string()) {
             return found->get<std::string>();
         }
@@ -16,11 +16,11 @@ std::string TextOf(const Json& object, const char* member) {
 
 } // namespace
 
-std::string ServiceReply::Text(const char* member) const {
+std::string ServiceReply::Text(std::string_view member) const {
     return TextOf(body, member);
 }
 
-std::string ServiceReply::ErrorText(const char* member) const {
+std::string ServiceReply::ErrorText(std::string_view member) const {
     return TextOf(error, member);
 }
 

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace zeroin::platform {
@@ -21,8 +22,8 @@ struct ServiceReply {
     Json error = Json::object();
 
     // The member as text, or empty when the reply has none or it is not text.
-    std::string Text(const char* member) const;
-    std::string ErrorText(const char* member) const;
+    std::string Text(std::string_view member) const;
+    std::string ErrorText(std::string_view member) const;
 };
 
 // The game's view of the hosted game-backend service. Every request gets exactly one reply, success or

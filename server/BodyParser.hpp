@@ -10,7 +10,7 @@ namespace zeroin::server {
 
 struct BodyError {
     int status = 400;
-    std::string code;
+    std::string_view code; // one of protocol/ErrorCodes.hpp
     std::string message;
 };
 

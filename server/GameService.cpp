@@ -7,12 +7,14 @@
 #include <algorithm>
 #include <chrono>
 #include <future>
+#include <stdexcept>
 
 namespace zeroin::server {
 
 namespace {
 
 using nlohmann::json;
+namespace error = protocol::error;
 
 constexpr const char* SaveEvent = "SAVEJSONDATA_PLAYER";
 constexpr const char* LoadEvent = "LOADJSONDATA_PLAYER";
@@ -33,16 +35,16 @@ Response Json(int status, const json& body) {
         status, body.dump(-1, ' ', false, json::error_handler_t::replace), "application/json", {}};
 }
 
-Response Error(int status, const std::string& code, const std::string& message,
+Response Error(int status, std::string_view code, const std::string& message,
                const json& extra = json::object()) {
-    json error = {{"code", code}, {"message", message}};
+    json error = {{"code", std::string(code)}, {"message", message}};
     error.update(extra);
     return Json(status, {{"error", error}});
 }
 
 // A failed sign-in or registration also names the player id member, which is null: the client logs it.
-Response AccountError(int status, const std::string& code, const std::string& message, const json& extra) {
-    json error = {{"code", code}, {"message", message}};
+Response AccountError(int status, std::string_view code, const std::string& message, const json& extra) {
+    json error = {{"code", std::string(code)}, {"message", message}};
     error.update(extra);
     return Json(status, {{"playerId", nullptr}, {"error", error}});
 }
@@ -105,6 +107,34 @@ std::string NormaliseEmail(std::string email) {
     return email;
 }
 
+// Which requests memory answers when their body is small: the others need a worker.
+bool AnswersFromMemory(protocol::Route route) {
+    using protocol::Route;
+    switch (route) {
+    case Route::Health:
+    case Route::Metrics:
+    case Route::Event:
+    case Route::TopEntries:
+    case Route::PlayerEntries:
+        return true;
+    case Route::Ready:
+    case Route::Authenticate:
+    case Route::Register:
+    case Route::SignOut:
+    case Route::DeleteAccount:
+        return false;
+    }
+    return false;
+}
+
+// The operator's probes, which are counted but not logged one by one.
+bool IsProbe(const std::string& path) {
+    const auto* request = protocol::FindRequest(path);
+    return request &&
+           (request->route == protocol::Route::Health || request->route == protocol::Route::Ready ||
+            request->route == protocol::Route::Metrics);
+}
+
 std::string ErrorCodeOf(const Response& response) {
     if (response.status < 400 || response.contentType != "application/json") {
         return "";
@@ -118,13 +148,13 @@ std::string ErrorCodeOf(const Response& response) {
 }
 
 Response NotSignedIn() {
-    return Error(401, "NOT_SIGNED_IN", "this request needs a valid, unexpired session token");
+    return Error(401, error::NotSignedIn, "this request needs a valid, unexpired session token");
 }
 
 // The answer to a write of the group commit; its failure was logged by the batcher.
 Response WriteAnswer(std::optional<WriteOutcome> outcome) {
     if (!outcome) {
-        return Error(500, "INTERNAL", "the server could not complete the request; nothing was changed");
+        return Error(500, error::Internal, "the server could not complete the request; nothing was changed");
     }
     switch (*outcome) {
     case WriteOutcome::AccountGone:
@@ -238,22 +268,8 @@ std::string GameService::LockoutSubjectOf(const std::string& storedAddress) {
 }
 
 std::string GameService::RouteLabel(const std::string& path) {
-    static const char* known[] = {"/health",
-                                  "/ready",
-                                  "/metrics",
-                                  "/v1/authenticate",
-                                  "/v1/register",
-                                  "/v1/signout",
-                                  "/v1/account/delete",
-                                  "/v1/event",
-                                  "/v1/leaderboard/top",
-                                  "/v1/leaderboard/player"};
-    for (const char* route : known) {
-        if (path == route) {
-            return route;
-        }
-    }
-    return "other";
+    const auto* request = protocol::FindRequest(path);
+    return request ? std::string(request->path) : "other";
 }
 
 Response GameService::Handle(const Request& request) {
@@ -303,12 +319,14 @@ std::optional<Response> GameService::Run(const Request& request, bool mayBlock, 
     try {
         response = Dispatch(request, mayBlock, later ? &finishing : nullptr);
     } catch (const FieldError& e) {
-        response = Error(400, "BAD_FIELD", "\"" + e.field + "\" must be " + e.expected, {{"field", e.field}});
+        response =
+            Error(400, error::BadField, "\"" + e.field + "\" must be " + e.expected, {{"field", e.field}});
     } catch (const AccountGone&) {
-        response = Error(401, "NOT_SIGNED_IN", "this request needs a valid, unexpired session token");
+        response = Error(401, error::NotSignedIn, "this request needs a valid, unexpired session token");
     } catch (const std::exception& e) {
         log.Error("internal", {{"route", RouteLabel(request.path)}, {"what", e.what()}});
-        response = Error(500, "INTERNAL", "the server could not complete the request; nothing was changed");
+        response =
+            Error(500, error::Internal, "the server could not complete the request; nothing was changed");
     }
     if (response) {
         Record(request.method, request.path, request.clientAddress, started, *response);
@@ -321,7 +339,7 @@ void GameService::Record(const std::string& method, const std::string& path, con
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     const auto route = RouteLabel(path);
     metrics.Record(route, response.status, seconds);
-    if (log.Enabled() && route != "/health" && route != "/ready" && route != "/metrics") {
+    if (log.Enabled() && !IsProbe(path)) {
         json line = {{"method", method},
                      {"route", route},
                      {"status", response.status},
@@ -335,60 +353,72 @@ void GameService::Record(const std::string& method, const std::string& path, con
 }
 
 std::optional<Response> GameService::Dispatch(const Request& request, bool mayBlock, const Reply* later) {
-    const auto route = RouteLabel(request.path);
-    if (route == "other") {
-        return Error(404, "NOT_FOUND", "no such request: " + RouteLabel(request.path));
+    const auto* row = protocol::FindRequest(request.path);
+    if (!row) {
+        return Error(404, error::NotFound, "no such request: " + RouteLabel(request.path));
     }
-    if (route == "/health" || route == "/ready" || route == "/metrics") {
-        if (request.method != "GET" && request.method != "HEAD") {
-            return Error(405, "METHOD_NOT_ALLOWED", route + " takes GET");
-        }
-        if (route == "/health") {
-            return Json(200, {{"status", "ok"}});
-        }
-        if (route == "/ready") {
-            if (!mayBlock) {
-                throw NeedsWorker{};
-            }
-            return Ready();
-        }
-        return Response{200, metrics.Render(), "text/plain; version=0.0.4", {}};
+    if (!protocol::Allows(*row, request.method)) {
+        return Error(405, error::MethodNotAllowed,
+                     std::string(row->path) + " takes " + std::string(protocol::MethodName(row->method)));
     }
-    if (request.method != "POST") {
-        return Error(405, "METHOD_NOT_ALLOWED", route + " takes POST");
-    }
-    const bool readsMemory =
-        route == "/v1/leaderboard/top" || route == "/v1/leaderboard/player" || route == "/v1/event";
-    if (!mayBlock && (!readsMemory || request.body.size() > InMemoryBodyBytes)) {
+    const bool readsBody = row->body == protocol::Body::Object;
+    if (!mayBlock &&
+        (!AnswersFromMemory(row->route) || (readsBody && request.body.size() > InMemoryBodyBytes))) {
         throw NeedsWorker{};
     }
-    if (route == "/v1/signout") {
-        return SignOut(request);
+    Call call{request, json(), std::nullopt, std::nullopt, mayBlock, later};
+    if (readsBody) {
+        auto parsed = ParseBody(request.body, config.limits);
+        if (!parsed.ok) {
+            return Error(parsed.error.status, parsed.error.code, parsed.error.message);
+        }
+        call.body = std::move(parsed.value);
     }
-    if (route == "/v1/account/delete") {
-        return DeleteAccount(request);
+    switch (row->session) {
+    case protocol::Session::None:
+        break;
+    case protocol::Session::Token:
+        // Sign-out is the one request that takes a token without asking whether it is live.
+        call.token = BearerToken(request);
+        if (!call.token) {
+            return Error(401, error::NotSignedIn, "sign-out needs the session token");
+        }
+        break;
+    case protocol::Session::Player:
+        call.player = SessionPlayer(request, mayBlock);
+        if (!call.player) {
+            return NotSignedIn();
+        }
+        break;
     }
-    auto parsed = ParseBody(request.body, config.limits);
-    if (!parsed.ok) {
-        return Error(parsed.error.status, parsed.error.code, parsed.error.message);
+    return Answer(row->route, call);
+}
+
+std::optional<Response> GameService::Answer(protocol::Route route, const Call& call) {
+    using protocol::Route;
+    switch (route) {
+    case Route::Health:
+        return Json(200, {{"status", "ok"}});
+    case Route::Ready:
+        return Ready();
+    case Route::Metrics:
+        return Response{200, metrics.Render(), "text/plain; version=0.0.4", {}};
+    case Route::Authenticate:
+        return Authenticate(call.body, call.request.clientAddress);
+    case Route::Register:
+        return Register(call.body, call.request.clientAddress);
+    case Route::Event:
+        return Event(call.body, *call.player, call.mayBlock, call.later);
+    case Route::TopEntries:
+        return TopEntries(call.body);
+    case Route::PlayerEntries:
+        return PlayerEntries(call.body, *call.player);
+    case Route::SignOut:
+        return SignOut(*call.token);
+    case Route::DeleteAccount:
+        return DeleteAccount(*call.player);
     }
-    if (route == "/v1/authenticate") {
-        return Authenticate(parsed.value, request.clientAddress);
-    }
-    if (route == "/v1/register") {
-        return Register(parsed.value, request.clientAddress);
-    }
-    if (route == "/v1/leaderboard/top") {
-        return TopEntries(parsed.value);
-    }
-    const auto player = SessionPlayer(request, mayBlock);
-    if (!player) {
-        return Error(401, "NOT_SIGNED_IN", "this request needs a valid, unexpired session token");
-    }
-    if (route == "/v1/event") {
-        return Event(parsed.value, *player, mayBlock, later);
-    }
-    return PlayerEntries(parsed.value, *player);
+    throw std::logic_error("a request of the table has no handler");
 }
 
 std::optional<std::string> GameService::BearerToken(const Request& request) const {
@@ -458,26 +488,27 @@ void GameService::PurgeNowAndThen(std::int64_t now) {
 Response GameService::Authenticate(const json& body, const std::string& client) {
     if (!authLimiter.Allow(client, std::chrono::steady_clock::now())) {
         auto response =
-            Error(429, "RATE_LIMITED", "too many sign-in requests from this address; try again shortly");
+            Error(429, error::RateLimited, "too many sign-in requests from this address; try again shortly");
         response.headers.emplace_back("Retry-After", "1");
         return response;
     }
     const auto& userName = StringField(body, "userName");
     const auto& password = StringField(body, "password");
     if (HasNul(userName) || !zeroin::protocol::IsEmailValid(userName)) {
-        return AccountError(400, "INVALID_EMAIL", "the user name is not a valid e-mail address",
-                            {{"DETAILS", "INVALID_EMAIL"}});
+        return AccountError(400, error::InvalidEmail, "the user name is not a valid e-mail address",
+                            {{error::DetailsMember, error::InvalidEmail}});
     }
     if (password.size() > config.limits.maxPasswordBytes) {
-        return AccountError(400, "PASSWORD_TOO_LONG", "the password is too long",
-                            {{"DETAILS", "PASSWORD_TOO_LONG"}});
+        return AccountError(400, error::PasswordTooLong, "the password is too long",
+                            {{error::DetailsMember, error::PasswordTooLong}});
     }
     const auto email = NormaliseEmail(userName);
     const std::vector<SignInSubject> subjects = {{LockoutSubjectOf(email), config.lockoutFailuresPerAddress},
                                                  {"client:" + client, config.lockoutFailuresPerClient}};
     const auto locked = [] {
-        return AccountError(423, "LOCKED", "too many failed sign-ins; this account is locked for a while",
-                            {{"DETAILS", "LOCKED"}});
+        return AccountError(423, error::Locked,
+                            "too many failed sign-ins; this account is locked for a while",
+                            {{error::DetailsMember, error::Locked}});
     };
     // The check is reserved before the password is looked at, so concurrent guesses cannot run more
     // checks than the limit allows.
@@ -504,8 +535,8 @@ Response GameService::Authenticate(const json& body, const std::string& client) 
             log.Info("lockout", {{"client", client}});
             return locked();
         }
-        return AccountError(401, "UNRECOGNISED", "the address and password do not match an account",
-                            {{"DETAILS", "UNRECOGNISED"}});
+        return AccountError(401, error::Unrecognised, "the address and password do not match an account",
+                            {{error::DetailsMember, error::Unrecognised}});
     }
     storage.PassSignInCheck(attempt, subjects.front().name);
     return SignedIn(*account);
@@ -514,7 +545,7 @@ Response GameService::Authenticate(const json& body, const std::string& client) 
 Response GameService::Register(const json& body, const std::string& client) {
     if (!authLimiter.Allow(client, std::chrono::steady_clock::now())) {
         auto response =
-            Error(429, "RATE_LIMITED", "too many sign-in requests from this address; try again shortly");
+            Error(429, error::RateLimited, "too many sign-in requests from this address; try again shortly");
         response.headers.emplace_back("Retry-After", "1");
         return response;
     }
@@ -522,28 +553,30 @@ Response GameService::Register(const json& body, const std::string& client) {
     const auto& password = StringField(body, "password");
     const auto& displayName = StringField(body, "displayName");
     if (HasNul(userName) || !zeroin::protocol::IsEmailValid(userName)) {
-        return AccountError(400, "INVALID_EMAIL", "the user name is not a valid e-mail address",
-                            {{"USERNAME", "INVALID"}});
+        return AccountError(400, error::InvalidEmail, "the user name is not a valid e-mail address",
+                            {{error::UserNameMember, error::InvalidDetail}});
     }
     if (CharacterCount(password) < config.limits.minPasswordChars) {
-        return AccountError(400, "PASSWORD_TOO_SHORT",
+        return AccountError(400, error::PasswordTooShort,
                             "the password needs at least " + std::to_string(config.limits.minPasswordChars) +
                                 " characters",
-                            {{"PASSWORD", "TOO_SHORT"}});
+                            {{error::PasswordMember, error::TooShortDetail}});
     }
     if (password.size() > config.limits.maxPasswordBytes) {
-        return AccountError(400, "PASSWORD_TOO_LONG", "the password is too long", {{"PASSWORD", "TOO_LONG"}});
+        return AccountError(400, error::PasswordTooLong, "the password is too long",
+                            {{error::PasswordMember, error::TooLongDetail}});
     }
     const auto nameLength = CharacterCount(displayName);
     if (nameLength == 0 || nameLength > config.limits.maxDisplayNameChars || HasNul(displayName)) {
-        return AccountError(400, "INVALID_DISPLAY_NAME",
+        return AccountError(400, error::InvalidDisplayName,
                             "the display name needs 1 to " +
                                 std::to_string(config.limits.maxDisplayNameChars) + " characters",
-                            {{"DISPLAYNAME", "INVALID"}});
+                            {{error::DisplayNameMember, error::InvalidDetail}});
     }
     const auto email = NormaliseEmail(userName);
     const auto taken = [] {
-        return AccountError(409, "TAKEN", "an account with this address exists", {{"USERNAME", "TAKEN"}});
+        return AccountError(409, error::Taken, "an account with this address exists",
+                            {{error::UserNameMember, error::TakenDetail}});
     };
     if (storage.FindAccountByEmail(email)) {
         return taken();
@@ -562,35 +595,27 @@ Response GameService::Ready() {
         storage.Ping();
     } catch (const StorageError& e) {
         log.Error("not_ready", {{"what", e.what()}});
-        return Error(503, "NOT_READY", "the database cannot be reached; sign-in cannot work now");
+        return Error(503, error::NotReady, "the database cannot be reached; sign-in cannot work now");
     }
     return Json(200, {{"status", "ok"}});
 }
 
-Response GameService::SignOut(const Request& request) {
-    const auto token = BearerToken(request);
-    if (!token) {
-        return Error(401, "NOT_SIGNED_IN", "sign-out needs the session token");
-    }
+Response GameService::SignOut(const std::string& token) {
     // Forgotten after the database: a lookup that read the session before the deletion cannot put it
     // back (see SessionCache::Generation).
-    const auto hash = Credentials::HashToken(*token);
+    const auto hash = Credentials::HashToken(token);
     storage.DeleteSession(hash, NowMicros());
     sessions.Forget(hash);
     return Json(200, json::object());
 }
 
-Response GameService::DeleteAccount(const Request& request) {
-    const auto player = SessionPlayer(request, true);
-    if (!player) {
-        return Error(401, "NOT_SIGNED_IN", "this request needs a valid, unexpired session token");
-    }
-    storage.DeleteAccount(*player, NowMicros());
-    sessions.ForgetPlayer(*player);
+Response GameService::DeleteAccount(std::int64_t playerId) {
+    storage.DeleteAccount(playerId, NowMicros());
+    sessions.ForgetPlayer(playerId);
     for (auto& [code, board] : boards) {
         board->CatchUp();
     }
-    log.Info("account_deleted", {{"playerId", *player}});
+    log.Info("account_deleted", {{"playerId", playerId}});
     return Json(200, {{"deleted", true}});
 }
 
@@ -605,13 +630,13 @@ std::optional<Response> GameService::Event(const json& body, std::int64_t player
         attributes = body["attributes"];
     }
     if (attributes.size() > config.limits.maxAttributes) {
-        return Error(400, "TOO_MANY_ATTRIBUTES",
+        return Error(400, error::TooManyAttributes,
                      "an event takes at most " + std::to_string(config.limits.maxAttributes) + " attributes");
     }
     if (eventKey == SaveEvent || eventKey == LoadEvent) {
         const auto& key = StringField(attributes, "KEY");
         if (key.empty() || key.size() > config.limits.maxKeyBytes || HasNul(key)) {
-            return Error(400, "INVALID_KEY",
+            return Error(400, error::InvalidKey,
                          "\"KEY\" needs 1 to " + std::to_string(config.limits.maxKeyBytes) +
                              " bytes and no U+0000");
         }
@@ -631,7 +656,7 @@ std::optional<Response> GameService::Event(const json& body, std::int64_t player
         }
         const auto text = data->dump();
         if (text.size() > config.limits.maxDataBytes) {
-            return Error(413, "DATA_TOO_LARGE",
+            return Error(413, error::DataTooLarge,
                          "\"DATA\" is larger than " + std::to_string(config.limits.maxDataBytes) + " bytes");
         }
         return Write(BatchedWrite{BatchedWrite::Kind::Save, playerId, NowMicros(), "", 0, key, text,
@@ -640,7 +665,8 @@ std::optional<Response> GameService::Event(const json& body, std::int64_t player
     }
     const auto found = scoreEvents.find(eventKey);
     if (found == scoreEvents.end()) {
-        return Error(400, "UNKNOWN_EVENT", "no event is configured with this code", {{"eventKey", eventKey}});
+        return Error(400, error::UnknownEvent, "no event is configured with this code",
+                     {{"eventKey", eventKey}});
     }
     const auto score = IntegerField(attributes, "SCORE");
     Leaderboard& board = *found->second;
@@ -684,11 +710,11 @@ Response GameService::TopEntries(const json& body) {
     const auto count = IntegerField(body, "entryCount");
     Leaderboard* board = Board(code);
     if (!board) {
-        return Error(400, "UNKNOWN_LEADERBOARD", "no leaderboard has this short code",
+        return Error(400, error::UnknownLeaderboard, "no leaderboard has this short code",
                      {{"leaderboardShortCode", code}});
     }
     if (count < 1 || count > config.limits.maxEntryCount) {
-        return Error(400, "BAD_ENTRY_COUNT",
+        return Error(400, error::BadEntryCount,
                      "\"entryCount\" must be from 1 to " + std::to_string(config.limits.maxEntryCount),
                      {{"leaderboardShortCode", code}});
     }
@@ -714,7 +740,7 @@ Response GameService::PlayerEntries(const json& body, std::int64_t playerId) {
         throw FieldError{"leaderboards", "an array of short codes"};
     }
     if (found->size() > config.limits.maxLeaderboardsPerQuery) {
-        return Error(400, "TOO_MANY_LEADERBOARDS",
+        return Error(400, error::TooManyLeaderboards,
                      "at most " + std::to_string(config.limits.maxLeaderboardsPerQuery) +
                          " leaderboards per query");
     }
@@ -725,7 +751,7 @@ Response GameService::PlayerEntries(const json& body, std::int64_t playerId) {
         }
         Leaderboard* board = Board(code.get<std::string>());
         if (!board) {
-            return Error(400, "UNKNOWN_LEADERBOARD", "no leaderboard has this short code",
+            return Error(400, error::UnknownLeaderboard, "no leaderboard has this short code",
                          {{"leaderboardShortCode", code}});
         }
         wanted.push_back(board);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "protocol/Requests.hpp"
 #include "server/Config.hpp"
 #include "server/Credentials.hpp"
 #include "server/Leaderboard.hpp"
@@ -79,17 +80,30 @@ private:
     // Thrown where a request handled in memory would block.
     struct NeedsWorker {};
 
+    // What a request's handler gets once its row's rules are met: the body and the session as the row
+    // asks for them.
+    struct Call {
+        const Request& request;
+        json body;
+        std::optional<std::string> token;
+        std::optional<std::int64_t> player;
+        bool mayBlock = true;
+        const Reply* later = nullptr;
+    };
+
     // Nothing when the answer goes to later instead (a batched write).
     std::optional<Response> Run(const Request& request, bool mayBlock, const Reply* later);
+    // Applies the rules of the request's row in protocol/Requests.hpp, then runs its handler.
     std::optional<Response> Dispatch(const Request& request, bool mayBlock, const Reply* later);
+    std::optional<Response> Answer(protocol::Route route, const Call& call);
     void Record(const std::string& method, const std::string& path, const std::string& client,
                 std::chrono::steady_clock::time_point started, const Response& response);
     void AfterCommit(const std::vector<BatchedWrite>& writes, const std::vector<WriteOutcome>& outcomes);
     Response Authenticate(const json& body, const std::string& client);
     Response Register(const json& body, const std::string& client);
     Response Ready();
-    Response SignOut(const Request& request);
-    Response DeleteAccount(const Request& request);
+    Response SignOut(const std::string& token);
+    Response DeleteAccount(std::int64_t playerId);
     std::optional<Response> Event(const json& body, std::int64_t playerId, bool mayBlock, const Reply* later);
     // Through the group commit: answered later when there is a later, else waited for.
     std::optional<Response> Write(BatchedWrite write, bool mayBlock, const Reply* later);

@@ -1,5 +1,7 @@
 #include "server/HttpServer.hpp"
 
+#include "protocol/ErrorCodes.hpp"
+
 #include <boost/asio/post.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
@@ -31,8 +33,8 @@ struct SessionContext {
     asio::thread_pool& workers;
 };
 
-std::string ErrorBody(const std::string& code, const std::string& message) {
-    return nlohmann::json{{"error", {{"code", code}, {"message", message}}}}.dump();
+std::string ErrorBody(std::string_view code, const std::string& message) {
+    return nlohmann::json{{"error", {{"code", std::string(code)}, {"message", message}}}}.dump();
 }
 
 std::chrono::steady_clock::duration Seconds(double seconds) {
@@ -140,7 +142,9 @@ private:
         }
         const auto& header = parser->get();
         if (!AcceptableTransferCoding(header)) {
-            return Reply(400, ErrorBody("BAD_HTTP", "the only transfer coding accepted is chunked"), false);
+            return Reply(400,
+                         ErrorBody(protocol::error::BadHttp, "the only transfer coding accepted is chunked"),
+                         false);
         }
         if (beast::iequals(header[http::field::expect], "100-continue")) {
             // Answer the client's wait at once instead of letting it time out before sending the body.
@@ -172,17 +176,19 @@ private:
     void OnReadError(beast::error_code ec) {
         if (ec == http::error::body_limit) {
             return Reply(413,
-                         ErrorBody("BODY_TOO_LARGE", "the body is larger than " +
-                                                         std::to_string(context.config.limits.maxBodyBytes) +
-                                                         " bytes"),
+                         ErrorBody(protocol::error::BodyTooLarge,
+                                   "the body is larger than " +
+                                       std::to_string(context.config.limits.maxBodyBytes) + " bytes"),
                          false);
         }
         if (ec == http::error::header_limit) {
-            return Reply(431, ErrorBody("HEADERS_TOO_LARGE", "the request headers are too large"), false);
+            return Reply(
+                431, ErrorBody(protocol::error::HeadersTooLarge, "the request headers are too large"), false);
         }
         if (ec.category() == http::make_error_code(http::error::bad_target).category() &&
             ec != http::error::end_of_stream && ec != http::error::partial_message) {
-            return Reply(400, ErrorBody("BAD_HTTP", "the request is not valid HTTP/1.1"), false);
+            return Reply(400, ErrorBody(protocol::error::BadHttp, "the request is not valid HTTP/1.1"),
+                         false);
         }
         Close();
     }

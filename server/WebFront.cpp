@@ -1,5 +1,7 @@
 #include "server/WebFront.hpp"
 
+#include "protocol/Requests.hpp"
+
 #include <algorithm>
 #include <cstdlib>
 #include <fstream>
@@ -58,6 +60,13 @@ bool AcceptsGzip(std::string_view acceptEncoding) {
     return false;
 }
 
+// The paths that are the service's even with a web root: the liveness probe and the metrics.
+bool IsServicePath(std::string_view path) {
+    using protocol::Route;
+    return path == protocol::RequestOf(Route::Health).path ||
+           path == protocol::RequestOf(Route::Metrics).path;
+}
+
 std::optional<std::string> ReadWhole(const std::filesystem::path& file) {
     std::ifstream in(file, std::ios::binary);
     if (!in) {
@@ -97,8 +106,7 @@ bool WebFront::MayHandle(const Asked& asked) const {
     if (asked.method == "OPTIONS" && !asked.origin.empty()) {
         return true;
     }
-    return root && (asked.method == "GET" || asked.method == "HEAD") && asked.path != "/health" &&
-           asked.path != "/metrics";
+    return root && (asked.method == "GET" || asked.method == "HEAD") && !IsServicePath(asked.path);
 }
 
 std::optional<Response> WebFront::Handle(const Asked& asked) const {
@@ -124,8 +132,7 @@ std::optional<Response> WebFront::Handle(const Asked& asked) const {
 
 std::optional<Response> WebFront::StaticFile(const Asked& asked) const {
     // The service's own paths are never files.
-    if (asked.path == "/health" || asked.path == "/metrics" || asked.path.empty() ||
-        asked.path.front() != '/') {
+    if (IsServicePath(asked.path) || asked.path.empty() || asked.path.front() != '/') {
         return std::nullopt;
     }
     std::filesystem::path relative = std::filesystem::path(asked.path.substr(1)).lexically_normal();
