@@ -59,6 +59,35 @@ TEST(SharedPostgres, TwoServersSeeEachOthersWrites) {
     EXPECT_EQ(second.Stop(), 0);
 }
 
+// With the boards in Redis, two processes share one board with no catch-up: a score answered by one is in
+// the other's very next read, though neither looks for the other's writes for a minute.
+TEST(SharedRedis, TwoServersReadOneBoardAtOnce) {
+    TestDatabase database(TestDatabase::Kind::PostgresRedis);
+    ServerProcess first(database.Url(), {"--board-refresh-ms", "60000"});
+    ServerProcess second(database.Url(), {"--board-refresh-ms", "60000"});
+    Client a(first.Port());
+    Client b(second.Port());
+    const auto ann = MustRegister(a, "ann@example.com", "correct horse", "Ann");
+    const auto bob = MustRegister(b, "bob@example.com", "correct horse", "Bob");
+    for (const std::int64_t score : {10, 30, 50}) {
+        ASSERT_EQ(Event(a, ann.token, ClassicEvent, {{"SCORE", score}}).status, 200);
+        EXPECT_EQ(Top(b, Classic, 20).json["data"][0]["SCORE"], score);
+        ASSERT_EQ(Event(b, bob.token, ClassicEvent, {{"SCORE", score + 5}}).status, 200);
+        const auto top = Top(a, Classic, 20);
+        ASSERT_EQ(top.json["data"].size(), 2u) << top.body;
+        EXPECT_EQ(top.json["data"][0]["userName"], "Bob");
+        EXPECT_EQ(PlayerEntries(b, ann.token, {Classic}).json["data"][Classic]["rank"], 2);
+    }
+    // A score below the row the other process wrote is not a new best here either.
+    EXPECT_EQ(Event(a, bob.token, ClassicEvent, {{"SCORE", 40}}).json["scriptData"]["newBest"], false);
+    ASSERT_EQ(b.Post("/v1/account/delete", std::string(), bob.token).status, 200);
+    const auto after = Top(a, Classic, 20);
+    ASSERT_EQ(after.json["data"].size(), 1u) << after.body;
+    EXPECT_EQ(after.json["data"][0]["userName"], "Ann");
+    EXPECT_EQ(first.Stop(), 0);
+    EXPECT_EQ(second.Stop(), 0);
+}
+
 // A token that one process has cached stops working there within its revocation poll once another
 // process signs it out or deletes its account; until the poll it may still work, which is the bound the
 // protocol documents.
