@@ -210,12 +210,14 @@ void GameService::RefreshOnce(std::optional<std::int64_t>& lastMark, std::int64_
                               std::chrono::steady_clock::time_point& nextRevocationPoll) {
     // The mark is read before the changes, so a commit between the two is caught now or next round.
     const auto mark = storage.ChangeMark();
-    if (!mark || mark != lastMark) {
-        for (auto& [code, board] : boards) {
+    const bool changed = !mark || mark != lastMark;
+    for (auto& [code, board] : boards) {
+        // A board in Redis asks Redis itself whether it needs a replay (at most once a second).
+        if (changed || !board->InMemory()) {
             board->CatchUp();
         }
-        lastMark = mark;
     }
+    lastMark = mark;
     if (std::chrono::steady_clock::now() < nextRevocationPoll) {
         return;
     }

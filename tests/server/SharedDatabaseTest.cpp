@@ -1,6 +1,9 @@
 #include "ServerFixture.hpp"
+#include "server/Storage.hpp"
 
+#include <chrono>
 #include <gtest/gtest.h>
+#include <thread>
 
 namespace zeroin::server::testing {
 namespace {
@@ -57,6 +60,39 @@ TEST(SharedPostgres, TwoServersSeeEachOthersWrites) {
 
     EXPECT_EQ(first.Stop(), 0);
     EXPECT_EQ(second.Stop(), 0);
+}
+
+// Another process's new best moves the change mark (a notification) and a save does not, so boards catch
+// up only when a leaderboard changed. The mark is also forced every second; a round that took longer is
+// tried again.
+TEST(SharedPostgres, OnlyLeaderboardChangesMoveTheChangeMark) {
+    TestDatabase database(TestDatabase::Kind::Postgres);
+    auto writer = OpenStorage(database.Url());
+    writer->Migrate();
+    auto reader = OpenStorage(database.Url());
+    const auto player = *writer->CreateAccount("ann@example.com", "x", "Ann", 0);
+    bool checked = false;
+    for (int round = 0; round < 5 && !checked; ++round) {
+        const auto started = std::chrono::steady_clock::now();
+        const auto before = reader->ChangeMark();
+        ASSERT_TRUE(before.has_value());
+        writer->SaveData(player, "GameData", "{}", round, 5);
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        const auto afterSave = reader->ChangeMark();
+        ASSERT_TRUE(writer->SubmitScore("BOARD", player, 10 + round, 0));
+        auto afterScore = reader->ChangeMark();
+        while (afterScore == afterSave &&
+               std::chrono::steady_clock::now() - started < std::chrono::seconds(2)) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            afterScore = reader->ChangeMark();
+        }
+        EXPECT_NE(afterScore, afterSave);
+        if (std::chrono::steady_clock::now() - started < std::chrono::milliseconds(900)) {
+            EXPECT_EQ(afterSave, before);
+            checked = true;
+        }
+    }
+    EXPECT_TRUE(checked) << "every round took longer than the forced mark's second";
 }
 
 // With the boards in Redis, two processes share one board with no catch-up: a score answered by one is in
