@@ -19,7 +19,8 @@ namespace {
 // each row's writer (xid8, pg_current_xact_id(), indexed per board) and have a catch-up read the rows
 // whose writer is at or above the previous catch-up's pg_snapshot_xmin, applying a change only when it
 // is newer than the player's row; for that a player's versions must rise in commit order, so the row
-// is locked (SELECT ... FOR UPDATE) before its version is drawn, which the upsert below does not do.
+// is locked (SELECT ... FOR UPDATE) before its version is drawn, which the upsert below does not do,
+// and a deletion locks the account's row before it draws its removals' versions.
 constexpr const char* VersionLock = "SELECT pg_advisory_xact_lock(7265001)";
 constexpr const char* MigrationLock = "SELECT pg_advisory_xact_lock(7265002)";
 // Sent after a commit that changed a leaderboard, on its own: a NOTIFY inside
