@@ -9,6 +9,8 @@ state=$2
 
 case "$action" in
 start)
+    # One at a time per state folder: ctest --repeat runs the start again without the stop.
+    "$0" stop "$state"
     mkdir -p "$state"
     : >"$state/address"
     dir=$(mktemp -d /tmp/zeroin-redis.XXXXXX)
