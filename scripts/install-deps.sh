@@ -2,7 +2,7 @@
 # Installs the Debian packages that are missing for one role:
 #   install-deps.sh --game        what building and playing the game needs, nothing more
 #   install-deps.sh               everything the tests need: the game, the server, the tools and the checks
-#   install-deps.sh --benchmarks  that, plus the load generator, and the web server and Redis the HTTP benchmarks compare with
+#   install-deps.sh --benchmarks  that, plus the load generator and the web server the HTTP benchmarks compare with
 #   install-deps.sh --web         that, plus what the web build and its browser tests need
 # Nothing installed here is started: no system-wide database cluster or web server comes up.
 set -euo pipefail
@@ -13,18 +13,19 @@ game=(
     libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libsdl2-mixer-dev libfontconfig1-dev
     fonts-dejavu-core fonts-wqy-microhei
 )
-# The tests' PostgreSQL is postgresql-15's binaries: tests/server/postgres-cluster.sh runs its own cluster.
+# The tests' PostgreSQL is postgresql-15's binaries: tests/server/postgres-cluster.sh runs its own cluster;
+# likewise their Redis (tests/server/redis-server.sh).
 tests=(
     clang lld clang-format clang-tidy libgtest-dev libgmock-dev libbenchmark-dev libx11-dev xvfb
-    libboost-dev libssl-dev libsodium-dev libsqlite3-dev libpq-dev
-    postgresql-15 libfuzzer-14-dev libclang-rt-14-dev systemd
+    libboost-dev libssl-dev libsodium-dev libsqlite3-dev libpq-dev libhiredis-dev
+    postgresql-15 redis-server libfuzzer-14-dev libclang-rt-14-dev systemd
     dpkg-dev desktop-file-utils appstream curl
 )
 
 case "${1:-}" in
 --game) packages=("${game[@]}") ;;
 "") packages=("${game[@]}" "${tests[@]}") ;;
---benchmarks) packages=("${game[@]}" "${tests[@]}" wrk nginx redis-server) ;;
+--benchmarks) packages=("${game[@]}" "${tests[@]}" wrk nginx) ;;
 # The web build's compiler and the browser its tests drive (node and npm may come with nodejs).
 --web)
     packages=("${game[@]}" "${tests[@]}" emscripten chromium nodejs)
@@ -56,7 +57,7 @@ if [[ " ${missing[*]} " == *" postgresql-15 "* ]] && [ ! -e /etc/postgresql-comm
     mkdir -p /etc/postgresql-common
     echo "create_main_cluster = false" >/etc/postgresql-common/createcluster.conf
 fi
-# And no service that a package would start (PostgreSQL, nginx) starts during the installation.
+# And no service that a package would start (PostgreSQL, Redis, nginx) starts during the installation.
 policy=/usr/sbin/policy-rc.d
 if [ ! -e "$policy" ]; then
     printf '#!/bin/sh\n# Written by zeroin install-deps.sh while it installs: no service starts.\nexit 101\n' >"$policy"

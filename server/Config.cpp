@@ -1,5 +1,7 @@
 #include "server/Config.hpp"
 
+#include "server/RedisClient.hpp"
+
 #include <algorithm>
 #include <boost/asio/ip/address.hpp>
 #include <charconv>
@@ -81,6 +83,11 @@ const std::vector<Setting>& Settings() {
         {"boardRefreshMilliseconds", "--board-refresh-ms", "MS", 0.1, 60000,
          [](auto& c) { return Target(&c.boardRefreshMilliseconds); },
          "how often the leaderboards look for other processes' scores (default 2)"},
+        {"redis.address", "--redis", "HOST:PORT", 0, 0, [](auto& c) { return Target(&c.redisAddress); },
+         "keep the leaderboards in this Redis, shared by every process (default: in memory)"},
+        {"redis.keyPrefix", "--redis-key-prefix", "TEXT", 0, 0,
+         [](auto& c) { return Target(&c.redisKeyPrefix); },
+         "start of every Redis key the server uses (default zeroin:)"},
         {"writeBatch.maxWrites", "--write-batch-max", "N", 1, 100000,
          [](auto& c) { return Target(&c.writeBatchMaxWrites); },
          "most scores and saves committed in one transaction (default 256)"},
@@ -435,6 +442,13 @@ void Validate(const ServerConfig& config) {
     const auto& url = config.database;
     if (!url.starts_with("sqlite:") && !url.starts_with("postgresql://") && !url.starts_with("postgres://")) {
         throw ConfigError("database (--database) needs sqlite:PATH or postgresql://..., not \"" + url + "\"");
+    }
+    if (!config.redisAddress.empty()) {
+        try {
+            ParseRedisAddress(config.redisAddress);
+        } catch (const std::invalid_argument& e) {
+            throw ConfigError(std::string("redis.address (--redis): ") + e.what());
+        }
     }
     // The table's ranges keep every number in bounds; these depend on two settings.
     if (config.readTimeoutSeconds > config.idleTimeoutSeconds) {

@@ -52,6 +52,10 @@ struct ServerConfig {
     double revocationPollMilliseconds = 100;
     // How often the leaderboards look for other processes' score changes.
     double boardRefreshMilliseconds = 2;
+    // When set ("HOST:PORT"), the leaderboards live in this Redis, shared by every process that names it
+    // with the same key prefix; the database stays the store of record (see server/RedisBoard.hpp).
+    std::string redisAddress;
+    std::string redisKeyPrefix = "zeroin:";
     // Group commit: scores and saves of cached sessions are committed together, at most this many in
     // one transaction, a batch closing this long after its first write.
     std::size_t writeBatchMaxWrites = 256;

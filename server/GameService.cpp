@@ -3,6 +3,7 @@
 #include "protocol/EmailRule.hpp"
 #include "server/BodyParser.hpp"
 #include "server/Clock.hpp"
+#include "server/RedisBoard.hpp"
 
 #include <algorithm>
 #include <chrono>
@@ -182,10 +183,19 @@ GameService::GameService(const ServerConfig& config, Storage& storage, Log& log,
           storage, config.writeBatchMaxWrites,
           std::chrono::microseconds(static_cast<std::int64_t>(config.writeBatchDelayMilliseconds * 1000)),
           [this](const auto& writes, const auto& outcomes) { AfterCommit(writes, outcomes); }, log) {
+    if (!config.redisAddress.empty()) {
+        redis = std::make_unique<RedisClient>(config.redisAddress);
+    }
     for (const auto& board : config.leaderboards) {
-        auto leaderboard = std::make_unique<Leaderboard>(
-            board.shortCode, storage, static_cast<std::size_t>(config.limits.maxEntryCount));
-        leaderboard->CatchUp();
+        std::unique_ptr<Board> leaderboard;
+        if (redis) {
+            leaderboard =
+                std::make_unique<RedisBoard>(board.shortCode, storage, *redis, config.redisKeyPrefix, log);
+        } else {
+            leaderboard = std::make_unique<Leaderboard>(
+                board.shortCode, storage, static_cast<std::size_t>(config.limits.maxEntryCount));
+            leaderboard->CatchUp();
+        }
         scoreEvents[board.scoreEvent] = leaderboard.get();
         boards[board.shortCode] = std::move(leaderboard);
     }
@@ -230,12 +240,14 @@ void GameService::RefreshOnce(std::optional<std::int64_t>& lastMark, std::int64_
                               std::chrono::steady_clock::time_point& nextRevocationPoll) {
     // The mark is read before the changes, so a commit between the two is caught now or next round.
     const auto mark = storage.ChangeMark();
-    if (!mark || mark != lastMark) {
-        for (auto& [code, board] : boards) {
+    const bool changed = !mark || mark != lastMark;
+    for (auto& [code, board] : boards) {
+        // A board in Redis asks Redis itself whether it needs a replay (at most once a second).
+        if (changed || !board->InMemory()) {
             board->CatchUp();
         }
-        lastMark = mark;
     }
+    lastMark = mark;
     if (std::chrono::steady_clock::now() < nextRevocationPoll) {
         return;
     }
@@ -246,7 +258,14 @@ void GameService::RefreshOnce(std::optional<std::int64_t>& lastMark, std::int64_
             continue; // seen in an earlier poll of the overlapping window
         }
         if (revocation.tokenHash.empty()) {
+            // A deletion, by another process or an operator's command: boards in Redis drop the player
+            // here too, should its process have failed to.
             sessions.ForgetPlayer(revocation.playerId);
+            for (auto& [code, board] : boards) {
+                if (!board->InMemory()) {
+                    board->Removed(revocation.playerId);
+                }
+            }
         } else {
             sessions.Forget(revocation.tokenHash);
         }
@@ -293,15 +312,16 @@ void GameService::FlushWrites() {
 
 void GameService::AfterCommit(const std::vector<BatchedWrite>& writes,
                               const std::vector<WriteOutcome>& outcomes) {
-    // The writers' next reads see their new bests: the boards they reached catch up before the answers.
-    std::set<Leaderboard*> reached;
+    // The writers' next reads see their new bests: the boards they reached take them before the answers.
+    std::map<Board*, std::vector<RankKey>> reached;
     for (std::size_t i = 0; i < writes.size(); ++i) {
         if (outcomes[i] == WriteOutcome::NewBest) {
-            reached.insert(Board(writes[i].board));
+            reached[FindBoard(writes[i].board)].push_back(
+                RankKey{writes[i].score, writes[i].now, writes[i].playerId});
         }
     }
-    for (Leaderboard* board : reached) {
-        board->CatchUp();
+    for (auto& [board, bests] : reached) {
+        board->Committed(bests);
     }
 }
 
@@ -410,9 +430,9 @@ std::optional<Response> GameService::Answer(protocol::Route route, const Call& c
     case Route::Event:
         return Event(call.body, *call.player, call.mayBlock, call.later);
     case Route::TopEntries:
-        return TopEntries(call.body);
+        return TopEntries(call.body, call.mayBlock);
     case Route::PlayerEntries:
-        return PlayerEntries(call.body, *call.player);
+        return PlayerEntries(call.body, *call.player, call.mayBlock);
     case Route::SignOut:
         return SignOut(*call.token);
     case Route::DeleteAccount:
@@ -613,7 +633,7 @@ Response GameService::DeleteAccount(std::int64_t playerId) {
     storage.DeleteAccount(playerId, NowMicros());
     sessions.ForgetPlayer(playerId);
     for (auto& [code, board] : boards) {
-        board->CatchUp();
+        board->Removed(playerId);
     }
     log.Info("account_deleted", {{"playerId", playerId}});
     return Json(200, {{"deleted", true}});
@@ -669,12 +689,21 @@ std::optional<Response> GameService::Event(const json& body, std::int64_t player
                      {{"eventKey", eventKey}});
     }
     const auto score = IntegerField(attributes, "SCORE");
-    Leaderboard& board = *found->second;
+    Board& board = *found->second;
+    if (!board.InMemory() && !mayBlock) {
+        throw NeedsWorker{};
+    }
     const auto now = NowMicros();
     // The board holds every committed row of this process and, within the refresh interval, of the
-    // others; a score that does not beat the row there cannot beat the stored one.
-    if (const auto stored = board.KeyOf(playerId);
-        stored && !RanksBefore(RankKey{score, now, playerId}, *stored)) {
+    // others (in Redis: of every process at once); a score that does not beat the row there cannot beat
+    // the stored one.
+    std::optional<RankKey> stored;
+    try {
+        stored = board.KeyOf(playerId);
+    } catch (const StorageError&) {
+        // Redis is away: the database decides.
+    }
+    if (stored && !RanksBefore(RankKey{score, now, playerId}, *stored)) {
         return Json(200, {{"scriptData", {{"newBest", false}}}});
     }
     return Write(BatchedWrite{BatchedWrite::Kind::Score, playerId, now, board.ShortCode(), score, "", "", 0},
@@ -700,15 +729,15 @@ std::optional<Response> GameService::Write(BatchedWrite write, bool mayBlock, co
     return WriteAnswer(outcome.get());
 }
 
-Leaderboard* GameService::Board(const std::string& shortCode) {
+Board* GameService::FindBoard(const std::string& shortCode) {
     auto found = boards.find(shortCode);
     return found == boards.end() ? nullptr : found->second.get();
 }
 
-Response GameService::TopEntries(const json& body) {
+Response GameService::TopEntries(const json& body, bool mayBlock) {
     const auto& code = StringField(body, "leaderboardShortCode");
     const auto count = IntegerField(body, "entryCount");
-    Leaderboard* board = Board(code);
+    Board* board = FindBoard(code);
     if (!board) {
         return Error(400, error::UnknownLeaderboard, "no leaderboard has this short code",
                      {{"leaderboardShortCode", code}});
@@ -718,9 +747,12 @@ Response GameService::TopEntries(const json& body) {
                      "\"entryCount\" must be from 1 to " + std::to_string(config.limits.maxEntryCount),
                      {{"leaderboardShortCode", code}});
     }
+    if (!board->InMemory() && !mayBlock) {
+        throw NeedsWorker{};
+    }
     // The rows are kept rendered; the reply is the first of them in the shape Json() gives (members in
     // name order).
-    const auto rendered = board->RenderedTop();
+    const auto rendered = board->RenderedTop(static_cast<std::size_t>(count));
     const auto rows = std::min(static_cast<std::size_t>(count), rendered->size());
     std::string text = "{\"data\":[";
     for (std::size_t i = 0; i < rows; ++i) {
@@ -734,7 +766,7 @@ Response GameService::TopEntries(const json& body) {
     return Response{200, std::move(text), "application/json", {}};
 }
 
-Response GameService::PlayerEntries(const json& body, std::int64_t playerId) {
+Response GameService::PlayerEntries(const json& body, std::int64_t playerId, bool mayBlock) {
     auto found = body.find("leaderboards");
     if (found == body.end() || !found->is_array()) {
         throw FieldError{"leaderboards", "an array of short codes"};
@@ -744,20 +776,23 @@ Response GameService::PlayerEntries(const json& body, std::int64_t playerId) {
                      "at most " + std::to_string(config.limits.maxLeaderboardsPerQuery) +
                          " leaderboards per query");
     }
-    std::vector<Leaderboard*> wanted;
+    std::vector<Board*> wanted;
     for (const auto& code : *found) {
         if (!code.is_string()) {
             throw FieldError{"leaderboards", "an array of short codes"};
         }
-        Leaderboard* board = Board(code.get<std::string>());
+        Board* board = FindBoard(code.get<std::string>());
         if (!board) {
             return Error(400, error::UnknownLeaderboard, "no leaderboard has this short code",
                          {{"leaderboardShortCode", code}});
         }
+        if (!board->InMemory() && !mayBlock) {
+            throw NeedsWorker{};
+        }
         wanted.push_back(board);
     }
     json data = json::object();
-    for (Leaderboard* board : wanted) {
+    for (Board* board : wanted) {
         const auto entry = board->EntryOf(playerId);
         if (!entry) {
             continue;

@@ -7,6 +7,7 @@
 #include "server/Log.hpp"
 #include "server/Metrics.hpp"
 #include "server/RateLimiter.hpp"
+#include "server/RedisClient.hpp"
 #include "server/SessionCache.hpp"
 #include "server/Storage.hpp"
 #include "server/WriteBatcher.hpp"
@@ -107,13 +108,14 @@ private:
     std::optional<Response> Event(const json& body, std::int64_t playerId, bool mayBlock, const Reply* later);
     // Through the group commit: answered later when there is a later, else waited for.
     std::optional<Response> Write(BatchedWrite write, bool mayBlock, const Reply* later);
-    Response TopEntries(const json& body);
-    Response PlayerEntries(const json& body, std::int64_t playerId);
+    // Both need a worker when the boards are not in memory (in Redis).
+    Response TopEntries(const json& body, bool mayBlock);
+    Response PlayerEntries(const json& body, std::int64_t playerId, bool mayBlock);
 
     std::optional<std::string> BearerToken(const Request& request) const;
     std::optional<std::int64_t> SessionPlayer(const Request& request, bool mayBlock);
     Response SignedIn(const AccountRecord& account);
-    Leaderboard* Board(const std::string& shortCode);
+    Board* FindBoard(const std::string& shortCode);
     std::int64_t NewAttemptId();
     void PurgeNowAndThen(std::int64_t now);
     void Refresh();
@@ -129,8 +131,10 @@ private:
     std::mt19937_64 attemptIds;
     std::atomic<std::int64_t> lastPurge{0};
     RateLimiter authLimiter;
-    std::map<std::string, std::unique_ptr<Leaderboard>> boards;
-    std::map<std::string, Leaderboard*> scoreEvents;
+    // Only with redis.address set.
+    std::unique_ptr<RedisClient> redis;
+    std::map<std::string, std::unique_ptr<Board>> boards;
+    std::map<std::string, Board*> scoreEvents;
     SessionCache sessions;
     // Revocations already applied from the window the polls overlap in (time, token hash, player).
     std::set<std::tuple<std::int64_t, std::string, std::int64_t>> appliedRevocations;

@@ -4,6 +4,16 @@
 
 namespace zeroin::server {
 
+std::string RenderRow(const RankedRow& row) {
+    const nlohmann::json entry = {{"rank", row.rank},
+                                  {"SCORE", row.key.score},
+                                  {"userName", row.displayName},
+                                  {"userId", std::to_string(row.key.playerId)},
+                                  {"city", row.city},
+                                  {"country", row.country}};
+    return entry.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
 Leaderboard::Leaderboard(std::string shortCode, Storage& storage, std::size_t renderedRows)
     : shortCode(std::move(shortCode)), storage(storage), renderedRows(renderedRows) {}
 
@@ -79,20 +89,14 @@ std::optional<RankKey> Leaderboard::KeyOf(std::int64_t playerId) {
     return found->second.key;
 }
 
-std::shared_ptr<const std::vector<std::string>> Leaderboard::RenderedTop() {
+std::shared_ptr<const std::vector<std::string>> Leaderboard::RenderedTop(std::size_t /*n*/) {
     const std::lock_guard lock(mutex);
     if (!rendered) {
         auto texts = std::make_shared<std::vector<std::string>>();
         std::int64_t rank = 0;
         for (const auto& key : index.Top(renderedRows)) {
             const auto& row = rows.at(key.playerId);
-            const nlohmann::json entry = {{"rank", ++rank},
-                                          {"SCORE", key.score},
-                                          {"userName", row.displayName},
-                                          {"userId", std::to_string(key.playerId)},
-                                          {"city", row.city},
-                                          {"country", row.country}};
-            texts->push_back(entry.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
+            texts->push_back(RenderRow(RankedRow{++rank, key, row.displayName, row.city, row.country}));
         }
         rendered = std::move(texts);
     }

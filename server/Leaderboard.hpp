@@ -1,5 +1,6 @@
 #pragma once
 
+#include "server/Board.hpp"
 #include "server/RankIndex.hpp"
 #include "server/Storage.hpp"
 
@@ -13,33 +14,28 @@
 
 namespace zeroin::server {
 
-struct RankedRow {
-    std::int64_t rank = 0;
-    RankKey key;
-    std::string displayName;
-    std::string city;
-    std::string country;
-};
-
 // The in-memory ranks of one leaderboard with each ranked player's profile, derived from the database.
 // Reads never touch the database: CatchUp() applies the changes it accepted since the last catch-up,
 // from this process or any other, and the service calls it after each of its own writes and on a short
 // timer for the writes of other processes.
-class Leaderboard {
+class Leaderboard final : public Board {
 public:
     // The first renderedRows rows are kept rendered as reply JSON until a change reaches them.
     Leaderboard(std::string shortCode, Storage& storage, std::size_t renderedRows = 100);
 
-    const std::string& ShortCode() const { return shortCode; }
+    const std::string& ShortCode() const override { return shortCode; }
+    bool InMemory() const override { return true; }
 
     // Brings the index up to the database. The query runs outside the lock, so reads go on meanwhile.
-    void CatchUp();
-    std::vector<RankedRow> Top(std::size_t n);
-    std::optional<RankedRow> EntryOf(std::int64_t playerId);
-    // The player's row key, without computing the rank.
-    std::optional<RankKey> KeyOf(std::int64_t playerId);
-    // The first rows as the top query's JSON objects, in rank order (at most renderedRows of them).
-    std::shared_ptr<const std::vector<std::string>> RenderedTop();
+    void CatchUp() override;
+    // Both read the changes back from the database, in the order it accepted them.
+    void Committed(const std::vector<RankKey>& /*newBests*/) override { CatchUp(); }
+    void Removed(std::int64_t /*playerId*/) override { CatchUp(); }
+    std::vector<RankedRow> Top(std::size_t n) override;
+    std::optional<RankedRow> EntryOf(std::int64_t playerId) override;
+    std::optional<RankKey> KeyOf(std::int64_t playerId) override;
+    // The first renderedRows rows, whatever n asks (the top query asks for no more).
+    std::shared_ptr<const std::vector<std::string>> RenderedTop(std::size_t n) override;
     std::size_t Size();
 
 private:

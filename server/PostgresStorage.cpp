@@ -4,6 +4,7 @@
 #include "server/Schema.hpp"
 
 #include <algorithm>
+#include <chrono>
 #include <libpq-fe.h>
 #include <string>
 #include <unordered_map>
@@ -14,10 +15,21 @@ namespace {
 
 // Serialises every change that draws a leaderboard version, so versions commit in the order they are
 // drawn and a reader that has seen version v has seen every version below it.
-// FIXME: it is held through the commit (once per group-commit batch, not per score); readers that
-// re-read rows of transactions still open at their last snapshot (pg_snapshot_xmin) would not need it.
+// FIXME: it is held through the commit (once per group-commit batch, not per score). Without it: record
+// each row's writer (xid8, pg_current_xact_id(), indexed per board) and have a catch-up read the rows
+// whose writer is at or above the previous catch-up's pg_snapshot_xmin, applying a change only when it
+// is newer than the player's row; for that a player's versions must rise in commit order, so the row
+// is locked (SELECT ... FOR UPDATE) before its version is drawn, which the upsert below does not do,
+// and a deletion locks the account's row before it draws its removals' versions.
 constexpr const char* VersionLock = "SELECT pg_advisory_xact_lock(7265001)";
 constexpr const char* MigrationLock = "SELECT pg_advisory_xact_lock(7265002)";
+// Sent after a commit that changed a leaderboard, on its own: a NOTIFY inside
+// the write transaction would take PostgreSQL's notification lock, which is held through the commit and
+// serialises every committer that notifies.
+constexpr const char* ChangedChannel = "zeroin_changed";
+constexpr const char* NotifyChanged = "SELECT pg_notify('zeroin_changed', '')";
+// A notification lost to a crash between a commit and its NOTIFY: the mark moves this often anyway.
+constexpr auto ForcedMarkInterval = std::chrono::seconds(1);
 constexpr std::string_view ForeignKeyViolation = "23503";
 
 class Result {
@@ -52,6 +64,20 @@ public:
     ~PostgresConnection() { PQfinish(connection); }
 
     bool Healthy() const { return PQstatus(connection) == CONNECTION_OK; }
+
+    // Reads what the server sent without waiting, and counts the notifications in it; nothing when the
+    // connection is lost.
+    std::optional<std::int64_t> TakeNotifications() {
+        if (PQconsumeInput(connection) == 0) {
+            return std::nullopt;
+        }
+        std::int64_t count = 0;
+        while (PGnotify* notification = PQnotifies(connection)) {
+            ++count;
+            PQfreemem(notification);
+        }
+        return count;
+    }
 
     void Exec(const char* sql) { Check(PQexec(connection, sql)); }
 
@@ -155,6 +181,14 @@ void LockSubjects(PostgresConnection& c, const std::vector<SignInSubject>& subje
 
 } // namespace
 
+void PostgresStorage::NotifyChange() {
+    try {
+        WithConnection(pool, [](PostgresConnection& c) { c.Query(NotifyChanged); });
+    } catch (const StorageError&) {
+        // The change is committed; the listeners' forced mark picks it up within a second.
+    }
+}
+
 PostgresStorage::PostgresStorage(std::string url)
     : url(std::move(url)), pool([this] { return std::make_unique<PostgresConnection>(this->url); }) {}
 
@@ -239,6 +273,7 @@ void PostgresStorage::DeleteAccount(std::int64_t playerId, std::int64_t now) {
             c.Query("INSERT INTO session_revocations(at, player_id) VALUES($1, $2)", {S(now), S(playerId)});
         });
     });
+    NotifyChange();
 }
 
 void PostgresStorage::CreateSession(const std::string& tokenHash, std::int64_t playerId,
@@ -321,7 +356,7 @@ void PostgresStorage::SaveData(std::int64_t playerId, const std::string& key, co
 }
 
 std::vector<WriteOutcome> PostgresStorage::WriteBatch(const std::vector<BatchedWrite>& writes) {
-    return WithConnection(pool, [&](PostgresConnection& c) {
+    auto outcomes = WithConnection(pool, [&](PostgresConnection& c) {
         return c.InTransaction([&] {
             // One hold of the version lock for the whole batch, not one per score.
             if (std::any_of(writes.begin(), writes.end(),
@@ -350,6 +385,10 @@ std::vector<WriteOutcome> PostgresStorage::WriteBatch(const std::vector<BatchedW
             return outcomes;
         });
     });
+    if (std::find(outcomes.begin(), outcomes.end(), WriteOutcome::NewBest) != outcomes.end()) {
+        NotifyChange();
+    }
+    return outcomes;
 }
 
 std::optional<std::string> PostgresStorage::LoadData(std::int64_t playerId, const std::string& key) {
@@ -466,19 +505,46 @@ void PostgresStorage::PurgeExpired(std::int64_t now, std::int64_t window) {
 }
 
 std::optional<std::int64_t> PostgresStorage::ChangeMark() {
-    // FIXME: LISTEN/NOTIFY would tell of other processes' commits without a query; until then the
-    // changes themselves are asked for.
-    return std::nullopt;
+    // A connection of its own LISTENs; the mark counts the notifications that reached it. A fresh
+    // listener moves the mark (what was sent before its LISTEN is unknown), and so does every second.
+    const std::lock_guard lock(listenMutex);
+    try {
+        if (!listener || !listener->Healthy()) {
+            listener.reset();
+            auto fresh = std::make_unique<PostgresConnection>(url);
+            fresh->Exec((std::string("LISTEN ") + ChangedChannel).c_str());
+            listener = std::move(fresh);
+            ++changeMark;
+        }
+    } catch (const StorageError&) {
+        return std::nullopt; // no listener: the changes have to be asked for
+    }
+    const auto arrived = listener->TakeNotifications();
+    if (!arrived) {
+        listener.reset();
+        return std::nullopt;
+    }
+    changeMark += *arrived;
+    const auto now = std::chrono::steady_clock::now();
+    if (now >= nextForcedMark) {
+        nextForcedMark = now + ForcedMarkInterval;
+        ++changeMark;
+    }
+    return changeMark;
 }
 
 bool PostgresStorage::SubmitScore(const std::string& board, std::int64_t playerId, std::int64_t score,
                                   std::int64_t now) {
-    return WithConnection(pool, [&](PostgresConnection& c) {
+    const bool best = WithConnection(pool, [&](PostgresConnection& c) {
         return c.InTransaction([&] {
             c.Query(VersionLock);
             return SubmitScoreIn(c, board, playerId, score, now);
         });
     });
+    if (best) {
+        NotifyChange();
+    }
+    return best;
 }
 
 std::vector<ScoreChange> PostgresStorage::ScoreChangesSince(const std::string& board, std::int64_t version) {

@@ -3,6 +3,9 @@
 #include "server/ConnectionPool.hpp"
 #include "server/Storage.hpp"
 
+#include <chrono>
+#include <mutex>
+
 namespace zeroin::server {
 
 class PostgresConnection;
@@ -46,8 +49,15 @@ public:
                              std::int64_t playerId) override;
 
 private:
+    // Tells the listeners of every process that a leaderboard changed.
+    void NotifyChange();
+
     std::string url;
     ConnectionPool<PostgresConnection> pool;
+    std::mutex listenMutex;
+    std::unique_ptr<PostgresConnection> listener;
+    std::int64_t changeMark = 0;
+    std::chrono::steady_clock::time_point nextForcedMark{};
 };
 
 } // namespace zeroin::server

@@ -152,8 +152,10 @@ public:
     // Keeps the better of the stored row and (score, now); true when the new score became the row.
     virtual bool SubmitScore(const std::string& board, std::int64_t playerId, std::int64_t score,
                              std::int64_t now) = 0;
-    // A number that changes whenever anything commits to the database, read without touching its tables;
-    // nothing when the database offers none, and then changes have to be asked for.
+    // A number that changes whenever a leaderboard change commits to the database (on SQLite: anything),
+    // read without touching its tables (SQLite's data_version; PostgreSQL's notifications, which come
+    // after the commit and are forced every second should one be lost); nothing when the database
+    // offers none now, and then changes have to be asked for.
     virtual std::optional<std::int64_t> ChangeMark() = 0;
     // Runs the writes in one transaction, each in a savepoint of its own, so that one whose account was
     // deleted fails alone; the outcomes in the writes' order. Throws StorageError when the transaction

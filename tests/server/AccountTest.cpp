@@ -256,7 +256,8 @@ TEST_P(ServerTest, LogsCarryNoSecrets) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Databases, ServerTest,
-                         ::testing::Values(TestDatabase::Kind::Sqlite, TestDatabase::Kind::Postgres),
+                         ::testing::Values(TestDatabase::Kind::Sqlite, TestDatabase::Kind::Postgres,
+                                           TestDatabase::Kind::PostgresRedis),
                          KindName);
 
 } // namespace

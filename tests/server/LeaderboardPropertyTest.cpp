@@ -1,5 +1,6 @@
 #include "ServerHarness.hpp"
 #include "server/Leaderboard.hpp"
+#include "server/RedisBoard.hpp"
 #include "server/Storage.hpp"
 
 #include <algorithm>
@@ -11,13 +12,29 @@
 namespace zeroin::server::testing {
 namespace {
 
-class LeaderboardProperty : public ::testing::TestWithParam<TestDatabase::Kind> {};
+// The boards of one kind of database: in memory, or in the tests' Redis under the database's prefix (a
+// board made with another prefix starts empty and is replayed from the database).
+class LeaderboardProperty : public ::testing::TestWithParam<TestDatabase::Kind> {
+protected:
+    std::unique_ptr<Board> MakeBoard(const std::string& code, Storage& storage, const std::string& prefix) {
+        if (!database.UsesRedis()) {
+            return std::make_unique<Leaderboard>(code, storage);
+        }
+        if (!redis) {
+            redis = std::make_unique<RedisClient>(TestDatabase::RedisAddress());
+        }
+        return std::make_unique<RedisBoard>(code, storage, *redis, prefix, log);
+    }
 
-// Many writers submit random scores at once, some through a second index as a second node would, while
-// the indexes catch up concurrently; afterwards every player's rank in each index equals one plus the SQL
+    TestDatabase database{GetParam()};
+    Log log{false};
+    std::unique_ptr<RedisClient> redis;
+};
+
+// Many writers submit random scores at once, some through a second board as a second node would, while
+// the boards catch up concurrently; afterwards every player's rank on each board equals one plus the SQL
 // count of better rows, a rebuild agrees, and each row carries its player's display name.
 TEST_P(LeaderboardProperty, EveryRankEqualsTheSqlCountOfBetterRows) {
-    TestDatabase database(GetParam());
     auto storage = OpenStorage(database.Url());
     storage->Migrate();
     constexpr int players = 150;
@@ -28,9 +45,13 @@ TEST_P(LeaderboardProperty, EveryRankEqualsTheSqlCountOfBetterRows) {
         address.append(std::to_string(i)).append("@example.com");
         ids.push_back(*storage->CreateAccount(address, "x", "P" + std::to_string(i), 0));
     }
-    Leaderboard nodeA("BOARD", *storage);
-    Leaderboard nodeB("BOARD", *storage);
-    Leaderboard other("OTHER", *storage);
+    const auto prefix = database.RedisKeyPrefix();
+    auto boardA = MakeBoard("BOARD", *storage, prefix);
+    auto boardB = MakeBoard("BOARD", *storage, prefix);
+    auto otherBoard = MakeBoard("OTHER", *storage, prefix);
+    Board& nodeA = *boardA;
+    Board& nodeB = *boardB;
+    Board& other = *otherBoard;
 
     std::atomic<int> accepted{0};
     std::vector<std::thread> writers;
@@ -42,12 +63,14 @@ TEST_P(LeaderboardProperty, EveryRankEqualsTheSqlCountOfBetterRows) {
                 const auto player = ids[random() % ids.size()];
                 // A narrow score range, so equal scores are common and the time decides.
                 const auto score = static_cast<std::int64_t>(random() % 40);
-                const bool boardB = random() % 2;
-                if (storage->SubmitScore(boardB ? "OTHER" : "BOARD", player, score,
-                                         static_cast<std::int64_t>(random() % 1000))) {
+                const bool onOther = random() % 2;
+                const auto at = static_cast<std::int64_t>(random() % 1000);
+                Board& reader = w % 2 ? nodeA : nodeB;
+                // As the service does: the writer's board takes the committed new best.
+                if (storage->SubmitScore(onOther ? "OTHER" : "BOARD", player, score, at)) {
                     ++accepted;
+                    (onOther ? other : reader).Committed({RankKey{score, at, player}});
                 }
-                Leaderboard& reader = w % 2 ? nodeA : nodeB;
                 reader.CatchUp();
                 (void)reader.EntryOf(player);
                 if (i % 10 == 0) {
@@ -60,10 +83,11 @@ TEST_P(LeaderboardProperty, EveryRankEqualsTheSqlCountOfBetterRows) {
         writer.join();
     }
     ASSERT_GT(accepted.load(), 0);
-    for (Leaderboard* board : {&nodeA, &nodeB, &other}) {
+    for (Board* board : {&nodeA, &nodeB, &other}) {
         board->CatchUp();
     }
-    Leaderboard rebuilt("BOARD", *storage);
+    auto rebuiltBoard = MakeBoard("BOARD", *storage, prefix + "rebuilt:");
+    Board& rebuilt = *rebuiltBoard;
     rebuilt.CatchUp();
     int ranked = 0;
     for (const auto id : ids) {
@@ -100,8 +124,8 @@ TEST_P(LeaderboardProperty, EveryRankEqualsTheSqlCountOfBetterRows) {
     // Deleting accounts removes their rows from every index that catches up.
     for (std::size_t i = 0; i < ids.size(); i += 3) {
         storage->DeleteAccount(ids[i], 0);
+        nodeA.Removed(ids[i]);
     }
-    nodeA.CatchUp();
     nodeB.CatchUp();
     for (const auto id : ids) {
         const auto a = nodeA.EntryOf(id);
@@ -113,10 +137,9 @@ TEST_P(LeaderboardProperty, EveryRankEqualsTheSqlCountOfBetterRows) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Databases, LeaderboardProperty,
-                         ::testing::Values(TestDatabase::Kind::Sqlite, TestDatabase::Kind::Postgres),
-                         [](const auto& info) {
-                             return info.param == TestDatabase::Kind::Sqlite ? "Sqlite" : "Postgres";
-                         });
+                         ::testing::Values(TestDatabase::Kind::Sqlite, TestDatabase::Kind::Postgres,
+                                           TestDatabase::Kind::PostgresRedis),
+                         [](const auto& info) { return KindText(info.param); });
 
 } // namespace
 } // namespace zeroin::server::testing

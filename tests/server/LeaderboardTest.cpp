@@ -37,7 +37,7 @@ TEST(Leaderboard, RenderedTopFollowsEveryChangeThatReachesIt) {
         }
         board.CatchUp();
         const auto top = board.Top(rendered);
-        const auto texts = board.RenderedTop();
+        const auto texts = board.RenderedTop(rendered);
         ASSERT_EQ(texts->size(), top.size());
         for (std::size_t i = 0; i < top.size(); ++i) {
             const auto entry = nlohmann::json::parse((*texts)[i]);

@@ -46,7 +46,7 @@ protected:
 };
 
 inline std::string KindName(const ::testing::TestParamInfo<TestDatabase::Kind>& info) {
-    return info.param == TestDatabase::Kind::Sqlite ? "Sqlite" : "Postgres";
+    return KindText(info.param);
 }
 
 } // namespace zeroin::server::testing

@@ -12,6 +12,7 @@
 #include <fcntl.h>
 #include <fstream>
 #include <libpq-fe.h>
+#include <map>
 #include <mutex>
 #include <netinet/in.h>
 #include <poll.h>
@@ -67,6 +68,9 @@ void PostgresExec(const std::string& url, const std::string& sql) {
     }
 }
 
+std::mutex serverArgsMutex;
+std::map<std::string, std::vector<std::string>> serverArgs;
+
 } // namespace
 
 TempDir::TempDir() {
@@ -95,6 +99,41 @@ std::optional<std::string> TestDatabase::ClusterUrl() {
     return url;
 }
 
+std::string TestDatabase::RedisAddress() {
+    // The Redis script keeps its state in redis/ beside the cluster's url file.
+    const char* urlFile = std::getenv("ZEROIN_TEST_POSTGRES_URL_FILE");
+    if (!urlFile) {
+        throw std::runtime_error("ZEROIN_TEST_POSTGRES_URL_FILE is not set (run the tests through ctest)");
+    }
+    const auto file = (std::filesystem::path(urlFile).parent_path() / "redis" / "address").string();
+    auto address = ReadFile(file);
+    while (!address.empty() && (address.back() == '\n' || address.back() == ' ')) {
+        address.pop_back();
+    }
+    if (address.empty()) {
+        throw std::runtime_error(std::string("the tests' Redis did not start (empty ") + file + ")");
+    }
+    return address;
+}
+
+std::vector<std::string> TestDatabase::ServerArgsFor(const std::string& url) {
+    const std::lock_guard lock(serverArgsMutex);
+    const auto found = serverArgs.find(url);
+    return found == serverArgs.end() ? std::vector<std::string>{} : found->second;
+}
+
+std::string KindText(TestDatabase::Kind kind) {
+    switch (kind) {
+    case TestDatabase::Kind::Sqlite:
+        return "Sqlite";
+    case TestDatabase::Kind::Postgres:
+        return "Postgres";
+    case TestDatabase::Kind::PostgresRedis:
+        return "PostgresRedis";
+    }
+    return "";
+}
+
 TestDatabase::TestDatabase(Kind kind) : kind(kind) {
     if (kind == Kind::Sqlite) {
         url = "sqlite:" + (dir.Path() / "zeroin.db").string();
@@ -108,17 +147,26 @@ TestDatabase::TestDatabase(Kind kind) : kind(kind) {
     PostgresExec(*cluster, "CREATE DATABASE " + name);
     const auto slash = cluster->rfind('/');
     url = cluster->substr(0, slash + 1) + name;
+    if (kind == Kind::PostgresRedis) {
+        redisPrefix = name + ":";
+        const std::lock_guard lock(serverArgsMutex);
+        serverArgs[url] = {"--redis", RedisAddress(), "--redis-key-prefix", redisPrefix};
+    }
 }
 
 void TestDatabase::Drop() {
-    if (kind == Kind::Postgres && !name.empty()) {
+    if (kind != Kind::Sqlite && !name.empty()) {
         PostgresExec(*ClusterUrl(), "DROP DATABASE IF EXISTS " + name + " WITH (FORCE)");
         name.clear();
     }
 }
 
 TestDatabase::~TestDatabase() {
-    if (kind == Kind::Postgres && !name.empty()) {
+    {
+        const std::lock_guard lock(serverArgsMutex);
+        serverArgs.erase(url);
+    }
+    if (kind != Kind::Sqlite && !name.empty()) {
         try {
             PostgresExec(*ClusterUrl(), "DROP DATABASE IF EXISTS " + name + " WITH (FORCE)");
         } catch (...) {
@@ -229,6 +277,8 @@ ServerProcess::ServerProcess(const std::string& databaseUrl, std::vector<std::st
         ServerBinary(), "--port",    "0",           "--port-file", portFile.string(),
         "--database",   databaseUrl, "--auth-rate", "1000",        "--auth-burst",
         "1000"};
+    const auto databaseArgs = TestDatabase::ServerArgsFor(databaseUrl);
+    args.insert(args.end(), databaseArgs.begin(), databaseArgs.end());
     args.insert(args.end(), extraArgs.begin(), extraArgs.end());
     pid = fork();
     if (pid == 0) {

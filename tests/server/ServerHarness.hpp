@@ -23,10 +23,11 @@ private:
     std::filesystem::path path;
 };
 
-// A fresh database for one test: a SQLite file, or a database created on the test cluster.
+// A fresh database for one test: a SQLite file, or a database created on the test cluster, alone or with
+// the leaderboards in the tests' Redis under a key prefix of its own.
 class TestDatabase {
 public:
-    enum class Kind { Sqlite, Postgres };
+    enum class Kind { Sqlite, Postgres, PostgresRedis };
     explicit TestDatabase(Kind kind);
     ~TestDatabase();
     TestDatabase(const TestDatabase&) = delete;
@@ -37,9 +38,18 @@ public:
     void Drop();
     // The cluster's address from the test script, or nothing when the tests run without it.
     static std::optional<std::string> ClusterUrl();
+    // The tests' Redis ("HOST:PORT") from its script; throws when the tests run without it.
+    static std::string RedisAddress();
+    bool UsesRedis() const { return kind == Kind::PostgresRedis; }
+    // Where this database keeps its leaderboards in Redis (with UsesRedis()).
+    const std::string& RedisKeyPrefix() const { return redisPrefix; }
+    // What a server on this database needs besides --database: the Redis settings of a database that
+    // uses Redis. Every ServerProcess started on the URL gets them.
+    static std::vector<std::string> ServerArgsFor(const std::string& url);
 
 private:
     Kind kind;
+    std::string redisPrefix;
     TempDir dir;
     std::string url;
     std::string name;
@@ -126,6 +136,8 @@ struct Account {
 };
 
 std::string ServerBinary();
+// "Sqlite", "Postgres", "PostgresRedis": the kinds' names in parameterised tests.
+std::string KindText(TestDatabase::Kind kind);
 Reply Register(Client& client, const std::string& email, const std::string& password,
                const std::string& name);
 Account MustRegister(Client& client, const std::string& email, const std::string& password = "correct horse",

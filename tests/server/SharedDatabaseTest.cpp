@@ -1,6 +1,9 @@
 #include "ServerFixture.hpp"
+#include "server/Storage.hpp"
 
+#include <chrono>
 #include <gtest/gtest.h>
+#include <thread>
 
 namespace zeroin::server::testing {
 namespace {
@@ -55,6 +58,68 @@ TEST(SharedPostgres, TwoServersSeeEachOthersWrites) {
     EXPECT_EQ(after.json["data"][0]["userName"], "Ann");
     EXPECT_EQ(PlayerEntries(a, ann.token, {Classic}).json["data"][Classic]["rank"], 1);
 
+    EXPECT_EQ(first.Stop(), 0);
+    EXPECT_EQ(second.Stop(), 0);
+}
+
+// Another process's new best moves the change mark (a notification) and a save does not, so boards catch
+// up only when a leaderboard changed. The mark is also forced every second; a round that took longer is
+// tried again.
+TEST(SharedPostgres, OnlyLeaderboardChangesMoveTheChangeMark) {
+    TestDatabase database(TestDatabase::Kind::Postgres);
+    auto writer = OpenStorage(database.Url());
+    writer->Migrate();
+    auto reader = OpenStorage(database.Url());
+    const auto player = *writer->CreateAccount("ann@example.com", "x", "Ann", 0);
+    bool checked = false;
+    for (int round = 0; round < 5 && !checked; ++round) {
+        const auto started = std::chrono::steady_clock::now();
+        const auto before = reader->ChangeMark();
+        ASSERT_TRUE(before.has_value());
+        writer->SaveData(player, "GameData", "{}", round, 5);
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        const auto afterSave = reader->ChangeMark();
+        ASSERT_TRUE(writer->SubmitScore("BOARD", player, 10 + round, 0));
+        auto afterScore = reader->ChangeMark();
+        while (afterScore == afterSave &&
+               std::chrono::steady_clock::now() - started < std::chrono::seconds(2)) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            afterScore = reader->ChangeMark();
+        }
+        EXPECT_NE(afterScore, afterSave);
+        if (std::chrono::steady_clock::now() - started < std::chrono::milliseconds(900)) {
+            EXPECT_EQ(afterSave, before);
+            checked = true;
+        }
+    }
+    EXPECT_TRUE(checked) << "every round took longer than the forced mark's second";
+}
+
+// With the boards in Redis, two processes share one board with no catch-up: a score answered by one is in
+// the other's very next read, though neither looks for the other's writes for a minute.
+TEST(SharedRedis, TwoServersReadOneBoardAtOnce) {
+    TestDatabase database(TestDatabase::Kind::PostgresRedis);
+    ServerProcess first(database.Url(), {"--board-refresh-ms", "60000"});
+    ServerProcess second(database.Url(), {"--board-refresh-ms", "60000"});
+    Client a(first.Port());
+    Client b(second.Port());
+    const auto ann = MustRegister(a, "ann@example.com", "correct horse", "Ann");
+    const auto bob = MustRegister(b, "bob@example.com", "correct horse", "Bob");
+    for (const std::int64_t score : {10, 30, 50}) {
+        ASSERT_EQ(Event(a, ann.token, ClassicEvent, {{"SCORE", score}}).status, 200);
+        EXPECT_EQ(Top(b, Classic, 20).json["data"][0]["SCORE"], score);
+        ASSERT_EQ(Event(b, bob.token, ClassicEvent, {{"SCORE", score + 5}}).status, 200);
+        const auto top = Top(a, Classic, 20);
+        ASSERT_EQ(top.json["data"].size(), 2u) << top.body;
+        EXPECT_EQ(top.json["data"][0]["userName"], "Bob");
+        EXPECT_EQ(PlayerEntries(b, ann.token, {Classic}).json["data"][Classic]["rank"], 2);
+    }
+    // A score below the row the other process wrote is not a new best here either.
+    EXPECT_EQ(Event(a, bob.token, ClassicEvent, {{"SCORE", 40}}).json["scriptData"]["newBest"], false);
+    ASSERT_EQ(b.Post("/v1/account/delete", std::string(), bob.token).status, 200);
+    const auto after = Top(a, Classic, 20);
+    ASSERT_EQ(after.json["data"].size(), 1u) << after.body;
+    EXPECT_EQ(after.json["data"][0]["userName"], "Ann");
     EXPECT_EQ(first.Stop(), 0);
     EXPECT_EQ(second.Stop(), 0);
 }

@@ -15,6 +15,8 @@ fi
 
 case "$action" in
 start)
+    # One at a time per state folder: ctest --repeat runs the start again without the stop.
+    "$0" stop "$state"
     mkdir -p "$state"
     : >"$state/url"
     dir=$(mktemp -d /tmp/zeroin-pg.XXXXXX)

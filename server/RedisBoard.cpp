@@ -1,0 +1,327 @@
+#include "server/RedisBoard.hpp"
+
+#include <charconv>
+#include <cstdio>
+#include <nlohmann/json.hpp>
+#include <unordered_map>
+
+namespace zeroin::server {
+
+namespace {
+
+constexpr std::uint64_t SignBit = 0x8000000000000000ULL;
+constexpr std::size_t FieldDigits = 16;
+constexpr std::size_t KeyDigits = 3 * FieldDigits;
+constexpr auto CheckInterval = std::chrono::seconds(1);
+// Rows per script call of a replay: one round trip each, short enough not to stall Redis.
+constexpr std::size_t ReplayChunk = 500;
+constexpr const char* Gone = "gone";
+
+// True when member a ranks before member b: the larger, byte for byte (Lua's own comparison follows
+// the locale).
+constexpr const char* LuaBetter = R"(
+local function better(a, b)
+  for i = 1, math.min(#a, #b) do
+    local x, y = string.byte(a, i), string.byte(b, i)
+    if x ~= y then return x > y end
+  end
+  return #a > #b
+end
+)";
+
+// KEYS: set, rows, names. ARGV: groups of player id, Redis score, member, names.
+const std::string ImproveScript = std::string(LuaBetter) + R"(
+local changed = 0
+for i = 1, #ARGV, 4 do
+  local player, score, member, names = ARGV[i], ARGV[i + 1], ARGV[i + 2], ARGV[i + 3]
+  local old = redis.call('HGET', KEYS[2], player)
+  if old ~= 'gone' and (not old or better(member, old)) then
+    if old then redis.call('ZREM', KEYS[1], old) end
+    redis.call('ZADD', KEYS[1], score, member)
+    redis.call('HSET', KEYS[2], player, member)
+    redis.call('HSET', KEYS[3], player, names)
+    changed = changed + 1
+  end
+end
+return changed
+)";
+
+// KEYS: set, rows, names. ARGV: player ids.
+constexpr const char* RemoveScript = R"(
+for i = 1, #ARGV do
+  local old = redis.call('HGET', KEYS[2], ARGV[i])
+  if old and old ~= 'gone' then redis.call('ZREM', KEYS[1], old) end
+  redis.call('HSET', KEYS[2], ARGV[i], 'gone')
+  redis.call('HDEL', KEYS[3], ARGV[i])
+end
+return #ARGV
+)";
+
+// KEYS: set, rows, names. ARGV: player id. The 0-based rank, the member and the names, or nil.
+constexpr const char* EntryScript = R"(
+local member = redis.call('HGET', KEYS[2], ARGV[1])
+if not member or member == 'gone' then return false end
+local rank = redis.call('ZREVRANK', KEYS[1], member)
+if not rank then return false end
+return {rank, member, redis.call('HGET', KEYS[3], ARGV[1]) or ''}
+)";
+
+// KEYS: set, names. ARGV: how many. Member, names, member, names... in rank order.
+constexpr const char* TopScript = R"(
+local out = {}
+for _, member in ipairs(redis.call('ZREVRANGE', KEYS[1], 0, tonumber(ARGV[1]) - 1)) do
+  out[#out + 1] = member
+  out[#out + 1] = redis.call('HGET', KEYS[2], string.sub(member, 50)) or ''
+end
+return out
+)";
+
+void AppendHex(std::string& out, std::uint64_t value) {
+    char digits[FieldDigits + 1];
+    std::snprintf(digits, sizeof digits, "%016llx", static_cast<unsigned long long>(value));
+    out.append(digits, FieldDigits);
+}
+
+std::optional<std::uint64_t> ReadHex(const std::string& text, std::size_t at) {
+    std::uint64_t value = 0;
+    const char* begin = text.data() + at;
+    const auto [end, error] = std::from_chars(begin, begin + FieldDigits, value, 16);
+    if (error != std::errc{} || end != begin + FieldDigits) {
+        return std::nullopt;
+    }
+    return value;
+}
+
+std::string RedisScore(std::int64_t score) {
+    // %.17g prints a double so that Redis reads back the same double.
+    char text[32];
+    std::snprintf(text, sizeof text, "%.17g", static_cast<double>(score));
+    return text;
+}
+
+std::string NamesText(const std::string& displayName, const std::string& city, const std::string& country) {
+    return nlohmann::json::array({displayName, city, country})
+        .dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
+RankedRow RowOf(std::int64_t rank, const RankKey& key, const std::string& names) {
+    RankedRow row{rank, key, "", "", ""};
+    const auto parsed = nlohmann::json::parse(names, nullptr, false);
+    if (parsed.is_array() && parsed.size() == 3 && parsed[0].is_string() && parsed[1].is_string() &&
+        parsed[2].is_string()) {
+        row.displayName = parsed[0].get<std::string>();
+        row.city = parsed[1].get<std::string>();
+        row.country = parsed[2].get<std::string>();
+    }
+    return row;
+}
+
+RankKey MustDecode(const std::string& member) {
+    const auto key = RedisBoard::KeyOfMember(member);
+    if (!key) {
+        throw StorageError("Redis: a leaderboard member that is not one of ours: " + member);
+    }
+    return *key;
+}
+
+} // namespace
+
+RedisBoard::RedisBoard(std::string shortCode, Storage& storage, RedisClient& redis,
+                       const std::string& keyPrefix, Log& log)
+    : shortCode(std::move(shortCode)),
+      storage(storage),
+      redis(redis),
+      key(keyPrefix + "{" + this->shortCode + "}"),
+      log(log) {
+    try {
+        Replay();
+    } catch (const StorageError& e) {
+        behind = true;
+        log.Error("redis_replay", {{"board", this->shortCode}, {"what", e.what()}});
+    }
+}
+
+std::string RedisBoard::Member(const RankKey& key) {
+    std::string member;
+    member.reserve(KeyDigits + 21);
+    AppendHex(member, static_cast<std::uint64_t>(key.score) ^ SignBit);
+    AppendHex(member, ~(static_cast<std::uint64_t>(key.reachedAt) ^ SignBit));
+    AppendHex(member, ~(static_cast<std::uint64_t>(key.playerId) ^ SignBit));
+    member.push_back(':');
+    member += std::to_string(key.playerId);
+    return member;
+}
+
+std::optional<RankKey> RedisBoard::KeyOfMember(const std::string& member) {
+    if (member.size() <= KeyDigits + 1 || member[KeyDigits] != ':') {
+        return std::nullopt;
+    }
+    const auto score = ReadHex(member, 0);
+    const auto reachedAt = ReadHex(member, FieldDigits);
+    const auto player = ReadHex(member, 2 * FieldDigits);
+    if (!score || !reachedAt || !player) {
+        return std::nullopt;
+    }
+    RankKey key{static_cast<std::int64_t>(*score ^ SignBit), static_cast<std::int64_t>(~*reachedAt ^ SignBit),
+                static_cast<std::int64_t>(~*player ^ SignBit)};
+    if (member.compare(KeyDigits + 1, std::string::npos, std::to_string(key.playerId)) != 0) {
+        return std::nullopt;
+    }
+    return key;
+}
+
+std::vector<std::string> RedisBoard::Keys(std::initializer_list<const char*> suffixes) const {
+    std::vector<std::string> keys;
+    for (const char* suffix : suffixes) {
+        keys.push_back(key + suffix);
+    }
+    return keys;
+}
+
+void RedisBoard::Improve(const std::vector<ScoreChange>& rows) {
+    for (std::size_t from = 0; from < rows.size(); from += ReplayChunk) {
+        std::vector<std::string> args = {"EVAL", ImproveScript, "3"};
+        for (auto& k : Keys({"", ":rows", ":names"})) {
+            args.push_back(std::move(k));
+        }
+        for (std::size_t i = from; i < std::min(rows.size(), from + ReplayChunk); ++i) {
+            const auto& row = rows[i];
+            const RankKey rowKey{row.score, row.reachedAt, row.playerId};
+            args.push_back(std::to_string(row.playerId));
+            args.push_back(RedisScore(row.score));
+            args.push_back(Member(rowKey));
+            args.push_back(NamesText(row.displayName, row.city, row.country));
+        }
+        redis.Command(args);
+    }
+}
+
+void RedisBoard::Remove(const std::vector<std::int64_t>& playerIds) {
+    for (std::size_t from = 0; from < playerIds.size(); from += ReplayChunk) {
+        std::vector<std::string> args = {"EVAL", RemoveScript, "3"};
+        for (auto& k : Keys({"", ":rows", ":names"})) {
+            args.push_back(std::move(k));
+        }
+        for (std::size_t i = from; i < std::min(playerIds.size(), from + ReplayChunk); ++i) {
+            args.push_back(std::to_string(playerIds[i]));
+        }
+        redis.Command(args);
+    }
+}
+
+void RedisBoard::Replay() {
+    std::vector<ScoreChange> rows;
+    std::vector<std::int64_t> removed;
+    for (auto& change : storage.ScoreChangesSince(shortCode, 0)) {
+        if (change.removed) {
+            removed.push_back(change.playerId);
+        } else {
+            rows.push_back(std::move(change));
+        }
+    }
+    Remove(removed);
+    Improve(rows);
+    redis.Command({"SET", key + ":built", "1"});
+}
+
+void RedisBoard::CatchUp() {
+    const std::lock_guard lock(checkMutex);
+    const auto now = std::chrono::steady_clock::now();
+    if (now < nextCheck) {
+        return;
+    }
+    nextCheck = now + CheckInterval;
+    try {
+        if (behind.exchange(false) || redis.Command({"EXISTS", key + ":built"}).integer == 0) {
+            Replay();
+            log.Info("redis_replayed", {{"board", shortCode}});
+        }
+    } catch (...) {
+        behind = true;
+        throw;
+    }
+}
+
+void RedisBoard::Committed(const std::vector<RankKey>& newBests) {
+    if (newBests.empty()) {
+        return;
+    }
+    try {
+        std::vector<std::int64_t> ids;
+        ids.reserve(newBests.size());
+        for (const auto& best : newBests) {
+            ids.push_back(best.playerId);
+        }
+        std::unordered_map<std::int64_t, Profile> profiles;
+        for (auto& profile : storage.Profiles(ids)) {
+            profiles.emplace(profile.id, std::move(profile));
+        }
+        std::vector<ScoreChange> rows;
+        rows.reserve(newBests.size());
+        for (const auto& best : newBests) {
+            const auto found = profiles.find(best.playerId);
+            if (found == profiles.end()) {
+                continue; // deleted meanwhile; its removal reaches Redis on its own
+            }
+            rows.push_back(ScoreChange{0, best.playerId, false, best.score, best.reachedAt,
+                                       found->second.displayName, found->second.city, found->second.country});
+        }
+        Improve(rows);
+    } catch (const std::exception& e) {
+        behind = true;
+        log.Error("redis_write", {{"board", shortCode}, {"what", e.what()}, {"note", "replayed later"}});
+    }
+}
+
+void RedisBoard::Removed(std::int64_t playerId) {
+    try {
+        Remove({playerId});
+    } catch (const std::exception& e) {
+        behind = true;
+        log.Error("redis_write", {{"board", shortCode}, {"what", e.what()}, {"note", "replayed later"}});
+    }
+}
+
+std::vector<RankedRow> RedisBoard::Top(std::size_t n) {
+    std::vector<RankedRow> rows;
+    if (n == 0) {
+        return rows;
+    }
+    const auto reply = redis.Command({"EVAL", TopScript, "2", key, key + ":names", std::to_string(n)});
+    for (std::size_t i = 0; i + 1 < reply.items.size(); i += 2) {
+        rows.push_back(RowOf(static_cast<std::int64_t>(rows.size()) + 1, MustDecode(reply.items[i].text),
+                             reply.items[i + 1].text));
+    }
+    return rows;
+}
+
+std::optional<RankedRow> RedisBoard::EntryOf(std::int64_t playerId) {
+    const auto reply = redis.Command(
+        {"EVAL", EntryScript, "3", key, key + ":rows", key + ":names", std::to_string(playerId)});
+    if (reply.type != RedisValue::Type::Array || reply.items.size() != 3) {
+        return std::nullopt;
+    }
+    return RowOf(reply.items[0].integer + 1, MustDecode(reply.items[1].text), reply.items[2].text);
+}
+
+std::optional<RankKey> RedisBoard::KeyOf(std::int64_t playerId) {
+    const auto reply = redis.Command({"HGET", key + ":rows", std::to_string(playerId)});
+    if (reply.type != RedisValue::Type::Text || reply.text == Gone) {
+        return std::nullopt;
+    }
+    return MustDecode(reply.text);
+}
+
+std::shared_ptr<const std::vector<std::string>> RedisBoard::RenderedTop(std::size_t n) {
+    auto texts = std::make_shared<std::vector<std::string>>();
+    for (const auto& row : Top(n)) {
+        texts->push_back(RenderRow(row));
+    }
+    return texts;
+}
+
+std::int64_t RedisBoard::Size() {
+    return redis.Command({"ZCARD", key}).integer;
+}
+
+} // namespace zeroin::server

@@ -1,0 +1,89 @@
+#pragma once
+
+#include "server/Board.hpp"
+#include "server/Log.hpp"
+#include "server/RedisClient.hpp"
+#include "server/Storage.hpp"
+
+#include <atomic>
+#include <chrono>
+#include <mutex>
+
+namespace zeroin::server {
+
+// A leaderboard kept in Redis, shared by every server process that names the same Redis and key prefix:
+// a process reads the others' rows at once, with no catch-up. The database stays the store of record: a
+// score goes to Redis only after its transaction committed, and Redis holds nothing the database could
+// not give again.
+//
+// Keys, for the board C under the prefix P (the braces keep a board's keys in one Redis Cluster slot):
+//   P{C}        sorted set, one member per ranked player
+//   P{C}:rows   hash, player id -> that player's member, or "gone" once the account was deleted
+//   P{C}:names  hash, player id -> ["display name", "city", "country"]
+//   P{C}:built  present once a process replayed the whole board from the database into Redis
+//
+// The order. Our order (RanksBefore) is higher score, then earlier reachedAt, then lower player id, over
+// three 64-bit numbers; a Redis score is a double, exact to 53 bits, so the order cannot live in the
+// score alone. It lives in the member: 48 hex digits, 16 per number, of the score with its sign bit
+// flipped, then of reachedAt and of the player id, each with its sign bit flipped and then every bit
+// inverted (earlier and lower give larger digits), then ":" and the player id in decimal. A member that
+// ranks before another is larger byte for byte. The member's Redis score is the game score converted to
+// a double: the conversion never reverses an order, and where it rounds two scores to one double the
+// member's digits decide. So ZREVRANK, which orders by score and then by member from the largest, gives
+// exactly our rank minus one, and ZREVRANGE our top rows.
+//
+// A row in Redis only ever improves (a script keeps the better of the stored member and the offered
+// one), and a deleted player's "gone" outlives any late write of that player: so writes of several
+// processes, and replays from the database, may reach Redis in any order and still leave the database's
+// rows.
+//
+// When Redis is down or behind: a score is still committed and answered (the database has it); the board
+// notes that Redis missed a write, and CatchUp() replays the whole board from the database once Redis
+// answers again. Reads of the board fail while Redis is down (the request gets a 500). Each process
+// replays the board when it starts, and CatchUp() replays it when the ":built" key is missing (Redis
+// lost its data, or an operator deleted the key to ask for a replay). A process killed between a commit
+// and its Redis write leaves that row out of Redis until the next replay; that write was not answered.
+class RedisBoard final : public Board {
+public:
+    // keyPrefix: see above. Replays the board from the database (an error is logged, and CatchUp()
+    // retries it).
+    RedisBoard(std::string shortCode, Storage& storage, RedisClient& redis, const std::string& keyPrefix,
+               Log& log);
+
+    const std::string& ShortCode() const override { return shortCode; }
+    bool InMemory() const override { return false; }
+    // Replays the board when a write to Redis failed or the board is not built there; it asks Redis at
+    // most once a second.
+    void CatchUp() override;
+    void Committed(const std::vector<RankKey>& newBests) override;
+    void Removed(std::int64_t playerId) override;
+    std::vector<RankedRow> Top(std::size_t n) override;
+    std::optional<RankedRow> EntryOf(std::int64_t playerId) override;
+    std::optional<RankKey> KeyOf(std::int64_t playerId) override;
+    std::shared_ptr<const std::vector<std::string>> RenderedTop(std::size_t n) override;
+    std::int64_t Size();
+
+    // Replays every row and removal of the board from the database into Redis, then marks it built.
+    void Replay();
+
+    // The member that encodes the key, and back; nothing for a text that is not one.
+    static std::string Member(const RankKey& key);
+    static std::optional<RankKey> KeyOfMember(const std::string& member);
+
+private:
+    void Improve(const std::vector<ScoreChange>& rows);
+    void Remove(const std::vector<std::int64_t>& playerIds);
+    std::vector<std::string> Keys(std::initializer_list<const char*> suffixes) const;
+
+    std::string shortCode;
+    Storage& storage;
+    RedisClient& redis;
+    const std::string key;
+    Log& log;
+    // Set when Redis missed a write of this process (or a replay failed): the next CatchUp() replays.
+    std::atomic<bool> behind{false};
+    std::mutex checkMutex;
+    std::chrono::steady_clock::time_point nextCheck{};
+};
+
+} // namespace zeroin::server
