@@ -69,6 +69,7 @@ TEST_F(LanguageTest, TheMenuButtonStepsThroughTheLanguagesAndBackToTheSystems) {
         EXPECT_EQ(settings->Language.Value(), step.chosen);
         EXPECT_EQ(label.Shown(), step.label);
         EXPECT_EQ(Get<platform::Text>("Game/MainMenu/Title").Shown(), step.title) << step.chosen;
+        Screenshot(std::string("main-menu-") + (*step.chosen != '\0' ? step.chosen : "system"));
     }
 }
 
