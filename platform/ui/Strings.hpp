@@ -35,6 +35,8 @@ public:
     // The shipped languages, sorted.
     static std::vector<std::string> Languages();
 
+    // The shown language's text; without a translation the argument itself, so the reference lives as
+    // long as the argument does.
     static const std::string& Translate(const std::string& english);
     // The key's translation with "{N}" replaced by the N-th argument.
     static std::string Format(const std::string& key, const std::vector<std::string>& args);

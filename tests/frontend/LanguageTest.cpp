@@ -79,13 +79,8 @@ struct Filled {
     std::function<std::vector<std::string>(const SettingsData&)> texts;
 };
 
-std::vector<std::string> Formatted(const std::string& key,
-                                   const std::vector<std::vector<std::string>>& args) {
-    std::vector<std::string> out;
-    for (const auto& a : args) {
-        out.push_back(platform::Strings::Format(key, a));
-    }
-    return out;
+std::vector<std::string> Formatted(const std::string& key, const std::vector<std::string>& args) {
+    return {platform::Strings::Format(key, args)};
 }
 
 void CollectTexts(platform::SceneObject& object, std::vector<platform::SceneObject*>& out) {
@@ -128,18 +123,18 @@ TEST_F(LanguageTest, EveryTextFitsItsPlaceInEveryLanguage) {
                                              "Ten more seconds on the clock.",
                                              "Start the next play with 6 points."};
          }},
-        {"Game/Results/Score", [](const SettingsData&) { return Formatted("SCORE {0}", {{"9999"}}); }},
+        {"Game/Results/Score", [](const SettingsData&) { return Formatted("SCORE {0}", {"9999"}); }},
         {"Game/Results/NewBest/Text",
          [](const SettingsData&) {
-             return Formatted("NEW BEST!  {0} \u2192 {1}", {{"999", "1000"}});
+             return Formatted("NEW BEST!  {0} \u2192 {1}", {"999", "1000"});
          }},
         {"Game/Leaderboards/Mode",
          [](const SettingsData&) {
-             return Formatted("Global: {0}", {{platform::Strings::Translate("Survival")}});
+             return Formatted("Global: {0}", {platform::Strings::Translate("Survival")});
          }},
         {"Game/ShareCard/Score",
          [](const SettingsData&) {
-             return Formatted("I got {0} on {1}!", {{"999", platform::Strings::Translate("Survival")}});
+             return Formatted("I got {0} on {1}!", {"999", platform::Strings::Translate("Survival")});
          }},
         {"Game/MainMenu/Language/Label",
          [](const SettingsData&) {
