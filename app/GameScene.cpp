@@ -13,6 +13,7 @@
 #include "platform/Engine.hpp"
 #include "platform/ui/Button.hpp"
 #include "platform/ui/SceneFile.hpp"
+#include "platform/ui/Strings.hpp"
 #include "platform/ui/Text.hpp"
 #include "platform/ui/UiElement.hpp"
 #include "services/AAdsScriptable.hpp"
@@ -68,6 +69,9 @@ void LoadGameAssets(platform::AssetDatabase& assets, const std::filesystem::path
     RegisterGameAssetTypes(assets);
     assets.LoadFolder(assetsFolder / "data");
     RequireRunnable(assets, assetsFolder / "data");
+    // The system's language until the saved settings say otherwise.
+    platform::Strings::Load(assetsFolder / "strings");
+    platform::Strings::Select(platform::SystemLocale());
 }
 
 void LoadGameScreens(platform::Engine& engine, const std::filesystem::path& assetsFolder) {

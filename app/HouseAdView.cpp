@@ -3,6 +3,7 @@
 #include "platform/Engine.hpp"
 #include "platform/HouseAd.hpp"
 #include "platform/ui/Button.hpp"
+#include "platform/ui/Strings.hpp"
 #include "platform/ui/Text.hpp"
 #include "platform/ui/UiElement.hpp"
 
@@ -39,6 +40,6 @@ void HouseAdView::Update() {
         parts.text->SetText(content->text);
     }
     const int left = static_cast<int>(std::ceil(ad->SecondsLeft()));
-    parts.countdown->SetText(left > 0 ? "Reward in " + std::to_string(left) + " s" : "");
+    parts.countdown->SetText(left > 0 ? Strings::Format("Reward in {0} s", {std::to_string(left)}) : "");
     parts.close->Owner().SetActive(ad->IsClosable());
 }

@@ -20,6 +20,7 @@
 #include "ui/ChildObjectSpawner.hpp"
 #include "ui/GameMenuUiController.hpp"
 #include "ui/GameUiController.hpp"
+#include "ui/LanguageUiController.hpp"
 #include "ui/LeaderboardsUiController.hpp"
 #include "ui/MainMenuUiController.hpp"
 #include "ui/ObjectSetData.hpp"
@@ -233,6 +234,12 @@ void AddBackgrounds(SceneObject& owner, const Refs& refs) {
     c.background2 = refs.Field<UiImage>("background2");
 }
 
+void AddLanguage(SceneObject& owner, const Refs& refs) {
+    auto& c = owner.AddComponent<LanguageUiController>();
+    c.languageButton = refs.Field<Button>("languageButton");
+    c.languageText = refs.Field<Text>("languageText");
+}
+
 void AddMainMenu(SceneObject& owner, const Refs& refs) {
     auto& c = owner.AddComponent<MainMenuUiController>();
     c.backToGameButton = refs.Field<Button>("backToGameButton");
@@ -291,6 +298,7 @@ void RegisterSceneComponents() {
         o.AddComponent<GameSerializationController>();
     });
     SceneFile::RegisterComponent("MainMenuUiController", AddMainMenu);
+    SceneFile::RegisterComponent("LanguageUiController", AddLanguage);
     SceneFile::RegisterComponent("LeaderboardsUiController", AddLeaderboards);
     SceneFile::RegisterComponent("OpenHyperlinks", [](SceneObject& o, const Refs&) {
         auto* text = o.GetComponent<Text>();

@@ -27,6 +27,7 @@ void SettingsData::Reset() {
     IsSignedInLastTime = false;
     IsProgressLoaded = false;
     IsAudioOn.Recreate(true);
+    Language.Recreate(std::string());
 }
 
 } // namespace zeroin

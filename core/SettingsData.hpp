@@ -34,6 +34,8 @@ public:
     // The start-up load of the progress has been answered; until then IsNewPlayer may not be the player's.
     bool IsProgressLoaded = false;
     MonitoredVariable<bool> IsAudioOn{true};
+    // The language the player chose ("de"), or "" for the system's.
+    MonitoredVariable<std::string> Language{std::string()};
 
     void Load(const platform::AuthoredFields& fields) override;
 

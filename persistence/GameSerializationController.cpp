@@ -129,11 +129,13 @@ void GameSerializationController::LoadData() {
 void GameSerializationController::OnSettingsLoaded(const SettingsData& record) {
     settingsData = record;
     Settings->IsAudioOn.SetValue(settingsData.IsAudioOn.value_or(false));
+    Settings->Language.SetValue(settingsData.Language.value_or(std::string()));
     Debugger->Log(DebuggerType::Log, "GameSerializationController: Setting loaded successfully.", {});
 }
 
 void GameSerializationController::OnSettingsDefaults() {
     Settings->IsAudioOn.SetValue(true);
+    Settings->Language.SetValue(std::string());
     Debugger->Log(DebuggerType::Log, "GameSerializationController: No settings to load. Defaults loaded", {});
 }
 
@@ -164,6 +166,7 @@ void GameSerializationController::OnGameDataDefaults() {
 
 void GameSerializationController::UpdateData() {
     settingsData.IsAudioOn = Settings->IsAudioOn.Value();
+    settingsData.Language = Settings->Language.Value();
     for (auto* mode : Settings->GameModes) {
         gameData.GameModes[mode->Name()].HiScore = mode->HiScore;
     }

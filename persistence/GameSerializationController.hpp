@@ -37,6 +37,8 @@ public:
     // Settings, stored under "SettingsData" on the device only.
     struct SettingsData {
         std::optional<bool> IsAudioOn = true;
+        // "" follows the system; a file from before languages has none and reads as "".
+        std::optional<std::string> Language = std::string();
     };
 
     bool IsSavedBeforeQuitting = false;
@@ -87,6 +89,6 @@ private:
 ZEROIN_JSON_RECORD(GameSerializationController::GameModeData, HiScore)
 ZEROIN_JSON_RECORD(GameSerializationController::GameData, GameModes, AccumulatedScore, RuntimeLoseCount,
                    DataTimestamp, IsNewPlayer)
-ZEROIN_JSON_RECORD(GameSerializationController::SettingsData, IsAudioOn)
+ZEROIN_JSON_RECORD(GameSerializationController::SettingsData, IsAudioOn, Language)
 
 } // namespace zeroin

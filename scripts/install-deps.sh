@@ -10,7 +10,7 @@ set -euo pipefail
 game=(
     build-essential cmake ninja-build pkg-config python3
     nlohmann-json3-dev libpcre2-dev libcurl4-openssl-dev
-    libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libsdl2-mixer-dev libfontconfig1-dev
+    libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libsdl2-mixer-dev libfontconfig1-dev libicu-dev
     fonts-dejavu-core fonts-wqy-microhei
 )
 # The tests' PostgreSQL is postgresql-15's binaries: tests/server/postgres-cluster.sh runs its own cluster;

@@ -3,26 +3,31 @@
 #include "core/GameData.hpp"
 #include "core/SettingsData.hpp"
 #include "platform/Engine.hpp"
+#include "platform/ui/Strings.hpp"
 
 namespace zeroin {
 
 namespace {
 using FlagHandler = Handler<bool>;
-}
+using TextHandler = Handler<std::string>;
+} // namespace
 
 void GameSettingsController::OnEnable() {
     CustomMonoBehaviour::OnEnable();
     Settings->IsAudioOn.OnValueSet.Subscribe(FlagHandler::Of<&GameSettingsController::OnIsAudioSet>(this));
+    Settings->Language.OnValueSet.Subscribe(TextHandler::Of<&GameSettingsController::OnLanguageSet>());
 }
 
 void GameSettingsController::OnDisable() {
     Settings->IsAudioOn.OnValueSet.Unsubscribe(FlagHandler::Of<&GameSettingsController::OnIsAudioSet>(this));
+    Settings->Language.OnValueSet.Unsubscribe(TextHandler::Of<&GameSettingsController::OnLanguageSet>());
 }
 
 void GameSettingsController::Start() {
     platform::Engine::Current().GetApplication().SetTargetFrameRate(Settings->TargetFramerate);
     DecideTutorial();
     OnIsAudioSet(Settings->IsAudioOn.Value());
+    OnLanguageSet(Settings->Language.Value());
 }
 
 void GameSettingsController::Update() {
@@ -43,6 +48,10 @@ void GameSettingsController::DecideTutorial() {
 
 void GameSettingsController::OnIsAudioSet(bool value) {
     platform::Engine::Current().GetAudio().SetMuted(!value);
+}
+
+void GameSettingsController::OnLanguageSet(const std::string& language) {
+    platform::Strings::Select(language.empty() ? platform::SystemLocale() : language);
 }
 
 } // namespace zeroin

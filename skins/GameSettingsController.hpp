@@ -4,8 +4,8 @@
 
 namespace zeroin {
 
-// Applies the audio flag to the audio manager and runs the start-up settings: the frame rate and the
-// tutorial for a new player.
+// Applies the audio flag to the audio manager and the language to the shown texts, and runs the start-up
+// settings: the frame rate and the tutorial for a new player.
 class GameSettingsController : public CustomMonoBehaviour {
 protected:
     void OnEnable() override;
@@ -15,6 +15,7 @@ protected:
 
 private:
     void OnIsAudioSet(bool value);
+    static void OnLanguageSet(const std::string& language);
     // Sends a new player to the tutorial, once, when the progress has been loaded.
     void DecideTutorial();
 

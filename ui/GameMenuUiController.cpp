@@ -3,6 +3,7 @@
 #include "core/GameData.hpp"
 #include "modes/GameModeScriptable.hpp"
 #include "platform/ui/Button.hpp"
+#include "platform/ui/Strings.hpp"
 #include "services/ANativeShareScriptable.hpp"
 
 namespace zeroin {
@@ -14,7 +15,8 @@ constexpr const char* NewLine = "\n";
 
 std::string GameMenuUiController::ShareText(std::int32_t hiScore, const std::string& modeName,
                                             const std::string& playStore, const std::string& appStore) {
-    return "I got " + std::to_string(hiScore) + " on " + modeName + "! Think you can beat my score?" +
+    return platform::Strings::Format("I got {0} on {1}! Think you can beat my score?",
+                                     {std::to_string(hiScore), platform::Strings::Translate(modeName)}) +
            NewLine + NewLine + "Play Store: " + playStore + NewLine + "App Store: " + appStore;
 }
 

@@ -6,6 +6,7 @@
 #include "modes/GameModeScriptable.hpp"
 #include "platform/SceneObject.hpp"
 #include "platform/ui/Button.hpp"
+#include "platform/ui/Strings.hpp"
 #include "platform/ui/Text.hpp"
 
 namespace zeroin {
@@ -39,7 +40,8 @@ void LeaderboardsUiController::OnGameStateSet(GameStateType state) {
         return;
     }
     const auto* mode = Game->GameMode.Value();
-    leaderboardsModeText->SetText("Global: " + mode->Name());
+    leaderboardsModeText->SetText(
+        platform::Strings::Format("Global: {0}", {platform::Strings::Translate(mode->Name())}));
     const bool available = Backend->IsAvailable();
     const bool authenticated = Backend->IsAuthenticated();
     if (available && authenticated) {
@@ -57,7 +59,7 @@ void LeaderboardsUiController::OnGameStateSet(GameStateType state) {
 void LeaderboardsUiController::Fill(const LeaderboardEntryText& row, const LeaderboardEntry& entry) {
     row.EntryTextObject->SetActive(true);
     row.RankText->SetText(std::to_string(entry.Rank));
-    row.NameText->SetText(entry.DisplayName);
+    row.NameText->SetVerbatimText(entry.DisplayName);
     row.ScoreText->SetText(std::to_string(entry.Score));
 }
 

@@ -72,7 +72,7 @@ void MainMenuUiController::Update() {
     manageAccountButtonText->SetText(CountsAsSignedIn() ? "SIGN OUT" : "SIGN IN");
     signInStatusText->SetText(Backend->StatusInfo());
     signInButton->SetInteractable(Backend->IsAvailable());
-    signOutNameText->SetText(Backend->UserInfo().DisplayName);
+    signOutNameText->SetVerbatimText(Backend->UserInfo().DisplayName);
     signOutButton->SetInteractable(Backend->IsAvailable());
     deleteAccountConfirmButton->SetInteractable(Backend->IsAvailable());
 }

@@ -2,6 +2,7 @@
 
 #include "core/GameData.hpp"
 #include "modes/GameModeScriptable.hpp"
+#include "platform/ui/Strings.hpp"
 #include "platform/ui/Text.hpp"
 #include "platform/ui/UiElement.hpp"
 
@@ -29,10 +30,10 @@ void ResultsSummaryUiController::OnGameStateSet(GameStateType state) {
         bestBefore = Game->GameMode.Value()->HiScore;
     }
     if (state == GameStateType::Results && lastState != GameStateType::Results) {
-        scoreText->SetText("SCORE " + std::to_string(Game->Score));
+        scoreText->SetText(platform::Strings::Format("SCORE {0}", {std::to_string(Game->Score)}));
         if (lastState == GameStateType::Game && Game->Score > bestBefore) {
-            newBestText->SetText("NEW BEST!  " + std::to_string(bestBefore) + " \u2192 " +
-                                 std::to_string(Game->Score));
+            newBestText->SetText(platform::Strings::Format(
+                "NEW BEST!  {0} \u2192 {1}", {std::to_string(bestBefore), std::to_string(Game->Score)}));
             newBestBanner->Show(false);
         } else {
             newBestBanner->Hide(true);

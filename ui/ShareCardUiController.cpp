@@ -4,6 +4,7 @@
 #include "modes/GameModeScriptable.hpp"
 #include "platform/Engine.hpp"
 #include "platform/ui/Button.hpp"
+#include "platform/ui/Strings.hpp"
 #include "platform/ui/Text.hpp"
 #include "platform/ui/UiElement.hpp"
 
@@ -21,7 +22,8 @@ void ShareCardUiController::OnEnable() {
 
 void ShareCardUiController::ShowCard() {
     const auto* mode = Game->GameMode.Value();
-    scoreText->SetText("I got " + std::to_string(mode->HiScore) + " on " + mode->Name() + "!");
+    scoreText->SetText(platform::Strings::Format(
+        "I got {0} on {1}!", {std::to_string(mode->HiScore), platform::Strings::Translate(mode->Name())}));
     // At once: the capture is of the frame drawn after this tap.
     card->Show(true);
     shownAt = platform::Engine::Current().Time();

@@ -5,6 +5,7 @@
 #include "platform/ui/Button.hpp"
 #include "platform/ui/InputField.hpp"
 #include "platform/ui/RectTransform.hpp"
+#include "platform/ui/Strings.hpp"
 #include "platform/ui/Text.hpp"
 #include "platform/ui/UiImage.hpp"
 #include "platform/ui/UiInput.hpp"
@@ -149,7 +150,7 @@ void SdlRenderer::DrawNode(const platform::UiTree::Node& node) {
         const bool focused = platform::UiInput::Focused() == field;
         std::string shown = field->DisplayText();
         if (shown.empty() && !focused) {
-            shown = field->Placeholder();
+            shown = platform::Strings::Translate(field->Placeholder());
             color.a *= 0.6F;
         }
         // A caret that blinks twice a second while the field has the focus.
@@ -159,10 +160,12 @@ void SdlRenderer::DrawNode(const platform::UiTree::Node& node) {
         platform::Rect inner = node.rect;
         inner.x += 8.0F;
         inner.w -= 16.0F;
-        DrawTextPieces(shown, inner, {style.fontSize, style.bold, platform::TextAlign::Left}, color);
+        // What is typed stays at its size: the field scrolls no text, but it shrinks none either.
+        DrawTextPieces(shown, inner, {style.fontSize, style.bold, platform::TextAlign::Left, false, false},
+                       color);
         return;
     }
-    DrawTextPieces(text->GetText(), node.rect, style, color);
+    DrawTextPieces(text->Shown(), node.rect, style, color);
 }
 
 void SdlRenderer::DrawImage(const platform::UiTree::Node& node) {
@@ -326,9 +329,9 @@ void SdlRenderer::DrawTextPieces(const std::string& markup, const platform::Rect
         return;
     }
     const bool bold = style.bold;
-    const int pixelSize = std::max(1, static_cast<int>(std::lround(style.fontSize * canvas.Scale())));
     for (const auto& piece :
          platform::LayoutText(platform::ParseTextMarkup(markup), rect, style, platform::Text::Measure())) {
+        const int pixelSize = std::max(1, static_cast<int>(std::lround(piece.fontSize * canvas.Scale())));
         const Cached* cached = TextTexture(piece.text, pixelSize, bold);
         if (cached == nullptr) {
             continue;

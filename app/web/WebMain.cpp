@@ -113,6 +113,8 @@ EMSCRIPTEN_KEEPALIVE const char* zeroin_probe(const char* path) {
         }
         if (const auto* text = object.GetComponent<platform::Text>()) {
             found["text"] = text->GetText();
+            // As drawn, in the page's language.
+            found["display"] = text->Shown();
         }
         if (const auto* field = object.GetComponent<platform::InputField>()) {
             found["text"] = field->GetText();

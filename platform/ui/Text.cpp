@@ -1,6 +1,7 @@
 #include "platform/ui/Text.hpp"
 
 #include "platform/SceneObject.hpp"
+#include "platform/ui/Strings.hpp"
 #include "platform/ui/UiTree.hpp"
 
 namespace zeroin::platform {
@@ -32,8 +33,12 @@ const TextMeasure& Text::Measure() {
     return Installed();
 }
 
+const std::string& Text::Shown() const {
+    return verbatim ? text : Strings::Translate(text);
+}
+
 std::vector<TextPiece> Text::Layout() const {
-    return LayoutText(ParseTextMarkup(text), UiTree::ScreenRect(Owner()), style, Measure());
+    return LayoutText(ParseTextMarkup(Shown()), UiTree::ScreenRect(Owner()), style, Measure());
 }
 
 int Text::FindIntersectingLink(Vec2 point) const {
@@ -58,7 +63,7 @@ int Text::FindIntersectingLink(Vec2 point) const {
 }
 
 std::string Text::LinkId(int index) const {
-    const auto ids = LinkIds(text);
+    const auto ids = LinkIds(Shown());
     return index >= 0 && static_cast<std::size_t>(index) < ids.size() ? ids[static_cast<std::size_t>(index)]
                                                                       : "";
 }

@@ -11,8 +11,19 @@ namespace zeroin::platform {
 // A text drawn in its object's rectangle, with links written in its markup.
 class Text : public Component {
 public:
+    // The text as set: English, or what a player wrote.
     const std::string& GetText() const { return text; }
-    void SetText(std::string value) { text = std::move(value); }
+    void SetText(std::string value) {
+        text = std::move(value);
+        verbatim = false;
+    }
+    // A text of the player's own (a name), shown as it is in every language.
+    void SetVerbatimText(std::string value) {
+        text = std::move(value);
+        verbatim = true;
+    }
+    // The text as shown: in the chosen language unless verbatim.
+    const std::string& Shown() const;
     const Color& GetColor() const { return color; }
     void SetColor(Color value) { color = value; }
     const TextStyle& Style() const { return style; }
@@ -31,6 +42,7 @@ public:
 
 private:
     std::string text;
+    bool verbatim = false;
     Color color{0.0F, 0.0F, 0.0F, 1.0F};
     TextStyle style;
 };

@@ -1,5 +1,7 @@
 #include "platform/ui/TextLayout.hpp"
 
+#include "platform/ui/LineBreaker.hpp"
+
 #include <algorithm>
 
 namespace zeroin::platform {
@@ -38,10 +40,84 @@ std::vector<Token> Tokenize(const std::vector<TextRun>& runs) {
     return tokens;
 }
 
+// Letters and digits of ASCII never break inside: most words need not ask the line breaker.
+bool IsPlainAsciiWord(std::string_view word) {
+    return std::all_of(word.begin(), word.end(), [](char c) {
+        const auto u = static_cast<unsigned char>(c);
+        return (u >= '0' && u <= '9') || (u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z');
+    });
+}
+
+// A word cut where a line may begin inside it.
+std::vector<std::string> Segments(const std::string& word) {
+    if (IsPlainAsciiWord(word)) {
+        return {word};
+    }
+    std::vector<std::string> segments;
+    std::size_t from = 0;
+    for (const std::size_t at : SystemLineBreaker().Breaks(word)) {
+        if (at > from && at < word.size()) {
+            segments.push_back(word.substr(from, at - from));
+            from = at;
+        }
+    }
+    segments.push_back(word.substr(from));
+    return segments;
+}
+
 struct Line {
     std::vector<TextPiece> pieces;
     float width = 0.0F;
 };
+
+// The runs broken into lines that fit the width, at spaces, line breaks and the line breaker's places.
+std::vector<Line> BreakLines(const std::vector<TextRun>& runs, Rect rect, const TextStyle& style,
+                             const TextMeasure& measure) {
+    const float lineHeight = style.fontSize * LineSpacing;
+    std::vector<Line> lines(1);
+    std::string pendingSpace;
+    std::string pendingSpaceLink;
+    for (const auto& token : Tokenize(runs)) {
+        if (token.kind == Token::Kind::Break) {
+            lines.emplace_back();
+            pendingSpace.clear();
+            continue;
+        }
+        if (token.kind == Token::Kind::Space) {
+            pendingSpace += token.text;
+            pendingSpaceLink = token.link;
+            continue;
+        }
+        for (const auto& segment : Segments(token.text)) {
+            const float spaceWidth =
+                pendingSpace.empty() ? 0.0F : measure(pendingSpace, style.fontSize, style.bold);
+            const float segmentWidth = measure(segment, style.fontSize, style.bold);
+            if (!lines.back().pieces.empty() && lines.back().width + spaceWidth + segmentWidth > rect.w) {
+                lines.emplace_back();
+                pendingSpace.clear();
+            }
+            Line& target = lines.back();
+            std::string text = target.pieces.empty() ? "" : pendingSpace;
+            pendingSpace.clear();
+            if (!target.pieces.empty() && target.pieces.back().link == token.link) {
+                // Words of one link, or of plain text, stay one piece: fewer draws and one box per link line.
+                TextPiece& last = target.pieces.back();
+                last.text += text + segment;
+                last.box.w = measure(last.text, style.fontSize, style.bold);
+            } else {
+                if (!text.empty()) {
+                    target.width += measure(text, style.fontSize, style.bold);
+                }
+                target.pieces.push_back(
+                    {segment, token.link, {target.width, 0.0F, segmentWidth, lineHeight}});
+            }
+            const TextPiece& last = target.pieces.back();
+            target.width = last.box.x + last.box.w;
+        }
+    }
+
+    return lines;
+}
 
 } // namespace
 
@@ -118,50 +194,26 @@ std::vector<TextPiece> LayoutText(const std::vector<TextRun>& runs, Rect rect, c
             x += rect.w - w;
         }
         piece.box = {x, rect.y + (rect.h - lineHeight) / 2.0F, w, lineHeight};
+        piece.fontSize = style.fontSize;
         return {piece};
     }
-    std::vector<Line> lines(1);
-    std::string pendingSpace;
-    std::string pendingSpaceLink;
-    for (const auto& token : Tokenize(runs)) {
-        Line& line = lines.back();
-        if (token.kind == Token::Kind::Break) {
-            lines.emplace_back();
-            pendingSpace.clear();
-            continue;
+    TextStyle fitted = style;
+    std::vector<Line> lines = BreakLines(runs, rect, fitted, measure);
+    // A word wider than the rectangle is drawn smaller until it fits, down to a half of the size.
+    for (int attempt = 0; style.shrinkLongWords && attempt < 4; ++attempt) {
+        const float widest = std::max_element(lines.begin(), lines.end(), [](const Line& a, const Line& b) {
+                                 return a.width < b.width;
+                             })->width;
+        if (widest <= rect.w || fitted.fontSize <= style.fontSize / 2.0F) {
+            break;
         }
-        if (token.kind == Token::Kind::Space) {
-            pendingSpace += token.text;
-            pendingSpaceLink = token.link;
-            continue;
-        }
-        const float spaceWidth =
-            pendingSpace.empty() ? 0.0F : measure(pendingSpace, style.fontSize, style.bold);
-        const float wordWidth = measure(token.text, style.fontSize, style.bold);
-        if (!line.pieces.empty() && line.width + spaceWidth + wordWidth > rect.w) {
-            lines.emplace_back();
-            pendingSpace.clear();
-        }
-        Line& target = lines.back();
-        std::string text = target.pieces.empty() ? "" : pendingSpace;
-        pendingSpace.clear();
-        if (!target.pieces.empty() && target.pieces.back().link == token.link) {
-            // Words of one link, or of plain text, stay one piece: fewer draws and one box per link line.
-            TextPiece& last = target.pieces.back();
-            last.text += text + token.text;
-            last.box.w = measure(last.text, style.fontSize, style.bold);
-        } else {
-            if (!text.empty()) {
-                target.width += measure(text, style.fontSize, style.bold);
-            }
-            target.pieces.push_back({token.text, token.link, {target.width, 0.0F, wordWidth, lineHeight}});
-        }
-        const TextPiece& last = target.pieces.back();
-        target.width = last.box.x + last.box.w;
+        fitted.fontSize = std::max(style.fontSize / 2.0F, fitted.fontSize * rect.w / widest * 0.98F);
+        lines = BreakLines(runs, rect, fitted, measure);
     }
+    const float fittedLineHeight = fitted.fontSize * LineSpacing;
 
     std::vector<TextPiece> placed;
-    const float blockHeight = lineHeight * static_cast<float>(lines.size());
+    const float blockHeight = fittedLineHeight * static_cast<float>(lines.size());
     float y = rect.y + (rect.h - blockHeight) / 2.0F;
     for (auto& line : lines) {
         float x = rect.x;
@@ -173,9 +225,10 @@ std::vector<TextPiece> LayoutText(const std::vector<TextRun>& runs, Rect rect, c
         for (auto& piece : line.pieces) {
             piece.box.x += x;
             piece.box.y = y;
+            piece.fontSize = fitted.fontSize;
             placed.push_back(std::move(piece));
         }
-        y += lineHeight;
+        y += fittedLineHeight;
     }
     return placed;
 }

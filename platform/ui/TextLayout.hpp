@@ -23,6 +23,8 @@ struct TextPiece {
     std::string text;
     std::string link;
     Rect box;
+    // The size it is drawn at: the style's, or smaller where a word would not fit the width.
+    float fontSize = 0.0F;
 };
 
 // Splits text markup into runs: <link="id">label</link> marks a link; anything else is plain text.
@@ -37,6 +39,8 @@ struct TextStyle {
     TextAlign align = TextAlign::Center;
     // One line only, cut with an ellipsis where it would not fit the width.
     bool ellipsis = false;
+    // A word wider than the width is drawn smaller (down to half the size) rather than sticking out.
+    bool shrinkLongWords = true;
 };
 
 // Line height as a multiple of the font size.
@@ -46,9 +50,11 @@ constexpr float LineSpacing = 1.25F;
 std::string Ellipsise(const std::string& text, float width, const TextStyle& style,
                       const TextMeasure& measure);
 
-// Breaks the runs into lines that fit the rectangle's width (at spaces, and at every line break), aligns
-// them and centres the block vertically. A word wider than the rectangle gets a line of its own. An
-// ellipsised style lays the plain text out as one cut line (links are then drawn as plain text).
+// Breaks the runs into lines that fit the rectangle's width (at spaces, at every line break, and where
+// the platform's line breaker allows one inside text written without spaces), aligns them and centres
+// the block vertically. A word wider than the rectangle gets a line of its own, drawn smaller to fit when
+// the style says so. An ellipsised style lays the plain text out as one cut line (links are then drawn
+// as plain text).
 std::vector<TextPiece> LayoutText(const std::vector<TextRun>& runs, Rect rect, const TextStyle& style,
                                   const TextMeasure& measure);
 

@@ -50,7 +50,7 @@ TEST_F(SaveFiles, FirstLaunchKeepsTheResetDefaultsAndTheFirstPauseWritesBothFile
   "DataTimestamp": TICKS,
   "IsNewPlayer": true
 })"));
-    EXPECT_EQ(folder.Read("SettingsData.json"), "{\n  \"IsAudioOn\": true\n}");
+    EXPECT_EQ(folder.Read("SettingsData.json"), "{\n  \"IsAudioOn\": true,\n  \"Language\": \"\"\n}");
 }
 
 TEST_F(SaveFiles, AFileOfAnEarlierVersionIsWrittenBackUnchanged) {
@@ -94,6 +94,7 @@ TEST_F(SaveFiles, ProgressAndSettingsCarryOverToTheNextLaunch) {
     session->game->AccumulatedScore = 130;
     session->settings->IsNewPlayer = false;
     session->settings->IsAudioOn.SetValue(false);
+    session->settings->Language.SetValue("es");
     session->Step();
     Pause();
     session.reset();
@@ -105,6 +106,7 @@ TEST_F(SaveFiles, ProgressAndSettingsCarryOverToTheNextLaunch) {
     EXPECT_EQ(session->game->AccumulatedScore, 130);
     EXPECT_FALSE(session->settings->IsNewPlayer);
     EXPECT_FALSE(session->settings->IsAudioOn.Value());
+    EXPECT_EQ(session->settings->Language.Value(), "es");
 }
 
 struct LoadCase {
@@ -138,6 +140,13 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         LoadCase{"AudioNullTurnsTheAudioOff", R"({"IsAudioOn": null})", nullptr, nullptr,
                  [](const GameSession& s) { EXPECT_FALSE(s.settings->IsAudioOn.Value()); }},
+        // Settings saved before the language could be chosen follow the system's.
+        LoadCase{"NoLanguageMemberFollowsTheSystem", R"({"IsAudioOn": false})", nullptr,
+                 [](GameSession& s) { s.settings->Language.SetValue("de"); },
+                 [](const GameSession& s) {
+                     EXPECT_FALSE(s.settings->IsAudioOn.Value());
+                     EXPECT_EQ(s.settings->Language.Value(), "");
+                 }},
         LoadCase{"NoIsNewPlayerMemberLoadsAsNewPlayer", nullptr, R"({"AccumulatedScore": 5})", nullptr,
                  [](const GameSession& s) {
                      EXPECT_TRUE(s.settings->IsNewPlayer);

@@ -69,6 +69,64 @@ float CharacterMeasure(std::string_view text, float size, bool /*bold*/) {
     return characters * size / 2.0F;
 }
 
+// The lines of a layout, each the text of its pieces.
+std::vector<std::string> Lines(const std::vector<platform::TextPiece>& pieces) {
+    std::vector<std::string> lines;
+    float y = -1.0F;
+    for (const auto& piece : pieces) {
+        if (lines.empty() || piece.box.y != y) {
+            lines.emplace_back();
+            y = piece.box.y;
+        }
+        lines.back() += piece.text;
+    }
+    return lines;
+}
+
+TEST(LineBreakTest, TextWithoutSpacesBreaksBetweenCharactersButNeverBeforeClosingPunctuation) {
+    // Each character is 5 units wide: six fit a line of 30.
+    const platform::TextStyle style{10.0F, false, platform::TextAlign::Left};
+    const std::string japanese = "最初のタップで時計が動きま"
+                                 "す。ゼロを狙って、引き算。";
+    const auto lines =
+        Lines(platform::LayoutText({{japanese, ""}}, {0, 0, 30, 400}, style, CharacterMeasure));
+    ASSERT_GE(lines.size(), 5U);
+    std::string joined;
+    for (const auto& line : lines) {
+        EXPECT_LE(CharacterMeasure(line, 10.0F, false), 30.0F) << line;
+        // A full stop or a comma stays at the end of the line before it.
+        EXPECT_NE(line.rfind("。", 0), 0U) << line;
+        EXPECT_NE(line.rfind("、", 0), 0U) << line;
+        joined += line;
+    }
+    EXPECT_EQ(joined, japanese);
+}
+
+TEST(LineBreakTest, ALongWordStaysWholeAndBreaksOnlyAfterItsHyphen) {
+    const platform::TextStyle whole{10.0F, false, platform::TextAlign::Left, false, false};
+    const auto compound = Lines(platform::LayoutText({{"Die Donaudampfschifffahrtsgesellschaft fährt", ""}},
+                                                     {0, 0, 100, 400}, whole, CharacterMeasure));
+    EXPECT_EQ(compound, (std::vector<std::string>{"Die", "Donaudampfschifffahrtsgesellschaft", "fährt"}));
+    const auto hyphenated = Lines(
+        platform::LayoutText({{"Bestenlisten-Einträge", ""}}, {0, 0, 70, 400}, whole, CharacterMeasure));
+    EXPECT_EQ(hyphenated, (std::vector<std::string>{"Bestenlisten-", "Einträge"}));
+}
+
+TEST(LineBreakTest, AWordTooWideForTheRectangleIsDrawnSmallerToFit) {
+    const platform::TextStyle style{10.0F, false, platform::TextAlign::Center};
+    const auto pieces = platform::LayoutText({{"ABBRECHEN", ""}}, {0, 0, 36, 20}, style, CharacterMeasure);
+    ASSERT_EQ(pieces.size(), 1U);
+    EXPECT_LT(pieces[0].fontSize, 10.0F);
+    EXPECT_GE(pieces[0].box.x, 0.0F);
+    EXPECT_LE(pieces[0].box.x + pieces[0].box.w, 36.0F);
+    // Never below half the size: then it sticks out as before.
+    const auto halved = platform::LayoutText({{"ABBRECHEN", ""}}, {0, 0, 10, 20}, style, CharacterMeasure);
+    EXPECT_FLOAT_EQ(halved[0].fontSize, 5.0F);
+    // Text that fits keeps its size.
+    EXPECT_FLOAT_EQ(platform::LayoutText({{"OK", ""}}, {0, 0, 36, 20}, style, CharacterMeasure)[0].fontSize,
+                    10.0F);
+}
+
 TEST(EllipsisTest, ALongTextIsCutAtACharacterWithAnEllipsisAndAShortOneStaysWhole) {
     const platform::TextStyle style{10.0F, false, platform::TextAlign::Left, true};
     const struct {

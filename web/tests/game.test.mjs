@@ -90,6 +90,31 @@ test('a first launch shows the tutorial, taps play a set and overshoot, and hidi
         }
     });
 
+test('a browser set to German shows the German texts, broken into lines by the browser', {timeout: 60000},
+    async () => {
+        const profile = newProfile();
+        const browser = await launch(profile);
+        try {
+            const game = new GamePage(await browser.newPage());
+            await game.page.evaluateOnNewDocument(() => {
+                Object.defineProperty(navigator, 'language', {get: () => 'de-DE'});
+            });
+            await game.open(server.url);
+            await game.waitShown('Game/Tutorial/Rules');
+            assert.equal((await game.probe('Game/Tutorial/Title')).display, 'ANLEITUNG');
+            assert.equal((await game.probe('Game/Tutorial/Back/Label')).display, 'ZURÜCK ZUM SPIEL');
+            // The layout keeps its English text.
+            assert.equal(await game.text('Game/Tutorial/Title'), 'HOW TO PLAY');
+            // The rules' words with umlauts went through Intl.Segmenter on every frame drawn so far.
+            await game.waitFrames(5);
+            assert.deepEqual(game.messages.filter((m) => m.startsWith('page error')), []);
+            await game.screenshot('tutorial-de');
+        } finally {
+            await browser.close();
+            profile.remove();
+        }
+    });
+
 test('the page fills a phone screen, sharp, and takes neither zoom nor scrolling', {timeout: 60000}, async () => {
     const profile = newProfile();
     const browser = await launch(profile);

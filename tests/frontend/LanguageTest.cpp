@@ -1,0 +1,193 @@
+#include "core/SettingsData.hpp"
+#include "platform/ui/InputField.hpp"
+#include "platform/ui/RectTransform.hpp"
+#include "platform/ui/Strings.hpp"
+#include "platform/ui/Text.hpp"
+#include "tests/frontend/FrontEndFixture.hpp"
+#include "ui/LanguageUiController.hpp"
+
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace zeroin::testing {
+namespace {
+
+// The desktop's locale as the game finds it at start.
+class LocaleOf {
+protected:
+    explicit LocaleOf(const char* locale) { setenv("LC_ALL", locale, 1); }
+};
+
+class GermanDesktop : protected LocaleOf, public FrontEndFixture {
+protected:
+    GermanDesktop() : LocaleOf("de_DE.UTF-8") {}
+    ~GermanDesktop() override { setenv("LC_ALL", "C.UTF-8", 1); }
+};
+
+using LanguageTest = FrontEndFixture;
+
+TEST_F(GermanDesktop, AGermanLocaleShowsTheGermanTexts) {
+    ToGameMenu();
+    EXPECT_EQ(platform::Strings::Language(), "de");
+    EXPECT_EQ(Get<platform::Text>("Game/PlayArea/ScoreLabel").Shown(), "ERGEBNIS");
+    EXPECT_EQ(Get<platform::Text>("Game/PlayArea/ModeChanger/Label").Shown(), "Klassisch");
+    // The layout and the code keep the English text; only what is drawn is German.
+    EXPECT_EQ(Get<platform::Text>("Game/PlayArea/ScoreLabel").GetText(), "SCORE");
+    Screenshot("game-menu-de");
+
+    Tap(Tile(0));
+    Tap("Game/InGame/Restart");
+    Frames(20);
+    ASSERT_EQ(game->GameState.Value(), GameStateType::Results);
+    EXPECT_EQ(Get<platform::Text>("Game/Results/Score").Shown(), "ERGEBNIS " + std::to_string(game->Score));
+    EXPECT_EQ(Get<platform::Text>("Game/Results/Title").Shown(), "SPIEL VORBEI");
+    Screenshot("results-de");
+}
+
+TEST_F(LanguageTest, TheMenuButtonStepsThroughTheLanguagesAndBackToTheSystems) {
+    ToGameMenu();
+    Tap("Game/GameMenu/Settings");
+    Frames(20);
+    ASSERT_EQ(game->GameState.Value(), GameStateType::MainMenu);
+    auto& label = Get<platform::Text>("Game/MainMenu/Language/Label");
+    EXPECT_EQ(label.Shown(), "LANGUAGE: SYSTEM");
+    const struct {
+        const char* chosen;
+        const char* label;
+        const char* title;
+    } steps[] = {
+        {"de", "SPRACHE: DEUTSCH", "MENÜ"},
+        {"en", "LANGUAGE: ENGLISH", "MENU"},
+        {"es", "IDIOMA: ESPAÑOL", "MENÚ"},
+        {"", "LANGUAGE: SYSTEM", "MENU"},
+    };
+    for (const auto& step : steps) {
+        Tap("Game/MainMenu/Language");
+        Frames(2);
+        EXPECT_EQ(settings->Language.Value(), step.chosen);
+        EXPECT_EQ(label.Shown(), step.label);
+        EXPECT_EQ(Get<platform::Text>("Game/MainMenu/Title").Shown(), step.title) << step.chosen;
+        Screenshot(std::string("main-menu-") + (*step.chosen != '\0' ? step.chosen : "system"));
+    }
+}
+
+// What the code puts into a text at run time, besides what the layout has in it.
+struct Filled {
+    const char* path;
+    std::function<std::vector<std::string>(const SettingsData&)> texts;
+};
+
+std::vector<std::string> Formatted(const std::string& key, const std::vector<std::string>& args) {
+    return {platform::Strings::Format(key, args)};
+}
+
+void CollectTexts(platform::SceneObject& object, std::vector<platform::SceneObject*>& out) {
+    if (object.GetComponent<platform::Text>() != nullptr &&
+        object.GetComponent<platform::InputField>() == nullptr) {
+        out.push_back(&object);
+    }
+    for (auto* child : object.Children()) {
+        CollectTexts(*child, out);
+    }
+}
+
+// Every text of every screen, in every shipped language, fits its rectangle with the real font: no word
+// sticks out at the sides or has to be drawn much smaller, and no line falls outside at the top or bottom.
+TEST_F(LanguageTest, EveryTextFitsItsPlaceInEveryLanguage) {
+    ToGameMenu();
+    std::vector<platform::SceneObject*> objects;
+    for (auto* root : engine.Objects()) {
+        CollectTexts(*root, objects);
+    }
+    ASSERT_GT(objects.size(), 50U);
+    const std::vector<Filled> filled{
+        {"Game/Splash/Tip", [](const SettingsData& s) { return s.TipsText; }},
+        {"Game/MainMenu/Name1", [](const SettingsData& s) { return s.CreditsNames; }},
+        {"Game/PlayArea/ModeChanger/Label",
+         [](const SettingsData&) {
+             return std::vector<std::string>{"Classic", "Survival"};
+         }},
+        {"Game/SkinsMenu/SkinName",
+         [](const SettingsData&) {
+             return std::vector<std::string>{"Daybreak", "Midnight", "Candy"};
+         }},
+        {"Game/Results/Booster1/Name",
+         [](const SettingsData&) {
+             return std::vector<std::string>{"Extra Life", "Extra Time", "Head Start"};
+         }},
+        {"Game/Results/Booster1/Description",
+         [](const SettingsData&) {
+             return std::vector<std::string>{"One more life: survive one overshoot.",
+                                             "Ten more seconds on the clock.",
+                                             "Start the next play with 6 points."};
+         }},
+        {"Game/Results/Score", [](const SettingsData&) { return Formatted("SCORE {0}", {"9999"}); }},
+        {"Game/Results/NewBest/Text",
+         [](const SettingsData&) {
+             return Formatted("NEW BEST!  {0} \u2192 {1}", {"999", "1000"});
+         }},
+        {"Game/Leaderboards/Mode",
+         [](const SettingsData&) {
+             return Formatted("Global: {0}", {platform::Strings::Translate("Survival")});
+         }},
+        {"Game/ShareCard/Score",
+         [](const SettingsData&) {
+             return Formatted("I got {0} on {1}!", {"999", platform::Strings::Translate("Survival")});
+         }},
+        {"Game/MainMenu/Language/Label",
+         [](const SettingsData&) {
+             std::vector<std::string> labels;
+             for (const char* name : {"SYSTEM", "ENGLISH", "GERMAN", "SPANISH"}) {
+                 labels.push_back(
+                     platform::Strings::Format("LANGUAGE: {0}", {platform::Strings::Translate(name)}));
+             }
+             return labels;
+         }},
+        {"Game/MainMenu/SignIn/Status",
+         [](const SettingsData&) {
+             return std::vector<std::string>{"USER TEMPORARILY LOCKED!", "SIGN IN SUCCESS, ALL GOOD!",
+                                             "USERNAME IS TAKEN!", "REGISTRATION FAILED!"};
+         }},
+        {"Game/MainMenu/DeleteAccount/Status",
+         [](const SettingsData&) {
+             return std::vector<std::string>{"ACCOUNT NOT DELETED, TRY AGAIN", "DELETING YOUR ACCOUNT..."};
+         }},
+    };
+    constexpr float Slack = 1.0F;
+    constexpr float MinShrink = 0.8F;
+    for (const auto& language : platform::Strings::Languages()) {
+        platform::Strings::Select(language);
+        const auto check = [&](platform::SceneObject& object, const std::string& text,
+                               const std::string& where) {
+            const auto& style = object.GetComponent<platform::Text>()->Style();
+            const auto rect = object.GetComponent<platform::RectTransform>()->WorldRect();
+            const auto shown = platform::Strings::Translate(text);
+            for (const auto& piece : platform::LayoutText(platform::ParseTextMarkup(shown), rect, style,
+                                                          platform::Text::Measure())) {
+                const bool inside =
+                    piece.box.x >= rect.x - Slack && piece.box.x + piece.box.w <= rect.x + rect.w + Slack &&
+                    piece.box.y >= rect.y - Slack && piece.box.y + piece.box.h <= rect.y + rect.h + Slack;
+                // Drawn smaller to fit, a little at most: a translation that needs more is too long.
+                EXPECT_GE(piece.fontSize, style.fontSize * MinShrink)
+                    << language << ": " << where << ": \"" << piece.text << "\" is too long for " << rect.w;
+                EXPECT_TRUE(inside) << language << ": " << where << ": \"" << piece.text << "\" of \""
+                                    << shown << "\" is " << piece.box.w << " x " << piece.box.h << " in "
+                                    << rect.w << " x " << rect.h;
+            }
+        };
+        for (auto* object : objects) {
+            check(*object, object->GetComponent<platform::Text>()->GetText(), object->Name());
+        }
+        for (const auto& slot : filled) {
+            for (const auto& text : slot.texts(*settings)) {
+                check(Object(slot.path), text, slot.path);
+            }
+        }
+    }
+    platform::Strings::Select("en");
+}
+
+} // namespace
+} // namespace zeroin::testing

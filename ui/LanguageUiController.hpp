@@ -1,0 +1,34 @@
+#pragma once
+
+#include "core/CustomMonoBehaviour.hpp"
+
+#include <string>
+
+namespace zeroin::platform {
+class Button;
+class Text;
+} // namespace zeroin::platform
+
+namespace zeroin {
+
+// The language button of the menu: steps from the system's language through the shipped ones and back,
+// and names the choice.
+class LanguageUiController : public CustomMonoBehaviour {
+public:
+    platform::Button* languageButton = nullptr;
+    platform::Text* languageText = nullptr;
+
+    // The English name of a choice ("" is the system's), the key its label is shown by.
+    static std::string NameOf(const std::string& language);
+
+protected:
+    void OnEnable() override;
+    void Update() override;
+
+private:
+    void NextLanguage();
+
+    bool clickConnected = false;
+};
+
+} // namespace zeroin
