@@ -49,6 +49,7 @@ TEST_P(LayoutTest, EveryScreenOfAPlayReadsWell) {
     Run(1.5F);
     ASSERT_TRUE(Shown("Game/Results/NewBest"));
     Shot("results-new-best");
+    ExpectInTheColumnOfTheScores("Game/Results");
     Tap("Game/Results/Booster1/Buy");
     Settle();
     Shot("results-booster-bought");
@@ -87,6 +88,7 @@ TEST_P(LayoutTest, EveryMenuAndSheetReadsWell) {
     Tap("Game/GameMenu/Skins");
     Settle();
     Shot("skins-menu");
+    ExpectInTheColumnOfTheScores("Game/SkinsMenu");
     Tap("Game/SkinsMenu/Back");
 
     Tap("Game/GameMenu/Settings");

@@ -145,6 +145,14 @@ protected:
         }
     }
 
+    // A sheet over part of the play lines up with the score panel's column, whatever the window's width.
+    void ExpectInTheColumnOfTheScores(const std::string& sheet) {
+        const auto r = platform::UiTree::ScreenRect(Object(sheet));
+        const auto column = platform::UiTree::ScreenRect(Object("Game/PlayArea/HudPanel"));
+        EXPECT_NEAR(r.x, column.x, 0.5F) << sheet;
+        EXPECT_NEAR(r.w, column.w, 0.5F) << sheet;
+    }
+
     const Shape& shape;
     const std::size_t skin;
     std::vector<std::vector<std::string>> started;
