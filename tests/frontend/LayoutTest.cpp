@@ -24,9 +24,8 @@ TEST_P(LayoutTest, EveryScreenOfAPlayReadsWell) {
     for (int i : Solution()) {
         Tap(Tile(i));
     }
-    Frames(2);
-    Shot("points");
     Settle();
+    ASSERT_TRUE(Shown("Game/Feedback/Points"));
     Shot("in-game");
     game->TimerValue = 9.5F;
     Frames(2);
