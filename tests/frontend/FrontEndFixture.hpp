@@ -10,6 +10,7 @@
 #include "core/Singleton.hpp"
 #include "platform/AssetDatabase.hpp"
 #include "platform/Engine.hpp"
+#include "platform/Process.hpp"
 #include "platform/ui/Button.hpp"
 #include "platform/ui/SceneFile.hpp"
 #include "platform/ui/Text.hpp"
@@ -24,9 +25,26 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace zeroin::testing {
+
+// Keeps the programs the game would start, so that no viewer opens during the tests.
+class NoPrograms : public platform::ProcessLauncher {
+public:
+    explicit NoPrograms(std::vector<std::vector<std::string>>& started) : started(started) {}
+    std::optional<std::filesystem::path> FindProgram(std::string_view name) const override {
+        return std::filesystem::path("/usr/bin") / name;
+    }
+    bool Start(const std::filesystem::path& /*program*/, const std::vector<std::string>& arguments) override {
+        started.push_back(arguments);
+        return true;
+    }
+
+private:
+    std::vector<std::vector<std::string>>& started;
+};
 
 // The game as shipped, in a real SDL window on the offscreen driver with the software renderer, and the
 // dummy sound driver. Tests tap screen objects by their path in the layout.

@@ -1,106 +1,188 @@
-#include "platform/ui/UiCanvas.hpp"
-#include "skins/GameSkinScriptable.hpp"
-#include "tests/frontend/FrontEndFixture.hpp"
+#include "modes/BoosterData.hpp"
+#include "modes/GameModeScriptable.hpp"
+#include "tests/frontend/LayoutWalk.hpp"
 
-#include <tuple>
+#include <chrono>
+#include <thread>
 
 namespace zeroin::testing {
 namespace {
 
-struct Shape {
-    const char* name;
-    int width;
-    int height;
-};
-
-// A 9:16 phone, a tall 9:19.5 one and a wide desktop window.
-const Shape Shapes[] = {{"Phone", 360, 640}, {"TallPhone", 360, 780}, {"WideWindow", 960, 540}};
-
-// Every shape with every skin, by the skin's position in the shipped list.
-using ShapeAndSkin = std::tuple<Shape, std::size_t>;
-
-class LayoutTest : public FrontEndFixture, public ::testing::WithParamInterface<ShapeAndSkin> {
+class LayoutTest : public LayoutWalk, public ::testing::WithParamInterface<ShapeAndSkin> {
 protected:
-    LayoutTest() : FrontEndFixture({}, Form().width, Form().height) {}
-
-    static const Shape& Form() { return std::get<0>(GetParam()); }
-    std::string Name() const {
-        return std::string(Form().name) + "-" + settings->GameSkins.at(std::get<1>(GetParam()))->Name();
-    }
-
-    // The screen reaches every edge of the window (no letterbox bars of the clear colour), and every
-    // control that takes taps keeps 16 reference px from the edges.
-    void ExpectFilledAndClearOfTheEdges(const std::string& screen) {
-        const auto png = Screenshot("layout-" + Name() + "-" + screen);
-        const auto window = PixelsIn(png, "Game");
-        ASSERT_EQ(window.size(), static_cast<std::size_t>(Form().width * Form().height));
-        const Rgb clear{12, 16, 32};
-        for (const std::size_t at :
-             {std::size_t{0}, static_cast<std::size_t>(Form().width - 1),
-              window.size() - static_cast<std::size_t>(Form().width), window.size() - 1}) {
-            EXPECT_FALSE(window[at] == clear) << screen << ": a corner shows the clear colour";
-        }
-        const auto visible = platform::UiCanvas::VisibleArea();
-        constexpr float Margin = 16.0F;
-        for (const auto& node : platform::UiTree::Collect()) {
-            const auto* button = node.object->GetComponent<platform::Button>();
-            if (button == nullptr || !button->AcceptsInput() || node.alpha < 0.99F) {
-                continue;
-            }
-            const auto& r = node.rect;
-            EXPECT_GE(r.x - visible.x, Margin - 0.01F) << screen << ": " << node.object->Name();
-            EXPECT_GE(r.y - visible.y, Margin - 0.01F) << screen << ": " << node.object->Name();
-            EXPECT_GE(visible.x + visible.w - (r.x + r.w), Margin - 0.01F)
-                << screen << ": " << node.object->Name();
-            EXPECT_GE(visible.y + visible.h - (r.y + r.h), Margin - 0.01F)
-                << screen << ": " << node.object->Name();
-        }
-    }
+    LayoutTest() : LayoutWalk({}, std::get<0>(GetParam()), std::get<1>(GetParam())) {}
 };
 
-TEST_P(LayoutTest, EveryScreenFillsTheWindowAndKeepsItsControlsOffTheEdges) {
-    game->GameSkin.SetValue(settings->GameSkins.at(std::get<1>(GetParam())));
-    Frames(20);
-    ExpectFilledAndClearOfTheEdges("tutorial");
+TEST_P(LayoutTest, EveryScreenOfAPlayReadsWell) {
+    StartOnTheSkin();
+    Shot("tutorial");
     Tap("Game/Tutorial/Back");
-    Frames(20);
-    ExpectFilledAndClearOfTheEdges("game-menu");
-    Tap(Tile(0));
-    Frames(20);
-    ExpectFilledAndClearOfTheEdges("in-game");
-    Tap("Game/InGame/Restart");
-    Frames(20);
-    ExpectFilledAndClearOfTheEdges("results");
+    Settle();
+    Shot("game-menu");
+
+    // A completed set pops its points over the next deal.
+    for (int i : Solution()) {
+        Tap(Tile(i));
+    }
+    Settle();
+    ASSERT_TRUE(Shown("Game/Feedback/Points"));
+    Shot("in-game");
+    game->TimerValue = 9.5F;
+    Frames(2);
+    Shot("timer-running-out");
+
+    // An overshoot with a life to spare shows its red remainder over the next deal; the last one stays
+    // over the results, where the new best and the shop with the video offer open follow.
+    game->LifeCount = 2;
+    Overshoot();
+    Settle();
+    ASSERT_TRUE(Shown("Game/Feedback/Overshoot"));
+    Shot("overshoot");
+    settings->RuntimeLoseCountToEnableAds = 0;
+    game->AccumulatedScore = game->GameMode.Value()->AvailableBoosters.front()->Price + 1;
+    Overshoot();
+    ASSERT_EQ(game->GameState.Value(), GameStateType::Results);
+    Settle();
+    ASSERT_TRUE(Shown("Game/Feedback/Overshoot"));
+    Shot("results-last-overshoot");
+    Run(1.5F);
+    ASSERT_TRUE(Shown("Game/Results/NewBest"));
+    Shot("results-new-best");
+    ExpectInTheColumnOfTheScores("Game/Results");
+    Tap("Game/Results/Booster1/Buy");
+    Settle();
+    Shot("results-booster-bought");
+
+    Tap("Game/Results/Booster1/Watch");
+    Run(2.0F);
+    ASSERT_TRUE(Shown("Game/HouseAd/Close"));
+    Shot("house-ad");
+    Tap("Game/HouseAd/Close");
+    Settle();
+
     Tap("Game/Results/Continue");
-    Frames(20);
-    ExpectFilledAndClearOfTheEdges("splash");
+    Settle();
+    Shot("splash");
     Run(settings->SplashScreenShowLength + 0.5F);
     ASSERT_EQ(game->GameState.Value(), GameStateType::GameMenu);
+
+    game->GameMode.Value()->HiScore = 36;
+    Tap("Game/GameMenu/Share");
+    ASSERT_TRUE(Shown("Game/ShareCard"));
+    Shot("share-card");
+    Run(1.0F);
+    ASSERT_TRUE(Shown("Game/ShareNotice"));
+    Shot("share-notice");
+    // A notice over the play leaves the tiles and the menu bar to be seen.
+    for (int i = 0; i < 8; ++i) {
+        ExpectApart("Game/ShareNotice", Tile(i));
+    }
+    ExpectApart("Game/ShareNotice", "Game/GameMenu/Share");
+}
+
+TEST_P(LayoutTest, EveryMenuAndSheetReadsWell) {
+    StartOnTheSkin();
+    Tap("Game/Tutorial/Back");
+    Settle();
     Tap("Game/GameMenu/Skins");
-    Frames(20);
-    ExpectFilledAndClearOfTheEdges("skins-menu");
+    Settle();
+    Shot("skins-menu");
+    ExpectInTheColumnOfTheScores("Game/SkinsMenu");
     Tap("Game/SkinsMenu/Back");
+
     Tap("Game/GameMenu/Settings");
-    Frames(20);
-    ExpectFilledAndClearOfTheEdges("main-menu");
+    Settle();
+    Shot("main-menu");
+    Tap("Game/MainMenu/NextCredits");
+    Shot("credits-page-2");
     Tap("Game/MainMenu/Account");
-    Frames(20);
-    ExpectFilledAndClearOfTheEdges("sign-in");
+    Settle();
+    Tap("Game/MainMenu/SignIn/Email");
+    platform::UiInput::Type("ann.example.org");
+    Tap("Game/MainMenu/SignIn/Submit");
+    Frames(2);
+    Shot("sign-in");
+    ExpectMainMenuControlsWhollyCoveredOrClear("Game/MainMenu/SignIn");
+    Tap("Game/MainMenu/SignIn/Back");
+    Tap("Game/MainMenu/BackToGame");
+
+    Tap("Game/GameMenu/Leaderboards");
+    Settle();
+    Shot("leaderboards-sign-in");
+    Tap("Game/Leaderboards/Back");
+
+    // Signed in with a long two-word name, which the rows must keep to one line.
+    Tap("Game/GameMenu/Settings");
+    Tap("Game/MainMenu/Account");
+    Tap("Game/MainMenu/SignIn/DisplayName");
+    platform::UiInput::Type("Annabelle Wolkenstein-Oberhausen");
+    Tap("Game/MainMenu/SignIn/Email");
+    platform::UiInput::Type("ann@example.org");
+    Tap("Game/MainMenu/SignIn/Submit");
+    Settle();
+    Tap("Game/MainMenu/Account");
+    Settle();
+    ASSERT_TRUE(Shown("Game/MainMenu/SignOut/Name"));
+    Shot("account");
+    ExpectMainMenuControlsWhollyCoveredOrClear("Game/MainMenu/SignOut");
+    Tap("Game/MainMenu/SignOut/Delete");
+    Settle();
+    Shot("delete-account");
+    ExpectMainMenuControlsWhollyCoveredOrClear("Game/MainMenu/DeleteAccount");
+    Tap("Game/MainMenu/DeleteAccount/Cancel");
+    Settle();
+    platform::UiInput::Back();
+    Settle();
+    Tap("Game/MainMenu/BackToGame");
+    Tap("Game/GameMenu/Leaderboards");
+    Settle();
+    ASSERT_TRUE(Shown("Game/Leaderboards/Entries/PlayerRow"));
+    Shot("leaderboards");
+}
+
+// The shipped cloud backend with no service to reach: a closed port on this machine.
+class OfflineLayoutTest : public LayoutWalk, public ::testing::WithParamInterface<ShapeAndSkin> {
+protected:
+    OfflineLayoutTest()
+        : LayoutWalk("http://127.0.0.1:9", std::get<0>(GetParam()), std::get<1>(GetParam())) {}
+
+    // Frames with a short real wait between them, so that the failed connection can be seen.
+    bool FramesUntil(const std::string& shown) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (!Shown(shown)) {
+            if (std::chrono::steady_clock::now() > end) {
+                return false;
+            }
+            Frames(1);
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        return true;
+    }
+};
+
+TEST_P(OfflineLayoutTest, TheScreensThatNeedTheServiceSaySoReadably) {
+    StartOnTheSkin();
+    Tap("Game/Tutorial/Back");
+    Settle();
+    Tap("Game/GameMenu/Settings");
+    Tap("Game/MainMenu/Account");
+    ASSERT_TRUE(FramesUntil("Game/MainMenu/SignIn/Offline"));
+    Settle();
+    Shot("sign-in-offline");
     Tap("Game/MainMenu/SignIn/Back");
     Tap("Game/MainMenu/BackToGame");
     Tap("Game/GameMenu/Leaderboards");
-    Frames(20);
-    ExpectFilledAndClearOfTheEdges("leaderboards");
+    Settle();
+    ASSERT_TRUE(Shown("Game/Leaderboards/RequiresInternet/Message"));
+    Shot("leaderboards-offline");
 }
-
-const char* const SkinNames[] = {"FirstSkin", "SecondSkin", "ThirdSkin"};
 
 INSTANTIATE_TEST_SUITE_P(Shapes, LayoutTest,
                          ::testing::Combine(::testing::ValuesIn(Shapes), ::testing::Values(0U, 1U, 2U)),
-                         [](const ::testing::TestParamInfo<ShapeAndSkin>& info) {
-                             return std::string(std::get<0>(info.param).name) + "_" +
-                                    SkinNames[std::get<1>(info.param)];
-                         });
+                         ShapeAndSkinName);
+INSTANTIATE_TEST_SUITE_P(Shapes, OfflineLayoutTest,
+                         ::testing::Combine(::testing::ValuesIn(Shapes), ::testing::Values(0U, 1U, 2U)),
+                         ShapeAndSkinName);
 
 } // namespace
 } // namespace zeroin::testing

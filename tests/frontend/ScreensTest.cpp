@@ -1,7 +1,6 @@
 #include "app/ShareNoticeView.hpp"
 #include "modes/BoosterData.hpp"
 #include "modes/GameModeScriptable.hpp"
-#include "platform/Process.hpp"
 #include "platform/ui/Button.hpp"
 #include "platform/ui/InputField.hpp"
 #include "platform/ui/Text.hpp"
@@ -133,22 +132,6 @@ TEST_F(ScreensTest, SkinsStepBothWaysAndWrapAround) {
 
 namespace zeroin::testing {
 namespace {
-
-// Keeps the programs the game would start, so that no viewer opens during the tests.
-class NoPrograms : public platform::ProcessLauncher {
-public:
-    explicit NoPrograms(std::vector<std::vector<std::string>>& started) : started(started) {}
-    std::optional<std::filesystem::path> FindProgram(std::string_view name) const override {
-        return std::filesystem::path("/usr/bin") / name;
-    }
-    bool Start(const std::filesystem::path& /*program*/, const std::vector<std::string>& arguments) override {
-        started.push_back(arguments);
-        return true;
-    }
-
-private:
-    std::vector<std::vector<std::string>>& started;
-};
 
 class MenusTest : public FrontEndFixture {
 protected:
