@@ -1,7 +1,7 @@
 #include "app/ShareNoticeView.hpp"
 #include "modes/BoosterData.hpp"
 #include "modes/GameModeScriptable.hpp"
-#include "platform/Process.hpp"
+#include "platform/UrlOpener.hpp"
 #include "platform/ui/Button.hpp"
 #include "platform/ui/InputField.hpp"
 #include "platform/ui/Text.hpp"
@@ -134,26 +134,23 @@ TEST_F(ScreensTest, SkinsStepBothWaysAndWrapAround) {
 namespace zeroin::testing {
 namespace {
 
-// Keeps the programs the game would start, so that no viewer opens during the tests.
-class NoPrograms : public platform::ProcessLauncher {
+// Keeps the URLs the game would open, so that no viewer opens during the tests.
+class NoViewer : public platform::UrlOpener {
 public:
-    explicit NoPrograms(std::vector<std::vector<std::string>>& started) : started(started) {}
-    std::optional<std::filesystem::path> FindProgram(std::string_view name) const override {
-        return std::filesystem::path("/usr/bin") / name;
-    }
-    bool Start(const std::filesystem::path& /*program*/, const std::vector<std::string>& arguments) override {
-        started.push_back(arguments);
+    explicit NoViewer(std::vector<std::string>& opened) : opened(opened) {}
+    bool Open(const std::string& url) override {
+        opened.push_back(url);
         return true;
     }
 
 private:
-    std::vector<std::vector<std::string>>& started;
+    std::vector<std::string>& opened;
 };
 
 class MenusTest : public FrontEndFixture {
 protected:
     MenusTest() {
-        engine.GetApplication().SetLauncher(std::make_unique<NoPrograms>(started));
+        engine.GetApplication().SetUrlOpener(std::make_unique<NoViewer>(opened));
         Frames(2);
         Tap("Game/Tutorial/Back");
         Frames(20);
@@ -167,7 +164,7 @@ protected:
         ASSERT_EQ(game->GameState.Value(), GameStateType::MainMenu);
     }
 
-    std::vector<std::vector<std::string>> started;
+    std::vector<std::string> opened;
 };
 
 TEST_F(MenusTest, TheAudioButtonMutesAndUnmutes) {
@@ -329,8 +326,8 @@ TEST_F(MenusTest, SharingCapturesTheScreenAndSaysWhereItWent) {
     EXPECT_GT(ColoursIn(capture, "Game/ShareCard/Score"), 2) << "the card is in the picture";
     Run(0.9F);
     EXPECT_FALSE(Shown("Game/ShareCard"));
-    ASSERT_EQ(started.size(), 1U);
-    EXPECT_EQ(started[0].back(), std::filesystem::absolute(capture).string());
+    ASSERT_EQ(opened.size(), 1U);
+    EXPECT_EQ(opened[0], platform::FileUrl(std::filesystem::absolute(capture)));
     EXPECT_TRUE(Shown("Game/ShareNotice/Text"));
     EXPECT_NE(TextOf("Game/ShareNotice/Text").find("clipboard"), std::string::npos);
     EXPECT_EQ(TextOf("Game/ShareNotice/Text").find('/'), std::string::npos) << "no path on screen";
