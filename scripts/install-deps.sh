@@ -9,7 +9,7 @@ set -euo pipefail
 
 game=(
     build-essential cmake ninja-build pkg-config python3
-    nlohmann-json3-dev libboost-dev libpcre2-dev libcurl4-openssl-dev
+    nlohmann-json3-dev libboost-dev libpcre2-dev libcurl4-openssl-dev libpng-dev
     libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libsdl2-mixer-dev libfontconfig1-dev
     fonts-dejavu-core fonts-wqy-microhei
 )
