@@ -118,8 +118,9 @@ SdlFrontEnd::SdlFrontEnd(platform::Engine& engine, const Options& options) : eng
         throw std::runtime_error(std::string("the font library cannot start: ") + TTF_GetError());
     }
     // Without its fonts no text can be drawn: the game stops here rather than fail at every frame.
+    SdlRenderer::MainFonts fonts;
     try {
-        SdlRenderer::RequireFonts(options.fonts);
+        fonts = SdlRenderer::FindFonts(options.fonts);
     } catch (const std::runtime_error&) {
         TTF_Quit();
         IMG_Quit();
@@ -133,7 +134,7 @@ SdlFrontEnd::SdlFrontEnd(platform::Engine& engine, const Options& options) : eng
     if (renderer == nullptr) {
         NoDisplay("no renderer is available");
     }
-    drawing = std::make_unique<SdlRenderer>(renderer, options.assets, options.fonts);
+    drawing = std::make_unique<SdlRenderer>(renderer, options.assets, fonts);
     // Making an accelerated renderer can hide the window and show it again (SDL recreates it for OpenGL).
     // Those events tell of the construction, not of the player: taken for a pause, they would save the
     // game's defaults over the saves before these are loaded.
