@@ -19,6 +19,10 @@ std::vector<std::uint8_t> EncodePng(const Image& image) {
     png.width = static_cast<png_uint_32>(image.width);
     png.height = static_cast<png_uint_32>(image.height);
     png.format = PNG_FORMAT_RGBA;
+    // The capture is written on the main thread at the end of a frame: libpng's fast setting encodes a
+    // 360x640 screen in about the 7 ms the uncompressed writer took, at nearly the same size as its
+    // default (which takes some 30 ms).
+    png.flags = PNG_IMAGE_FLAG_FAST;
     // Asked once for the size, then written into a buffer of that size.
     png_alloc_size_t size = 0;
     const auto write = [&](void* memory) {
