@@ -140,7 +140,8 @@ void GameSerializationController::OnSettingsDefaults() {
 }
 
 void GameSerializationController::OnGameDataLoaded(const GameData& record) {
-    gameData = record;
+    // A copy moved in: the mode map's entries have constant keys, so it cannot be assigned entry by entry.
+    gameData = GameData(record);
     for (auto* mode : Settings->GameModes) {
         if (const auto entry = gameData.GameModes.find(mode->Name()); entry != gameData.GameModes.end()) {
             mode->HiScore = entry->second.HiScore.value_or(0);
@@ -229,7 +230,7 @@ void GameSerializationController::OnBackendSignedOut() {
 
 void GameSerializationController::OnBackendReset() {
     for (auto* mode : Settings->GameModes) {
-        if (gameData.GameModes.contains(mode->Name())) {
+        if (gameData.GameModes.find(mode->Name()) != gameData.GameModes.end()) {
             mode->HiScore = 0;
         }
     }

@@ -4,7 +4,6 @@
 #include "core/GameStateType.hpp"
 #include "platform/Application.hpp"
 #include "platform/Json.hpp"
-#include "platform/OrderedMap.hpp"
 
 #include <chrono>
 #include <cstdint>
@@ -25,7 +24,7 @@ public:
     // Progress, stored under "GameData". A value that holds nothing reads back as 0 or false.
     struct GameData {
         // By mode name; entries of modes no longer configured are kept and saved again.
-        platform::OrderedMap<GameModeData> GameModes;
+        platform::JsonOrderedMap<GameModeData> GameModes;
         std::optional<std::int32_t> AccumulatedScore = 0;
         std::optional<std::int32_t> RuntimeLoseCount = 0;
         // Local wall-clock time in 100-nanosecond ticks since 0001-01-01: when the copies on the device and

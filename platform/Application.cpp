@@ -28,7 +28,7 @@ void Subscription::Reset() {
 Application::Application()
     : listeners(std::make_shared<Listeners>()),
       screen(std::make_unique<HeadlessScreen>(HeadlessWidth, HeadlessHeight)),
-      launcher(std::make_unique<SystemLauncher>()),
+      urlOpener(std::make_unique<NoUrlOpener>()),
       clipboard(std::make_unique<HeadlessClipboard>()) {}
 
 Application::~Application() = default;
@@ -113,8 +113,8 @@ void Application::SetScreen(std::unique_ptr<Screen> value) {
     screen = value ? std::move(value) : std::make_unique<HeadlessScreen>(HeadlessWidth, HeadlessHeight);
 }
 
-void Application::SetLauncher(std::unique_ptr<ProcessLauncher> value) {
-    launcher = value ? std::move(value) : std::make_unique<SystemLauncher>();
+void Application::SetUrlOpener(std::unique_ptr<UrlOpener> value) {
+    urlOpener = value ? std::move(value) : std::make_unique<NoUrlOpener>();
 }
 
 void Application::SetClipboard(std::unique_ptr<Clipboard> value) {
@@ -156,12 +156,11 @@ bool Application::OpenUrl(std::string_view url) {
         Log::Warning("Not opening a link that is not a web or mail address: " + std::string(url));
         return false;
     }
-    const auto opener = launcher->FindProgram("xdg-open");
-    if (!opener) {
-        Log::Warning("No xdg-open on PATH to open " + std::string(url));
+    if (!urlOpener->Open(std::string(url))) {
+        Log::Warning("The system did not open the link " + std::string(url));
         return false;
     }
-    return launcher->Start(*opener, {"xdg-open", std::string(url)});
+    return true;
 }
 
 } // namespace zeroin::platform

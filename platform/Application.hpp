@@ -1,8 +1,8 @@
 #pragma once
 
 #include "platform/Clipboard.hpp"
-#include "platform/Process.hpp"
 #include "platform/Screen.hpp"
+#include "platform/UrlOpener.hpp"
 
 #include <cstdint>
 #include <filesystem>
@@ -34,8 +34,8 @@ private:
 };
 
 // The application around the game: the pause, focus and quit notifications the device sends, the request
-// to quit, the persistent data folder, the frame rate, the screen and its capture, URLs, other programs
-// and the clipboard. The front end drives the notifications from its window; headless runs call them.
+// to quit, the persistent data folder, the frame rate, the screen and its capture, URLs and the clipboard.
+// The front end drives the notifications from its window; headless runs call them.
 class Application {
 public:
     using StateHandler = std::function<void(bool)>;
@@ -80,12 +80,13 @@ public:
     void WritePendingCaptures();
 
     // Only web and mail links are opened: anything else could make the opener run or read something.
-    // Returns whether a viewer was started.
+    // Returns whether the system took the link.
     bool OpenUrl(std::string_view url);
     static bool IsOpenableUrl(std::string_view url);
 
-    ProcessLauncher& Launcher() { return *launcher; }
-    void SetLauncher(std::unique_ptr<ProcessLauncher> value);
+    // Opens nothing until a front end sets the system's.
+    UrlOpener& GetUrlOpener() { return *urlOpener; }
+    void SetUrlOpener(std::unique_ptr<UrlOpener> value);
     Clipboard& GetClipboard() { return *clipboard; }
     void SetClipboard(std::unique_ptr<Clipboard> value);
 
@@ -111,7 +112,7 @@ private:
     std::optional<std::filesystem::path> dataPath;
     std::vector<std::filesystem::path> pendingCaptures;
     std::unique_ptr<Screen> screen;
-    std::unique_ptr<ProcessLauncher> launcher;
+    std::unique_ptr<UrlOpener> urlOpener;
     std::unique_ptr<Clipboard> clipboard;
     int targetFrameRate = -1;
     bool quitting = false;

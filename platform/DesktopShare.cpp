@@ -20,12 +20,10 @@ void DesktopShare::Share(const ShareRequest& request) {
     if (!text.empty()) {
         text += ' ';
     }
-    // Absolute, so that the viewer can never read the path as an option.
+    // As a file: URL, which no viewer can take for an option.
     const auto path = std::filesystem::absolute(request.filePath).string();
-    auto& launcher = application.Launcher();
-    const auto viewer = launcher.FindProgram("xdg-open");
     // The player is told where in words; the log keeps the path.
-    if (viewer && launcher.Start(*viewer, {"xdg-open", path})) {
+    if (application.GetUrlOpener().Open(FileUrl(path))) {
         notice = text + "The picture is open in your image viewer.";
         Log::Information("Shared picture opened: " + path);
     } else {

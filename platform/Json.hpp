@@ -1,7 +1,6 @@
 #pragma once
 
 #include "platform/FloatText.hpp"
-#include "platform/OrderedMap.hpp"
 
 #include <cmath>
 #include <concepts>
@@ -10,6 +9,7 @@
 #include <limits>
 #include <map>
 #include <nlohmann/json.hpp>
+#include <nlohmann/ordered_map.hpp>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -22,6 +22,11 @@ namespace zeroin::platform {
 
 // Ordered, so that members are written in the order the record declares its fields.
 using Json = nlohmann::ordered_json;
+
+// A map from text keys that keeps its entries in insertion order, so that a JSON object read and written
+// back keeps its members where they were. Its lookups search linearly: meant for a few entries, while
+// reading and writing one stay linear in its size.
+template <class T> using JsonOrderedMap = nlohmann::ordered_map<std::string, T>;
 
 // Text that is not JSON, or JSON that does not fit the record. The message names the member path.
 class JsonError : public std::runtime_error {
@@ -61,7 +66,12 @@ template <class T, class A> inline constexpr bool isVector<std::vector<T, A>> = 
 
 template <class T> inline constexpr bool isStringMap = false;
 template <class T, class C, class A> inline constexpr bool isStringMap<std::map<std::string, T, C, A>> = true;
-template <class T> inline constexpr bool isStringMap<OrderedMap<T>> = true;
+template <class T, class L, class A>
+inline constexpr bool isStringMap<nlohmann::ordered_map<std::string, T, L, A>> = true;
+
+template <class T> inline constexpr bool isOrderedMap = false;
+template <class T, class L, class A>
+inline constexpr bool isOrderedMap<nlohmann::ordered_map<std::string, T, L, A>> = true;
 
 // Found by argument-dependent lookup: the function that ZEROIN_JSON_RECORD defines next to the record.
 struct NoOpVisitor {
@@ -206,7 +216,13 @@ template <class T> void Read(const Json& json, T& out, const Path& path) {
         }
         T items;
         for (const auto& [key, item] : json.items()) {
-            Read(item, items[key], Path{&path, key});
+            if constexpr (isOrderedMap<T>) {
+                // The document's keys are unique already: appending skips the search that would make
+                // big maps quadratic.
+                Read(item, items.emplace_back(key, typename T::mapped_type{}).second, Path{&path, key});
+            } else {
+                Read(item, items[key], Path{&path, key});
+            }
         }
         out = std::move(items);
     } else {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -11,10 +12,19 @@ struct Image {
     int height = 0;
     std::vector<std::uint8_t> rgba;
 
-    static Image Blank(int width, int height);
+    static Image Blank(int width, int height) {
+        Image image;
+        image.width = std::max(width, 0);
+        image.height = std::max(height, 0);
+        image.rgba.assign(static_cast<std::size_t>(image.width) * static_cast<std::size_t>(image.height) * 4U,
+                          0);
+        return image;
+    }
 };
 
-// A complete PNG file of the image (8-bit RGBA, uncompressed deflate blocks).
+// A complete, compressed PNG file of the image (8-bit RGBA): written by libpng (Png.cpp), in the browser
+// by SDL2_image (app/web/BrowserPng.cpp). Throws std::invalid_argument for an empty image or a pixel
+// buffer of the wrong size.
 std::vector<std::uint8_t> EncodePng(const Image& image);
 
 } // namespace zeroin::platform

@@ -1,5 +1,6 @@
 #include "platform/Random.hpp"
 
+#include <boost/random/uniform_int_distribution.hpp>
 #include <chrono>
 
 namespace zeroin::platform {
@@ -39,7 +40,7 @@ void Random::Seed(std::uint32_t seed) {
 float Random::Range(float min, float max) {
     // 2^24 + 1 evenly spaced steps, so that both ends of the range are reachable.
     constexpr std::uint32_t steps = 1U << 24U;
-    const std::uint32_t step = std::uniform_int_distribution<std::uint32_t>(0, steps)(generator);
+    const std::uint32_t step = boost::random::uniform_int_distribution<std::uint32_t>(0, steps)(generator);
     const float t = static_cast<float>(step) / static_cast<float>(steps);
     return min + (max - min) * t;
 }
@@ -48,7 +49,7 @@ int Random::Range(int min, int max) {
     if (max <= min) {
         return min;
     }
-    return std::uniform_int_distribution<int>(min, max - 1)(generator);
+    return boost::random::uniform_int_distribution<int>(min, max - 1)(generator);
 }
 
 ShuffleGenerator::ShuffleGenerator() : generator(Scramble(CurrentSeedSource()())) {}
@@ -57,7 +58,7 @@ int ShuffleGenerator::Next(int bound) {
     if (bound <= 1) {
         return 0;
     }
-    return std::uniform_int_distribution<int>(0, bound - 1)(generator);
+    return boost::random::uniform_int_distribution<int>(0, bound - 1)(generator);
 }
 
 void ShuffleGenerator::SetSeedSource(SeedSource source) {

@@ -6,7 +6,9 @@
 
 namespace zeroin::platform {
 
-// The engine's global random source. Seed it for repeatable runs.
+// The engine's global random source. Seed it for repeatable runs. The generator's output is fixed by the
+// standard and Boost's distributions draw by one algorithm everywhere, so a seed deals the same sets under
+// every standard library; the standard's own distributions differ between libstdc++ and libc++.
 class Random {
 public:
     static Random& Engine();

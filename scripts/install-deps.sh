@@ -9,15 +9,15 @@ set -euo pipefail
 
 game=(
     build-essential cmake ninja-build pkg-config python3
-    nlohmann-json3-dev libpcre2-dev libcurl4-openssl-dev
+    nlohmann-json3-dev libboost-dev libpcre2-dev libcurl4-openssl-dev libpng-dev
     libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libsdl2-mixer-dev libfontconfig1-dev libicu-dev
     fonts-dejavu-core fonts-wqy-microhei
 )
 # The tests' PostgreSQL is postgresql-15's binaries: tests/server/postgres-cluster.sh runs its own cluster;
 # likewise their Redis (tests/server/redis-server.sh).
 tests=(
-    clang lld clang-format clang-tidy libgtest-dev libgmock-dev libbenchmark-dev libx11-dev xvfb
-    libboost-dev libssl-dev libsodium-dev libsqlite3-dev libpq-dev libhiredis-dev
+    clang lld libc++-14-dev libc++abi-14-dev clang-format clang-tidy libgtest-dev libgmock-dev libbenchmark-dev libx11-dev xvfb
+    libssl-dev libsodium-dev libsqlite3-dev libpq-dev libhiredis-dev
     postgresql-15 redis-server libfuzzer-14-dev libclang-rt-14-dev systemd
     dpkg-dev desktop-file-utils appstream curl
 )

@@ -23,6 +23,12 @@ if [ -n "${ZEROIN_TEST_PRESET:-}" ]; then
     exit
 fi
 run_preset asan
+# The dealing code once more on libc++ (the library of clang's other platforms and of the web build): a
+# seed must deal the same recorded sets there.
+echo "== libc++"
+cmake -S tests/portable -B build/libcxx -G Ninja -DCMAKE_CXX_COMPILER=clang++-14 -DCMAKE_CXX_FLAGS=-stdlib=libc++
+cmake --build build/libcxx
+ctest --test-dir build/libcxx --output-on-failure
 # The Debian packages of that build, installed and run (as root; otherwise only built and checked).
 scripts/test-packages.sh build/asan
 # The screens and the programs stay out of this build: only what the "threads" tests need is built.

@@ -126,4 +126,6 @@ if [ ! -e "$prefix/share/cmake/nlohmann_json/nlohmann_jsonConfig.cmake" ]; then
     cp -r /usr/include/nlohmann "$prefix/include/"
     cp -r /usr/share/cmake/nlohmann_json "$prefix/share/cmake/"
 fi
+# Boost is headers only too; the build uses its random distributions alone.
+[ -e "$prefix/include/boost" ] || ln -s /usr/include/boost "$prefix/include/boost"
 echo "web libraries ready in $prefix"

@@ -13,4 +13,8 @@ std::optional<FontFallback::Face> FontFallback::For(char32_t /*character*/) {
     return std::nullopt;
 }
 
+std::vector<std::filesystem::path> FontFallback::MainFontCandidates(bool /*bold*/) {
+    return {};
+}
+
 } // namespace zeroin::sdl

@@ -1,6 +1,7 @@
 #include "app/sdl/FontFallback.hpp"
 
 #include <fontconfig/fontconfig.h>
+#include <utility>
 
 namespace zeroin::sdl {
 
@@ -11,6 +12,50 @@ FontFallback::~FontFallback() {
     if (ready) {
         FcFini();
     }
+}
+
+std::vector<std::filesystem::path> FontFallback::MainFontCandidates(bool bold) {
+    std::vector<std::filesystem::path> files;
+    // A configuration of its own: asked before the renderer's fallback starts the shared one.
+    FcConfig* config = FcInitLoadConfigAndFonts();
+    if (config == nullptr) {
+        return files;
+    }
+    FcCharSet* latin = FcCharSetCreate();
+    for (const auto& [first, last] : {std::pair<FcChar32, FcChar32>{'0', '9'}, {'A', 'Z'}, {'a', 'z'}}) {
+        for (FcChar32 c = first; c <= last; ++c) {
+            FcCharSetAddChar(latin, c);
+        }
+    }
+    FcPattern* pattern = FcPatternCreate();
+    FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>("DejaVu Sans"));
+    FcPatternAddInteger(pattern, FC_WEIGHT, bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
+    FcPatternAddInteger(pattern, FC_SLANT, FC_SLANT_ROMAN);
+    FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
+    FcConfigSubstitute(config, pattern, FcMatchPattern);
+    FcDefaultSubstitute(pattern);
+    FcResult result = FcResultNoMatch;
+    if (FcFontSet* fonts = FcFontSort(config, pattern, FcFalse, nullptr, &result)) {
+        // The few best are enough: past them the list runs on through every font installed.
+        constexpr std::size_t enough = 4;
+        for (int i = 0; i < fonts->nfont && files.size() < enough; ++i) {
+            FcCharSet* has = nullptr;
+            FcChar8* file = nullptr;
+            FcBool scalable = FcFalse;
+            if (FcPatternGetCharSet(fonts->fonts[i], FC_CHARSET, 0, &has) == FcResultMatch &&
+                FcCharSetIsSubset(latin, has) == FcTrue &&
+                FcPatternGetBool(fonts->fonts[i], FC_SCALABLE, 0, &scalable) == FcResultMatch &&
+                scalable == FcTrue &&
+                FcPatternGetString(fonts->fonts[i], FC_FILE, 0, &file) == FcResultMatch) {
+                files.emplace_back(reinterpret_cast<const char*>(file));
+            }
+        }
+        FcFontSetDestroy(fonts);
+    }
+    FcPatternDestroy(pattern);
+    FcCharSetDestroy(latin);
+    FcConfigDestroy(config);
+    return files;
 }
 
 std::optional<FontFallback::Face> FontFallback::For(char32_t character) {

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <map>
 #include <optional>
+#include <vector>
 
 namespace zeroin::sdl {
 
@@ -24,6 +25,11 @@ public:
     ~FontFallback();
 
     std::optional<Face> For(char32_t character);
+
+    // The files the system's font configuration offers for the game's text in the font it is made for
+    // (DejaVu Sans, regular or bold), best first and then its stand-ins, each one with the Latin letters
+    // and digits. Empty where there is no font configuration.
+    static std::vector<std::filesystem::path> MainFontCandidates(bool bold);
 
 private:
     bool ready = false;

@@ -55,6 +55,18 @@ public:
     }
 };
 
+// The system's handler for the URL's kind (on Linux, SDL runs xdg-open without a shell).
+class SdlUrlOpener : public platform::UrlOpener {
+public:
+    bool Open(const std::string& url) override {
+        if (SDL_OpenURL(url.c_str()) != 0) {
+            platform::Log::Warning("Cannot open " + url + ": " + SDL_GetError());
+            return false;
+        }
+        return true;
+    }
+};
+
 [[noreturn]] void NoDisplay(const std::string& what) {
     throw NoDisplayError(what + ": " + SDL_GetError());
 }
@@ -106,8 +118,9 @@ SdlFrontEnd::SdlFrontEnd(platform::Engine& engine, const Options& options) : eng
         throw std::runtime_error(std::string("the font library cannot start: ") + TTF_GetError());
     }
     // Without its fonts no text can be drawn: the game stops here rather than fail at every frame.
+    SdlRenderer::MainFonts fonts;
     try {
-        SdlRenderer::RequireFonts(options.fonts);
+        fonts = SdlRenderer::FindFonts(options.fonts);
     } catch (const std::runtime_error&) {
         TTF_Quit();
         IMG_Quit();
@@ -121,7 +134,7 @@ SdlFrontEnd::SdlFrontEnd(platform::Engine& engine, const Options& options) : eng
     if (renderer == nullptr) {
         NoDisplay("no renderer is available");
     }
-    drawing = std::make_unique<SdlRenderer>(renderer, options.assets, options.fonts);
+    drawing = std::make_unique<SdlRenderer>(renderer, options.assets, fonts);
     // Making an accelerated renderer can hide the window and show it again (SDL recreates it for OpenGL).
     // Those events tell of the construction, not of the player: taken for a pause, they would save the
     // game's defaults over the saves before these are loaded.
@@ -131,6 +144,7 @@ SdlFrontEnd::SdlFrontEnd(platform::Engine& engine, const Options& options) : eng
     auto& application = engine.GetApplication();
     application.SetScreen(std::make_unique<SdlScreen>(renderer));
     application.SetClipboard(std::make_unique<SdlClipboard>());
+    application.SetUrlOpener(std::make_unique<SdlUrlOpener>());
     // The engine keeps its renderers for its whole life; this one may end first.
     auto target = std::make_shared<SdlRenderer*>(drawing.get());
     drawn = target;
@@ -222,11 +236,12 @@ SdlFrontEnd::~SdlFrontEnd() {
     for (const auto& [id, controller] : controllers) {
         SDL_GameControllerClose(controller);
     }
-    // The engine may outlive the window: its screen and clipboard go back to the headless ones.
+    // The engine may outlive the window: its screen, clipboard and opener go back to the headless ones.
     auto& application = engine.GetApplication();
     application.SetScreen(std::make_unique<platform::HeadlessScreen>(platform::Application::HeadlessWidth,
                                                                      platform::Application::HeadlessHeight));
     application.SetClipboard(std::make_unique<platform::HeadlessClipboard>());
+    application.SetUrlOpener(nullptr);
     if (auto target = drawn.lock()) {
         *target = nullptr;
     }

@@ -37,7 +37,9 @@ public:
         int width = 405;
         int height = 720;
         std::filesystem::path assets;
-        std::filesystem::path fonts = "/usr/share/fonts/truetype/dejavu";
+        // A folder with DejaVuSans.ttf and DejaVuSans-Bold.ttf; empty: the system's fonts, found through
+        // fontconfig (SdlRenderer::FindFonts).
+        std::filesystem::path fonts;
         // Tests ask for the software renderer, whose pixels do not depend on the graphics driver.
         bool softwareRenderer = false;
         bool vsync = true;

@@ -82,9 +82,8 @@ void Tint(SDL_Texture* texture, const platform::Color& color) {
 
 } // namespace
 
-SdlRenderer::SdlRenderer(SDL_Renderer* renderer, std::filesystem::path assetsFolder,
-                         std::filesystem::path fontFolder)
-    : renderer(renderer), assets(std::move(assetsFolder)), fonts(std::move(fontFolder)) {
+SdlRenderer::SdlRenderer(SDL_Renderer* renderer, std::filesystem::path assetsFolder, MainFonts fonts)
+    : renderer(renderer), assets(std::move(assetsFolder)), fonts(std::move(fonts)) {
     SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_BLEND);
     UpdateCanvas();
     platform::Text::SetMeasure(
@@ -407,19 +406,35 @@ const SdlRenderer::Cached* SdlRenderer::Sprite(const std::string& path, int widt
     return stored.texture != nullptr ? &stored : nullptr;
 }
 
-std::filesystem::path SdlRenderer::FontFile(const std::filesystem::path& fontFolder, bool bold) {
-    return fontFolder / (bold ? "DejaVuSans-Bold.ttf" : "DejaVuSans.ttf");
-}
-
-void SdlRenderer::RequireFonts(const std::filesystem::path& fontFolder) {
+SdlRenderer::MainFonts SdlRenderer::FindFonts(const std::filesystem::path& fontFolder) {
+    // Where Debian's fonts-dejavu-core puts the font the game is made for, when fontconfig offers nothing.
+    const std::filesystem::path known = "/usr/share/fonts/truetype/dejavu";
+    MainFonts found;
     for (const bool bold : {false, true}) {
-        const auto file = FontFile(fontFolder, bold);
-        TTF_Font* font = TTF_OpenFont(file.string().c_str(), 16);
-        if (font == nullptr) {
-            throw std::runtime_error("the font " + file.string() + " cannot be opened: " + TTF_GetError());
+        const char* name = bold ? "DejaVuSans-Bold.ttf" : "DejaVuSans.ttf";
+        std::vector<std::filesystem::path> candidates;
+        if (!fontFolder.empty()) {
+            candidates.push_back(fontFolder / name);
+        } else {
+            candidates = FontFallback::MainFontCandidates(bold);
+            candidates.push_back(known / name);
         }
-        TTF_CloseFont(font);
+        std::string tried;
+        for (const auto& file : candidates) {
+            if (TTF_Font* font = TTF_OpenFont(file.string().c_str(), 16)) {
+                TTF_CloseFont(font);
+                (bold ? found.bold : found.regular) = file;
+                break;
+            }
+            tried += (tried.empty() ? "" : ", ") + file.string() + " (" + TTF_GetError() + ")";
+        }
+        if ((bold ? found.bold : found.regular).empty()) {
+            throw std::runtime_error(std::string("no ") + (bold ? "bold" : "regular") +
+                                     " font for the game's text can be opened; tried " + tried +
+                                     ". Installing DejaVu Sans (Debian: fonts-dejavu-core) provides it.");
+        }
     }
+    return found;
 }
 
 TTF_Font* SdlRenderer::Font(int pixelSize, bool bold) {
@@ -427,7 +442,7 @@ TTF_Font* SdlRenderer::Font(int pixelSize, bool bold) {
     if (auto found = fontCache.find(key); found != fontCache.end()) {
         return found->second;
     }
-    const auto file = FontFile(fonts, bold);
+    const auto& file = bold ? fonts.bold : fonts.regular;
     TTF_Font* font = TTF_OpenFont(file.string().c_str(), pixelSize);
     if (font == nullptr) {
         throw std::runtime_error("the font " + file.string() + " cannot be opened: " + TTF_GetError());

@@ -29,13 +29,21 @@ namespace zeroin::sdl {
 // cached and dropped when unused for a while.
 class SdlRenderer {
 public:
-    SdlRenderer(SDL_Renderer* renderer, std::filesystem::path assetsFolder, std::filesystem::path fontFolder);
+    // The two files the texts are drawn in.
+    struct MainFonts {
+        std::filesystem::path regular;
+        std::filesystem::path bold;
+    };
+
+    SdlRenderer(SDL_Renderer* renderer, std::filesystem::path assetsFolder, MainFonts fonts);
     SdlRenderer(const SdlRenderer&) = delete;
     SdlRenderer& operator=(const SdlRenderer&) = delete;
     ~SdlRenderer();
 
-    // Throws, naming the file, when a font the texts are drawn in cannot be opened.
-    static void RequireFonts(const std::filesystem::path& fontFolder);
+    // From fontFolder's DejaVuSans.ttf and DejaVuSans-Bold.ttf; with no folder, the first of the system's
+    // candidates (FontFallback::MainFontCandidates, then Debian's DejaVu path) that opens. Throws, naming
+    // every file tried, when no font can be opened.
+    static MainFonts FindFonts(const std::filesystem::path& fontFolder);
 
     // Follows the renderer's output size; call when the window changes.
     void UpdateCanvas();
@@ -85,13 +93,12 @@ private:
     SDL_Surface* RenderRuns(const std::vector<FontRun>& runs);
     const Cached* TextTexture(const std::string& text, int pixelSize, bool bold);
     TTF_Font* Font(int pixelSize, bool bold);
-    static std::filesystem::path FontFile(const std::filesystem::path& fontFolder, bool bold);
     float Measure(std::string_view text, float fontSize, bool bold);
     void Evict();
 
     SDL_Renderer* renderer;
     std::filesystem::path assets;
-    std::filesystem::path fonts;
+    MainFonts fonts;
     platform::UiCanvas canvas;
     std::uint64_t frame = 0;
     std::map<std::string, std::uint64_t> rasterisations;

@@ -21,18 +21,8 @@ void BrowserClipboard::SetText(std::string_view text) {
     zeroin_copy_text(latest.c_str());
 }
 
-std::optional<std::filesystem::path> BrowserLauncher::FindProgram(std::string_view name) const {
-    if (name == Opener) {
-        return std::filesystem::path(Opener);
-    }
-    return std::nullopt;
-}
-
-bool BrowserLauncher::Start(const std::filesystem::path& program, const std::vector<std::string>& arguments) {
-    if (program != Opener || arguments.size() != 2) {
-        return false;
-    }
-    zeroin_open_link(arguments[1].c_str());
+bool BrowserUrlOpener::Open(const std::string& url) {
+    zeroin_open_link(url.c_str());
     return true;
 }
 

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "platform/Clipboard.hpp"
-#include "platform/Process.hpp"
 #include "platform/Share.hpp"
+#include "platform/UrlOpener.hpp"
 
 #include <string>
 
@@ -19,14 +19,10 @@ private:
     std::string latest;
 };
 
-// Links open in a new browser tab. The application opens URLs through the desktop's opener program; the
-// page stands in for that one program, and for no other.
-class BrowserLauncher : public platform::ProcessLauncher {
+// Links open in a new browser tab (window.open, without giving the page a handle on the game's).
+class BrowserUrlOpener : public platform::UrlOpener {
 public:
-    static constexpr const char* Opener = "xdg-open";
-
-    std::optional<std::filesystem::path> FindProgram(std::string_view name) const override;
-    bool Start(const std::filesystem::path& program, const std::vector<std::string>& arguments) override;
+    bool Open(const std::string& url) override;
 };
 
 // The browser's share sheet with the picture, where the browser has one that takes files; otherwise the

@@ -159,7 +159,7 @@ int main() {
         options.fonts = "/fonts";
         game->frontEnd = std::make_unique<sdl::SdlFrontEnd>(game->engine, options);
         application.SetClipboard(std::make_unique<web::BrowserClipboard>());
-        application.SetLauncher(std::make_unique<web::BrowserLauncher>());
+        application.SetUrlOpener(std::make_unique<web::BrowserUrlOpener>());
         game->engine.SetAudio(std::make_unique<sdl::SdlAudio>(folder / "sounds"));
         LoadGameAssets(game->assets, folder);
         game->assets.EnableAll();

@@ -10,7 +10,7 @@
 #include "core/Singleton.hpp"
 #include "platform/AssetDatabase.hpp"
 #include "platform/Engine.hpp"
-#include "platform/Process.hpp"
+#include "platform/UrlOpener.hpp"
 #include "platform/ui/Button.hpp"
 #include "platform/ui/SceneFile.hpp"
 #include "platform/ui/Text.hpp"
@@ -30,20 +30,17 @@
 
 namespace zeroin::testing {
 
-// Keeps the programs the game would start, so that no viewer opens during the tests.
-class NoPrograms : public platform::ProcessLauncher {
+// Keeps the URLs the game would open, so that no viewer opens during the tests.
+class NoViewer : public platform::UrlOpener {
 public:
-    explicit NoPrograms(std::vector<std::vector<std::string>>& started) : started(started) {}
-    std::optional<std::filesystem::path> FindProgram(std::string_view name) const override {
-        return std::filesystem::path("/usr/bin") / name;
-    }
-    bool Start(const std::filesystem::path& /*program*/, const std::vector<std::string>& arguments) override {
-        started.push_back(arguments);
+    explicit NoViewer(std::vector<std::string>& opened) : opened(opened) {}
+    bool Open(const std::string& url) override {
+        opened.push_back(url);
         return true;
     }
 
 private:
-    std::vector<std::vector<std::string>>& started;
+    std::vector<std::string>& opened;
 };
 
 // The game as shipped, in a real SDL window on the offscreen driver with the software renderer, and the

@@ -32,7 +32,7 @@ class LayoutWalk : public FrontEndFixture {
 protected:
     LayoutWalk(const std::string& serviceAddress, const Shape& shape, std::size_t skin)
         : FrontEndFixture(serviceAddress, shape.width, shape.height), shape(shape), skin(skin) {
-        engine.GetApplication().SetLauncher(std::make_unique<NoPrograms>(started));
+        engine.GetApplication().SetUrlOpener(std::make_unique<NoViewer>(opened));
     }
 
     std::string Name() const { return std::string(shape.name) + "-" + settings->GameSkins.at(skin)->Name(); }
@@ -155,7 +155,7 @@ protected:
 
     const Shape& shape;
     const std::size_t skin;
-    std::vector<std::vector<std::string>> started;
+    std::vector<std::string> opened;
 };
 
 inline const char* const SkinNames[] = {"FirstSkin", "SecondSkin", "ThirdSkin"};

@@ -1,10 +1,13 @@
 // The shipped `zeroin` program, closed the ways a player or the system closes it, and the next launch.
+#include "app/sdl/FontFallback.hpp"
+#include "app/sdl/SdlRenderer.hpp"
 #include "skins/GameSkinScriptable.hpp"
 #include "tests/frontend/FrontEndFixture.hpp"
 #include "tests/frontend/GameProcess.hpp"
 #include "tests/frontend/XDisplay.hpp"
 #include "tests/support/GameSession.hpp"
 
+#include <SDL_ttf.h>
 #include <algorithm>
 #include <csignal>
 #include <fstream>
@@ -274,6 +277,23 @@ TEST(FrontEndFonts, AMissingFontStopsTheFrontEndNamingTheFileAndLeavesSdlUsable)
     options.fonts = sdl::SdlFrontEnd::Options().fonts;
     sdl::SdlFrontEnd frontEnd(engine, options);
     frontEnd.Frame(0.0F);
+}
+
+TEST(FrontEndFonts, TheSystemsDejaVuIsFoundThroughFontconfigBeforeTheKnownPath) {
+    for (const bool bold : {false, true}) {
+        const auto candidates = sdl::FontFallback::MainFontCandidates(bold);
+        ASSERT_FALSE(candidates.empty()) << "fontconfig offers no font with the Latin letters";
+        EXPECT_EQ(candidates.front().filename(), bold ? "DejaVuSans-Bold.ttf" : "DejaVuSans.ttf")
+            << candidates.front() << ": the test role installs fonts-dejavu-core";
+        for (const auto& file : candidates) {
+            EXPECT_TRUE(std::filesystem::is_regular_file(file)) << file;
+        }
+    }
+    ASSERT_EQ(TTF_Init(), 0) << TTF_GetError();
+    const auto fonts = sdl::SdlRenderer::FindFonts({});
+    EXPECT_EQ(fonts.regular, sdl::FontFallback::MainFontCandidates(false).front());
+    EXPECT_EQ(fonts.bold, sdl::FontFallback::MainFontCandidates(true).front());
+    TTF_Quit();
 }
 
 } // namespace

@@ -136,7 +136,7 @@ namespace {
 class MenusTest : public FrontEndFixture {
 protected:
     MenusTest() {
-        engine.GetApplication().SetLauncher(std::make_unique<NoPrograms>(started));
+        engine.GetApplication().SetUrlOpener(std::make_unique<NoViewer>(opened));
         Frames(2);
         Tap("Game/Tutorial/Back");
         Frames(20);
@@ -150,7 +150,7 @@ protected:
         ASSERT_EQ(game->GameState.Value(), GameStateType::MainMenu);
     }
 
-    std::vector<std::vector<std::string>> started;
+    std::vector<std::string> opened;
 };
 
 TEST_F(MenusTest, TheAudioButtonMutesAndUnmutes) {
@@ -312,8 +312,8 @@ TEST_F(MenusTest, SharingCapturesTheScreenAndSaysWhereItWent) {
     EXPECT_GT(ColoursIn(capture, "Game/ShareCard/Score"), 2) << "the card is in the picture";
     Run(0.9F);
     EXPECT_FALSE(Shown("Game/ShareCard"));
-    ASSERT_EQ(started.size(), 1U);
-    EXPECT_EQ(started[0].back(), std::filesystem::absolute(capture).string());
+    ASSERT_EQ(opened.size(), 1U);
+    EXPECT_EQ(opened[0], platform::FileUrl(std::filesystem::absolute(capture)));
     EXPECT_TRUE(Shown("Game/ShareNotice/Text"));
     EXPECT_NE(TextOf("Game/ShareNotice/Text").find("clipboard"), std::string::npos);
     EXPECT_EQ(TextOf("Game/ShareNotice/Text").find('/'), std::string::npos) << "no path on screen";

@@ -13,25 +13,18 @@
 namespace zeroin::platform {
 namespace {
 
-// Starts nothing: only remembers what it was asked to start.
-class RecordingLauncher : public ProcessLauncher {
+// Opens nothing: only remembers what it was asked to open, and answers as a system that can or cannot.
+class RecordingOpener : public UrlOpener {
 public:
-    explicit RecordingLauncher(bool hasOpener) : hasOpener(hasOpener) {}
-    std::optional<std::filesystem::path> FindProgram(std::string_view name) const override {
-        if (hasOpener && name == "xdg-open") {
-            return std::filesystem::path("/usr/bin/xdg-open");
-        }
-        return std::nullopt;
+    explicit RecordingOpener(bool opens) : opens(opens) {}
+    bool Open(const std::string& url) override {
+        opened.push_back(url);
+        return opens;
     }
-    bool Start(const std::filesystem::path& program, const std::vector<std::string>& arguments) override {
-        started.push_back(program.string());
-        started.insert(started.end(), arguments.begin(), arguments.end());
-        return true;
-    }
-    std::vector<std::string> started;
+    std::vector<std::string> opened;
 
 private:
-    bool hasOpener;
+    bool opens;
 };
 
 TEST(Application, TheFirstQuitHookThatRefusesStopsTheRequest) {
@@ -78,16 +71,27 @@ class Links : public ::testing::TestWithParam<Link> {};
 
 TEST_P(Links, OnlyWebAndMailLinksReachTheOpener) {
     Engine engine;
-    auto launcher = std::make_unique<RecordingLauncher>(true);
-    auto* recording = launcher.get();
-    engine.GetApplication().SetLauncher(std::move(launcher));
+    auto opener = std::make_unique<RecordingOpener>(true);
+    auto* recording = opener.get();
+    engine.GetApplication().SetUrlOpener(std::move(opener));
     EXPECT_EQ(engine.GetApplication().OpenUrl(GetParam().url), GetParam().opened);
     if (GetParam().opened) {
-        EXPECT_EQ(recording->started,
-                  (std::vector<std::string>{"/usr/bin/xdg-open", "xdg-open", GetParam().url}));
+        EXPECT_EQ(recording->opened, std::vector<std::string>{GetParam().url});
     } else {
-        EXPECT_TRUE(recording->started.empty());
+        EXPECT_TRUE(recording->opened.empty());
     }
+}
+
+TEST(Application, ALinkTheSystemCannotOpenIsReportedAsNotOpened) {
+    Engine engine;
+    EXPECT_FALSE(engine.GetApplication().OpenUrl("https://example.com")) << "no front end, no opener";
+    engine.GetApplication().SetUrlOpener(std::make_unique<RecordingOpener>(false));
+    EXPECT_FALSE(engine.GetApplication().OpenUrl("https://example.com"));
+}
+
+TEST(FileUrl, EncodesEveryByteThatIsNotPlainInAPath) {
+    EXPECT_EQ(FileUrl("/data/zeroin/screenshot.png"), "file:///data/zeroin/screenshot.png");
+    EXPECT_EQ(FileUrl("/home/a b/%#?;$(x)/\xc3\xa9"), "file:///home/a%20b/%25%23%3F%3B%24%28x%29/%C3%A9");
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -139,16 +143,15 @@ TEST(DesktopShare, PutsTheTextOnTheClipboardAndOpensThePictureOrSaysWhereItIs) {
     for (const bool hasOpener : {true, false}) {
         Engine engine;
         auto& application = engine.GetApplication();
-        auto launcher = std::make_unique<RecordingLauncher>(hasOpener);
-        auto* recording = launcher.get();
-        application.SetLauncher(std::move(launcher));
+        auto opener = std::make_unique<RecordingOpener>(hasOpener);
+        auto* recording = opener.get();
+        application.SetUrlOpener(std::move(opener));
         DesktopShare share(application);
         share.Share({"I scored 42!", "/data/zeroin/screenshot.png", "", "", "image/png", true, ""});
 
         EXPECT_EQ(application.GetClipboard().Text(), "I scored 42!");
         if (hasOpener) {
-            EXPECT_EQ(recording->started, (std::vector<std::string>{"/usr/bin/xdg-open", "xdg-open",
-                                                                    "/data/zeroin/screenshot.png"}));
+            EXPECT_EQ(recording->opened, std::vector<std::string>{"file:///data/zeroin/screenshot.png"});
             EXPECT_EQ(share.LatestNotice(),
                       "Text copied to the clipboard. The picture is open in your image viewer.");
         } else {

@@ -26,7 +26,7 @@ struct Progress {
 ZEROIN_JSON_RECORD(Progress, GameModes, AccumulatedScore, RuntimeLoseCount, DataTimestamp, IsNewPlayer)
 
 struct GameModesInOrder {
-    OrderedMap<ModeProgress> Modes;
+    JsonOrderedMap<ModeProgress> Modes;
 };
 ZEROIN_JSON_RECORD(GameModesInOrder, Modes)
 
