@@ -1,7 +1,7 @@
 #include "app/HouseAdView.hpp"
 
-#include "platform/Engine.hpp"
-#include "platform/HouseAd.hpp"
+#include "platform/device/HouseAd.hpp"
+#include "platform/engine/Engine.hpp"
 #include "platform/ui/Button.hpp"
 #include "platform/ui/Text.hpp"
 #include "platform/ui/UiElement.hpp"

@@ -2,7 +2,7 @@
 
 #include "core/GameController.hpp"
 #include "persistence/GameSerializationController.hpp"
-#include "platform/AssetDatabase.hpp"
+#include "platform/engine/AssetDatabase.hpp"
 #include "platform/ui/Button.hpp"
 #include "platform/ui/CanvasGroup.hpp"
 #include "platform/ui/InputField.hpp"

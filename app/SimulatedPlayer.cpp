@@ -2,8 +2,8 @@
 
 #include "modes/GameModeScriptable.hpp"
 #include "modes/Utilities.hpp"
-#include "platform/Engine.hpp"
-#include "platform/Random.hpp"
+#include "platform/engine/Engine.hpp"
+#include "platform/engine/Random.hpp"
 
 namespace zeroin {
 

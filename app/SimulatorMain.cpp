@@ -9,10 +9,10 @@
 #include "core/Singleton.hpp"
 #include "modes/GameModeScriptable.hpp"
 #include "persistence/GameSerializationController.hpp"
-#include "platform/AssetDatabase.hpp"
-#include "platform/Engine.hpp"
-#include "platform/Log.hpp"
-#include "platform/Random.hpp"
+#include "platform/engine/AssetDatabase.hpp"
+#include "platform/engine/Engine.hpp"
+#include "platform/engine/Random.hpp"
+#include "platform/os/Log.hpp"
 
 #include <charconv>
 #include <cstdio>

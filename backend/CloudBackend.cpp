@@ -3,9 +3,9 @@
 #include "core/ADebugger.hpp"
 #include "core/ActionQueue.hpp"
 #include "modes/Utilities.hpp"
-#include "platform/Engine.hpp"
-#include "platform/FileSystem.hpp"
-#include "platform/HttpServiceClient.hpp"
+#include "platform/engine/Engine.hpp"
+#include "platform/network/HttpServiceClient.hpp"
+#include "platform/os/FileSystem.hpp"
 
 #include <utility>
 

@@ -2,9 +2,9 @@
 
 #include "core/ADebugger.hpp"
 #include "modes/Utilities.hpp"
-#include "platform/Clock.hpp"
-#include "platform/Engine.hpp"
-#include "platform/FileSystem.hpp"
+#include "platform/engine/Clock.hpp"
+#include "platform/engine/Engine.hpp"
+#include "platform/os/FileSystem.hpp"
 
 #include <cstdio>
 #include <optional>

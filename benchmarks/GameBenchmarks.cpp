@@ -8,10 +8,10 @@
 #include "core/Singleton.hpp"
 #include "modes/Utilities.hpp"
 #include "persistence/GameSerializationController.hpp"
-#include "platform/AssetDatabase.hpp"
-#include "platform/Engine.hpp"
-#include "platform/Log.hpp"
-#include "platform/Random.hpp"
+#include "platform/engine/AssetDatabase.hpp"
+#include "platform/engine/Engine.hpp"
+#include "platform/engine/Random.hpp"
+#include "platform/os/Log.hpp"
 
 #include <benchmark/benchmark.h>
 #include <functional>

@@ -1,6 +1,6 @@
 #include "core/ActionQueue.hpp"
 
-#include "platform/Engine.hpp"
+#include "platform/engine/Engine.hpp"
 
 namespace zeroin {
 

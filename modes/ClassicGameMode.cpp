@@ -3,8 +3,8 @@
 #include "core/ActionQueue.hpp"
 #include "core/GameData.hpp"
 #include "core/SettingsData.hpp"
-#include "platform/Engine.hpp"
-#include "platform/Random.hpp"
+#include "platform/engine/Engine.hpp"
+#include "platform/engine/Random.hpp"
 
 #include <memory>
 #include <string>

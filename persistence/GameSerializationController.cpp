@@ -6,8 +6,8 @@
 #include "core/GameData.hpp"
 #include "core/SettingsData.hpp"
 #include "modes/GameModeScriptable.hpp"
-#include "platform/Clock.hpp"
-#include "platform/Engine.hpp"
+#include "platform/engine/Clock.hpp"
+#include "platform/engine/Engine.hpp"
 
 #include <chrono>
 #include <memory>

@@ -2,9 +2,9 @@
 
 #include "core/CustomMonoBehaviour.hpp"
 #include "core/GameStateType.hpp"
-#include "platform/Application.hpp"
-#include "platform/Json.hpp"
-#include "platform/OrderedMap.hpp"
+#include "platform/data/Json.hpp"
+#include "platform/data/OrderedMap.hpp"
+#include "platform/engine/Application.hpp"
 
 #include <chrono>
 #include <cstdint>

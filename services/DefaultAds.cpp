@@ -1,7 +1,7 @@
 #include "services/DefaultAds.hpp"
 
 #include "core/ADebugger.hpp"
-#include "platform/Engine.hpp"
+#include "platform/engine/Engine.hpp"
 
 namespace zeroin {
 

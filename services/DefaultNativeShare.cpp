@@ -1,9 +1,9 @@
 #include "services/DefaultNativeShare.hpp"
 
 #include "core/ActionQueue.hpp"
-#include "platform/Clock.hpp"
-#include "platform/Engine.hpp"
-#include "platform/FileSystem.hpp"
+#include "platform/engine/Clock.hpp"
+#include "platform/engine/Engine.hpp"
+#include "platform/os/FileSystem.hpp"
 
 #include <cstdio>
 #include <memory>

@@ -1,8 +1,8 @@
 #include "skins/DefaultGameSkin.hpp"
 
 #include "core/SettingsData.hpp"
-#include "platform/Engine.hpp"
-#include "platform/Random.hpp"
+#include "platform/engine/Engine.hpp"
+#include "platform/engine/Random.hpp"
 #include "platform/ui/UiImage.hpp"
 
 #include <algorithm>

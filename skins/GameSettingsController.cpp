@@ -2,7 +2,7 @@
 
 #include "core/GameData.hpp"
 #include "core/SettingsData.hpp"
-#include "platform/Engine.hpp"
+#include "platform/engine/Engine.hpp"
 
 namespace zeroin {
 

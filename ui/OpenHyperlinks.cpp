@@ -1,6 +1,6 @@
 #include "ui/OpenHyperlinks.hpp"
 
-#include "platform/Engine.hpp"
+#include "platform/engine/Engine.hpp"
 #include "platform/ui/Text.hpp"
 #include "platform/ui/UiInput.hpp"
 

@@ -3,7 +3,7 @@
 #include "core/SettingsData.hpp"
 #include "modes/GameModeScriptable.hpp"
 #include "modes/Utilities.hpp"
-#include "platform/Engine.hpp"
+#include "platform/engine/Engine.hpp"
 #include "platform/ui/Button.hpp"
 #include "platform/ui/Text.hpp"
 #include "platform/ui/UiElement.hpp"

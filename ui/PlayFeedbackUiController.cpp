@@ -1,8 +1,8 @@
 #include "ui/PlayFeedbackUiController.hpp"
 
 #include "modes/GameModeScriptable.hpp"
-#include "platform/Engine.hpp"
-#include "platform/SceneObject.hpp"
+#include "platform/engine/Engine.hpp"
+#include "platform/engine/SceneObject.hpp"
 #include "platform/ui/CanvasGroup.hpp"
 #include "platform/ui/RectTransform.hpp"
 #include "platform/ui/Text.hpp"

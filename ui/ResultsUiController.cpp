@@ -4,7 +4,7 @@
 #include "core/SettingsData.hpp"
 #include "modes/BoosterData.hpp"
 #include "modes/GameModeScriptable.hpp"
-#include "platform/Engine.hpp"
+#include "platform/engine/Engine.hpp"
 #include "platform/ui/Button.hpp"
 #include "platform/ui/Text.hpp"
 #include "services/AAdsScriptable.hpp"

@@ -2,7 +2,7 @@
 
 #include "core/GameData.hpp"
 #include "modes/GameModeScriptable.hpp"
-#include "platform/Engine.hpp"
+#include "platform/engine/Engine.hpp"
 #include "platform/ui/Button.hpp"
 #include "platform/ui/Text.hpp"
 #include "platform/ui/UiElement.hpp"

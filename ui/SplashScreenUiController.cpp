@@ -2,7 +2,7 @@
 
 #include "core/GameData.hpp"
 #include "core/SettingsData.hpp"
-#include "platform/Random.hpp"
+#include "platform/engine/Random.hpp"
 #include "platform/ui/Text.hpp"
 
 namespace zeroin {

@@ -1,7 +1,7 @@
 #include "app/sdl/SdlRenderer.hpp"
 
-#include "platform/Engine.hpp"
-#include "platform/Log.hpp"
+#include "platform/engine/Engine.hpp"
+#include "platform/os/Log.hpp"
 #include "platform/ui/Button.hpp"
 #include "platform/ui/InputField.hpp"
 #include "platform/ui/RectTransform.hpp"

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "platform/Clipboard.hpp"
-#include "platform/Process.hpp"
-#include "platform/Share.hpp"
+#include "platform/device/Clipboard.hpp"
+#include "platform/device/Share.hpp"
+#include "platform/os/Process.hpp"
 
 #include <string>
 

@@ -1,6 +1,6 @@
 #include "platform/ui/Text.hpp"
 
-#include "platform/SceneObject.hpp"
+#include "platform/engine/SceneObject.hpp"
 #include "platform/ui/UiTree.hpp"
 
 namespace zeroin::platform {

@@ -1,6 +1,6 @@
 #include "platform/ui/UiElement.hpp"
 
-#include "platform/Engine.hpp"
+#include "platform/engine/Engine.hpp"
 #include "platform/ui/UiRegistry.hpp"
 
 #include <algorithm>

@@ -1,7 +1,7 @@
 #include "CloudGameFixture.hpp"
 #include "app/SimulatedPlayer.hpp"
 #include "core/GameController.hpp"
-#include "platform/Random.hpp"
+#include "platform/engine/Random.hpp"
 
 #include <string>
 #include <vector>

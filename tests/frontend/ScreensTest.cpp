@@ -1,7 +1,7 @@
 #include "app/ShareNoticeView.hpp"
 #include "modes/BoosterData.hpp"
 #include "modes/GameModeScriptable.hpp"
-#include "platform/Process.hpp"
+#include "platform/os/Process.hpp"
 #include "platform/ui/Button.hpp"
 #include "platform/ui/InputField.hpp"
 #include "platform/ui/Text.hpp"

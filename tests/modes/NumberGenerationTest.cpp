@@ -1,5 +1,5 @@
 #include "modes/Utilities.hpp"
-#include "platform/Random.hpp"
+#include "platform/engine/Random.hpp"
 
 #include <algorithm>
 #include <gtest/gtest.h>

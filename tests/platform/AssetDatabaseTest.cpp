@@ -1,4 +1,4 @@
-#include "platform/AssetDatabase.hpp"
+#include "platform/engine/AssetDatabase.hpp"
 
 #include <filesystem>
 #include <fstream>

@@ -1,0 +1,35 @@
+#include "platform/os/Log.hpp"
+
+#include <cstdio>
+#include <utility>
+
+namespace zeroin::platform {
+
+namespace {
+
+void WriteToStandardError(Log::Level level, std::string_view text) {
+    const char* tag = level == Log::Level::Error     ? "error"
+                      : level == Log::Level::Warning ? "warning"
+                                                     : "info";
+    std::fprintf(stderr, "[%s] %.*s\n", tag, static_cast<int>(text.size()), text.data());
+}
+
+Log::Sink& CurrentSink() {
+    static Log::Sink sink = WriteToStandardError;
+    return sink;
+}
+
+} // namespace
+
+void Log::Write(Level level, std::string_view text) {
+    CurrentSink()(level, text);
+}
+
+Log::Sink Log::SetSink(Sink sink) {
+    if (!sink) {
+        sink = WriteToStandardError;
+    }
+    return std::exchange(CurrentSink(), std::move(sink));
+}
+
+} // namespace zeroin::platform
