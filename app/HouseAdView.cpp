@@ -2,6 +2,7 @@
 
 #include "platform/device/HouseAd.hpp"
 #include "platform/engine/Engine.hpp"
+#include "platform/engine/EngineContext.hpp"
 #include "platform/ui/Button.hpp"
 #include "platform/ui/Text.hpp"
 #include "platform/ui/UiElement.hpp"
@@ -11,7 +12,7 @@
 using namespace zeroin::platform;
 
 HouseAd* HouseAdView::Ad() const {
-    return dynamic_cast<HouseAd*>(&Engine::Current().GetAds());
+    return dynamic_cast<HouseAd*>(&EngineContext::Current().RunningEngine().GetAds());
 }
 
 void HouseAdView::OnEnable() {

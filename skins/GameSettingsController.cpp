@@ -3,6 +3,7 @@
 #include "core/GameData.hpp"
 #include "core/SettingsData.hpp"
 #include "platform/engine/Engine.hpp"
+#include "platform/engine/EngineContext.hpp"
 
 namespace zeroin {
 
@@ -20,7 +21,8 @@ void GameSettingsController::OnDisable() {
 }
 
 void GameSettingsController::Start() {
-    platform::Engine::Current().GetApplication().SetTargetFrameRate(Settings->TargetFramerate);
+    platform::EngineContext::Current().RunningEngine().GetApplication().SetTargetFrameRate(
+        Settings->TargetFramerate);
     DecideTutorial();
     OnIsAudioSet(Settings->IsAudioOn.Value());
 }
@@ -42,7 +44,7 @@ void GameSettingsController::DecideTutorial() {
 }
 
 void GameSettingsController::OnIsAudioSet(bool value) {
-    platform::Engine::Current().GetAudio().SetMuted(!value);
+    platform::EngineContext::Current().RunningEngine().GetAudio().SetMuted(!value);
 }
 
 } // namespace zeroin

@@ -3,6 +3,7 @@
 #include "core/GameData.hpp"
 #include "modes/GameModeScriptable.hpp"
 #include "platform/engine/Engine.hpp"
+#include "platform/engine/EngineContext.hpp"
 #include "platform/ui/Button.hpp"
 #include "platform/ui/Text.hpp"
 #include "platform/ui/UiElement.hpp"
@@ -24,11 +25,12 @@ void ShareCardUiController::ShowCard() {
     scoreText->SetText("I got " + std::to_string(mode->HiScore) + " on " + mode->Name() + "!");
     // At once: the capture is of the frame drawn after this tap.
     card->Show(true);
-    shownAt = platform::Engine::Current().Time();
+    shownAt = platform::EngineContext::Current().RunningEngine().Time();
 }
 
 void ShareCardUiController::Update() {
-    if (card->IsVisible() && platform::Engine::Current().Time() - shownAt >= ShowSeconds) {
+    if (card->IsVisible() &&
+        platform::EngineContext::Current().RunningEngine().Time() - shownAt >= ShowSeconds) {
         card->Hide(false);
     }
 }

@@ -1,6 +1,7 @@
 #include "platform/engine/AssetDatabase.hpp"
 
 #include "platform/engine/Engine.hpp"
+#include "platform/engine/EngineContext.hpp"
 
 #include <algorithm>
 #include <atomic>
@@ -12,7 +13,6 @@ namespace zeroin::platform {
 
 namespace {
 
-AssetDatabase* current = nullptr;
 std::atomic<std::uint64_t> generations{0};
 
 nlohmann::ordered_json ReadJsonFile(const std::filesystem::path& path) {
@@ -31,19 +31,12 @@ nlohmann::ordered_json ReadJsonFile(const std::filesystem::path& path) {
 
 } // namespace
 
-AssetDatabase::AssetDatabase() : generation(++generations), previous(current) {
-    current = this;
+AssetDatabase::AssetDatabase() : generation(++generations), previous(EngineContext::Current().assets) {
+    EngineContext::Current().assets = this;
 }
 
 AssetDatabase::~AssetDatabase() {
-    current = previous;
-}
-
-AssetDatabase& AssetDatabase::Current() {
-    if (current == nullptr) {
-        throw AssetError("no asset database is loaded");
-    }
-    return *current;
+    EngineContext::Current().assets = previous;
 }
 
 std::filesystem::path AssetDatabase::DefaultFolder() {

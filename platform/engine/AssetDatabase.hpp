@@ -14,7 +14,7 @@
 namespace zeroin::platform {
 
 // The game's loadable resources: every asset authored under the assets folder, plus any added in code.
-// One database is current at a time.
+// One database is loaded at a time: EngineContext::Current().LoadedAssets().
 class AssetDatabase {
 public:
     using Factory = std::function<std::unique_ptr<Asset>()>;
@@ -24,7 +24,6 @@ public:
     AssetDatabase& operator=(const AssetDatabase&) = delete;
     ~AssetDatabase();
 
-    static AssetDatabase& Current();
     // Distinguishes this database from every other one created in the process.
     std::uint64_t Generation() const { return generation; }
 

@@ -1,5 +1,7 @@
 #include "platform/engine/Clock.hpp"
 
+#include "platform/engine/EngineContext.hpp"
+
 #include <ctime>
 #include <utility>
 
@@ -11,15 +13,10 @@ namespace {
 constexpr std::int64_t UnixEpochTicks = 621355968000000000;
 constexpr std::int64_t TicksPerSecond = 10000000;
 
-Clock::Source& CurrentSource() {
-    static Clock::Source source;
-    return source;
-}
-
 } // namespace
 
 std::chrono::system_clock::time_point Clock::Now() {
-    const auto& source = CurrentSource();
+    const auto& source = EngineContext::Current().ClockSource();
     return source ? source() : std::chrono::system_clock::now();
 }
 
@@ -43,7 +40,7 @@ LocalDateTime Clock::ToLocal(std::chrono::system_clock::time_point when) {
 }
 
 Clock::Source Clock::SetSource(Source source) {
-    return std::exchange(CurrentSource(), std::move(source));
+    return std::exchange(EngineContext::Current().ClockSource(), std::move(source));
 }
 
 } // namespace zeroin::platform

@@ -2,6 +2,7 @@
 
 #include "platform/device/HouseAd.hpp"
 #include "platform/engine/DesktopShare.hpp"
+#include "platform/engine/EngineContext.hpp"
 #include "platform/engine/MainThreadQueue.hpp"
 #include "platform/os/Log.hpp"
 
@@ -12,8 +13,6 @@
 namespace zeroin::platform {
 
 namespace {
-
-Engine* current = nullptr;
 
 void LogFailure(std::string_view where, std::string_view what) {
     std::string text = "Unhandled failure in ";
@@ -43,8 +42,8 @@ Engine::Engine()
       ads(std::make_unique<HouseAd>()),
       share(std::make_unique<DesktopShare>(application)),
       mainThread(std::make_shared<MainThreadQueue>()),
-      previous(current) {
-    current = this;
+      previous(EngineContext::Current().engine) {
+    EngineContext::Current().engine = this;
 }
 
 Engine::~Engine() {
@@ -54,18 +53,7 @@ Engine::~Engine() {
         }
     }
     objects.clear();
-    current = previous;
-}
-
-Engine& Engine::Current() {
-    if (current == nullptr) {
-        throw std::logic_error("no engine is running");
-    }
-    return *current;
-}
-
-bool Engine::HasCurrent() {
-    return current != nullptr;
+    EngineContext::Current().engine = previous;
 }
 
 void Engine::Guard(std::string_view where, const std::function<void()>& call) {

@@ -18,8 +18,8 @@ namespace zeroin::platform {
 
 class MainThreadQueue;
 
-// The frame loop, the game clock, the scene and the routine scheduler. One engine is current at a time;
-// the game reaches it through Engine::Current().
+// The frame loop, the game clock, the scene and the routine scheduler. One engine runs at a time; the game
+// reaches it through EngineContext::Current().RunningEngine().
 class Engine {
 public:
     // A stall or a return from the background must not eat a play's timer in one step.
@@ -29,9 +29,6 @@ public:
     Engine(const Engine&) = delete;
     Engine& operator=(const Engine&) = delete;
     ~Engine();
-
-    static Engine& Current();
-    static bool HasCurrent();
 
     // One frame: first-frame steps, per-frame steps, routines waiting for the next frame, for seconds or
     // for a condition, rendering, routines waiting for the end of the frame.

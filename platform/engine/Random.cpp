@@ -1,5 +1,7 @@
 #include "platform/engine/Random.hpp"
 
+#include "platform/engine/EngineContext.hpp"
+
 #include <chrono>
 
 namespace zeroin::platform {
@@ -12,11 +14,6 @@ std::uint32_t TickCountMilliseconds() {
         duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
 }
 
-ShuffleGenerator::SeedSource& CurrentSeedSource() {
-    static ShuffleGenerator::SeedSource source = TickCountMilliseconds;
-    return source;
-}
-
 // Seeds a millisecond apart must still give unrelated sequences.
 std::uint32_t Scramble(std::uint32_t seed) {
     std::uint64_t z = seed + 0x9E3779B97F4A7C15ULL;
@@ -26,11 +23,6 @@ std::uint32_t Scramble(std::uint32_t seed) {
 }
 
 } // namespace
-
-Random& Random::Engine() {
-    static Random instance;
-    return instance;
-}
 
 void Random::Seed(std::uint32_t seed) {
     generator.seed(seed);
@@ -51,7 +43,7 @@ int Random::Range(int min, int max) {
     return std::uniform_int_distribution<int>(min, max - 1)(generator);
 }
 
-ShuffleGenerator::ShuffleGenerator() : generator(Scramble(CurrentSeedSource()())) {}
+ShuffleGenerator::ShuffleGenerator() : generator(Scramble(EngineContext::Current().ShuffleSeedSource()())) {}
 
 int ShuffleGenerator::Next(int bound) {
     if (bound <= 1) {
@@ -61,11 +53,15 @@ int ShuffleGenerator::Next(int bound) {
 }
 
 void ShuffleGenerator::SetSeedSource(SeedSource source) {
-    CurrentSeedSource() = std::move(source);
+    EngineContext::Current().ShuffleSeedSource() = std::move(source);
 }
 
 void ShuffleGenerator::UseTickCountSeed() {
-    CurrentSeedSource() = TickCountMilliseconds;
+    UseTickCountSeed(EngineContext::Current());
+}
+
+void ShuffleGenerator::UseTickCountSeed(EngineContext& context) {
+    context.ShuffleSeedSource() = TickCountMilliseconds;
 }
 
 } // namespace zeroin::platform

@@ -6,11 +6,11 @@
 
 namespace zeroin::platform {
 
-// The engine's global random source. Seed it for repeatable runs.
+class EngineContext;
+
+// A random source; the engine's is EngineContext::Current().RandomSource(). Seed it for repeatable runs.
 class Random {
 public:
-    static Random& Engine();
-
     void Seed(std::uint32_t seed);
 
     // A value in [min, max]; both bounds can be returned.
@@ -35,6 +35,7 @@ public:
 
     static void SetSeedSource(SeedSource source);
     static void UseTickCountSeed();
+    static void UseTickCountSeed(EngineContext& context);
 
 private:
     std::mt19937 generator;

@@ -1,6 +1,7 @@
 #include "platform/engine/Routine.hpp"
 
 #include "platform/engine/Engine.hpp"
+#include "platform/engine/EngineContext.hpp"
 
 namespace zeroin::platform {
 
@@ -30,7 +31,7 @@ namespace detail {
 void Suspend(RoutineState& state,
              const std::variant<WaitNextFrame, WaitEndOfFrame, WaitSeconds, WaitUntil>& wait) {
     state.wait = wait;
-    Engine::Current().Suspend(state);
+    EngineContext::Current().RunningEngine().Suspend(state);
 }
 
 void SuspendOn(RoutineState& state, const std::shared_ptr<RoutineState>& awaited) {

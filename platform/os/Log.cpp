@@ -14,6 +14,8 @@ void WriteToStandardError(Log::Level level, std::string_view text) {
     std::fprintf(stderr, "[%s] %.*s\n", tag, static_cast<int>(text.size()), text.data());
 }
 
+// FIXME: the one process-wide state outside EngineContext: the log is below the engine, and the programs
+// write to it before an engine runs. Owning it there needs the sink handed down to the parts below.
 Log::Sink& CurrentSink() {
     static Log::Sink sink = WriteToStandardError;
     return sink;
