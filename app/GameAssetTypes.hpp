@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/AssetDatabase.hpp"
+#include "platform/engine/AssetDatabase.hpp"
 
 namespace zeroin {
 

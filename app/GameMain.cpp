@@ -2,8 +2,8 @@
 #include "app/GameScene.hpp"
 #include "app/sdl/SdlAudio.hpp"
 #include "app/sdl/SdlFrontEnd.hpp"
-#include "platform/AssetDatabase.hpp"
-#include "platform/Engine.hpp"
+#include "platform/engine/AssetDatabase.hpp"
+#include "platform/engine/Engine.hpp"
 
 #include <cstdio>
 #include <exception>

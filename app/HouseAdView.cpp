@@ -1,7 +1,8 @@
 #include "app/HouseAdView.hpp"
 
-#include "platform/Engine.hpp"
-#include "platform/HouseAd.hpp"
+#include "platform/device/HouseAd.hpp"
+#include "platform/engine/Engine.hpp"
+#include "platform/engine/EngineContext.hpp"
 #include "platform/ui/Button.hpp"
 #include "platform/ui/Strings.hpp"
 #include "platform/ui/Text.hpp"
@@ -12,7 +13,7 @@
 using namespace zeroin::platform;
 
 HouseAd* HouseAdView::Ad() const {
-    return dynamic_cast<HouseAd*>(&Engine::Current().GetAds());
+    return dynamic_cast<HouseAd*>(&EngineContext::Current().RunningEngine().GetAds());
 }
 
 void HouseAdView::OnEnable() {

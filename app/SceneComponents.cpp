@@ -2,7 +2,8 @@
 
 #include "core/GameController.hpp"
 #include "persistence/GameSerializationController.hpp"
-#include "platform/AssetDatabase.hpp"
+#include "platform/engine/AssetDatabase.hpp"
+#include "platform/engine/EngineContext.hpp"
 #include "platform/ui/Button.hpp"
 #include "platform/ui/CanvasGroup.hpp"
 #include "platform/ui/InputField.hpp"
@@ -192,7 +193,7 @@ void AddRepositioner(SceneObject& owner, const Refs& refs) {
 void AddSpawner(SceneObject& owner, const Refs& refs) {
     auto& c = owner.AddComponent<ChildObjectSpawner>();
     const std::string set = refs.PathOf("objectsSet");
-    c.objectsSet = platform::AssetDatabase::Current().Find<ObjectSetData>(set);
+    c.objectsSet = platform::EngineContext::Current().LoadedAssets().Find<ObjectSetData>(set);
     if (c.objectsSet == nullptr) {
         refs.Fail("no object set named \"" + set + "\"");
     }

@@ -1,6 +1,7 @@
 #include "app/ShareNoticeView.hpp"
 
-#include "platform/Engine.hpp"
+#include "platform/engine/Engine.hpp"
+#include "platform/engine/EngineContext.hpp"
 #include "platform/ui/Button.hpp"
 #include "platform/ui/Text.hpp"
 #include "platform/ui/UiElement.hpp"
@@ -15,7 +16,7 @@ void ShareNoticeView::OnEnable() {
 }
 
 void ShareNoticeView::Update() {
-    auto& engine = Engine::Current();
+    auto& engine = EngineContext::Current().RunningEngine();
     const auto* share = dynamic_cast<const NoticedShare*>(&engine.GetShare());
     if (share != nullptr && share->Count() != seen) {
         seen = share->Count();

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/Component.hpp"
-#include "platform/DesktopShare.hpp"
+#include "platform/engine/Component.hpp"
+#include "platform/engine/DesktopShare.hpp"
 
 #include <cstdint>
 #include <memory>

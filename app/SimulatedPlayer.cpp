@@ -2,8 +2,9 @@
 
 #include "modes/GameModeScriptable.hpp"
 #include "modes/Utilities.hpp"
-#include "platform/Engine.hpp"
-#include "platform/Random.hpp"
+#include "platform/engine/Engine.hpp"
+#include "platform/engine/EngineContext.hpp"
+#include "platform/engine/Random.hpp"
 
 namespace zeroin {
 
@@ -57,7 +58,7 @@ void SimulatedPlayer::Tap(Tile& tile) {
     }
     tile.tapped = true;
     Game->TargetNumber.SetValue(Game->TargetNumber.Value() - tile.number);
-    platform::Engine::Current().GetAudio().Play("PlayRectangleClick");
+    platform::EngineContext::Current().RunningEngine().GetAudio().Play("PlayRectangleClick");
 }
 
 SimulatedPlayer::Tile* SimulatedPlayer::ChooseTile() {
@@ -70,7 +71,7 @@ SimulatedPlayer::Tile* SimulatedPlayer::ChooseTile() {
     if (open.empty()) {
         return nullptr;
     }
-    auto& random = platform::Random::Engine();
+    auto& random = platform::EngineContext::Current().RandomSource();
     if (random.Range(0.0F, 1.0F) < style.decoyChance) {
         return open[static_cast<std::size_t>(random.Range(0, static_cast<int>(open.size())))];
     }
@@ -96,7 +97,7 @@ SimulatedPlayer::Tile* SimulatedPlayer::ChooseTile() {
 void SimulatedPlayer::Update() {
     const auto state = Game->GameState.Value();
     if (state == GameStateType::Game) {
-        playSeconds += platform::Engine::Current().DeltaTime();
+        playSeconds += platform::EngineContext::Current().RunningEngine().DeltaTime();
         if (playSeconds > style.maxPlaySeconds) {
             Game->GameState.SetValue(GameStateType::Results);
             return;
@@ -104,11 +105,12 @@ void SimulatedPlayer::Update() {
     } else if (state != GameStateType::GameMenu) {
         return;
     }
-    thinkLeft -= platform::Engine::Current().DeltaTime();
+    thinkLeft -= platform::EngineContext::Current().RunningEngine().DeltaTime();
     if (thinkLeft > 0.0F) {
         return;
     }
-    thinkLeft = platform::Random::Engine().Range(style.minThinkSeconds, style.maxThinkSeconds);
+    thinkLeft =
+        platform::EngineContext::Current().RandomSource().Range(style.minThinkSeconds, style.maxThinkSeconds);
     if (Tile* tile = ChooseTile()) {
         Tap(*tile);
     }

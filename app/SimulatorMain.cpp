@@ -9,10 +9,11 @@
 #include "core/Singleton.hpp"
 #include "modes/GameModeScriptable.hpp"
 #include "persistence/GameSerializationController.hpp"
-#include "platform/AssetDatabase.hpp"
-#include "platform/Engine.hpp"
-#include "platform/Log.hpp"
-#include "platform/Random.hpp"
+#include "platform/engine/AssetDatabase.hpp"
+#include "platform/engine/Engine.hpp"
+#include "platform/engine/EngineContext.hpp"
+#include "platform/engine/Random.hpp"
+#include "platform/os/Log.hpp"
 
 #include <charconv>
 #include <cstdio>
@@ -108,10 +109,12 @@ int Run(const Options& options) {
         });
     }
     if (options.seed) {
-        platform::Random::Engine().Seed(*options.seed);
+        platform::EngineContext::Current().RandomSource().Seed(*options.seed);
         // Each shuffle draws its seed from the engine's source, so the whole run repeats.
-        platform::ShuffleGenerator::SetSeedSource(
-            [] { return static_cast<std::uint32_t>(platform::Random::Engine().Range(0, 0x7fffffff)); });
+        platform::ShuffleGenerator::SetSeedSource([] {
+            return static_cast<std::uint32_t>(
+                platform::EngineContext::Current().RandomSource().Range(0, 0x7fffffff));
+        });
     }
 
     platform::Engine engine;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/Json.hpp"
+#include "platform/data/Json.hpp"
 
 #include <memory>
 #include <optional>

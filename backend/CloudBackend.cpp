@@ -3,9 +3,10 @@
 #include "core/ADebugger.hpp"
 #include "core/ActionQueue.hpp"
 #include "modes/Utilities.hpp"
-#include "platform/Engine.hpp"
-#include "platform/FileSystem.hpp"
-#include "platform/HttpServiceClient.hpp"
+#include "platform/engine/Engine.hpp"
+#include "platform/engine/EngineContext.hpp"
+#include "platform/network/HttpServiceClient.hpp"
+#include "platform/os/FileSystem.hpp"
 #include "protocol/ErrorCodes.hpp"
 
 #include <utility>
@@ -66,13 +67,14 @@ void CloudBackend::OnEnable() {
     options.address = ServiceAddress;
     try {
         options.sessionFile =
-            platform::Engine::Current().GetApplication().PersistentDataPath() / "ServiceSession.json";
+            platform::EngineContext::Current().RunningEngine().GetApplication().PersistentDataPath() /
+            "ServiceSession.json";
     } catch (const platform::FileError& failure) {
         // The service still serves this run; only the sign-in cannot be kept for the next one.
         Debugger->Log(DebuggerType::Warning, "The sign-in cannot be kept on this device: {0}",
                       {std::string(failure.what())});
     }
-    options.mainThread = platform::Engine::Current().MainThread();
+    options.mainThread = platform::EngineContext::Current().RunningEngine().MainThread();
     client = std::make_unique<platform::HttpServiceClient>(std::move(options));
     client->SetAvailabilityHandler([this](bool available) { OnAvailabilityChanged(available); });
     if (!isAutoLogin) {

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "backend/DefaultBackend.hpp"
-#include "platform/ServiceClient.hpp"
+#include "platform/network/ServiceClient.hpp"
 
 #include <map>
 #include <memory>

@@ -2,9 +2,10 @@
 
 #include "core/ADebugger.hpp"
 #include "modes/Utilities.hpp"
-#include "platform/Clock.hpp"
-#include "platform/Engine.hpp"
-#include "platform/FileSystem.hpp"
+#include "platform/engine/Clock.hpp"
+#include "platform/engine/Engine.hpp"
+#include "platform/engine/EngineContext.hpp"
+#include "platform/os/FileSystem.hpp"
 
 #include <cstdio>
 #include <optional>
@@ -162,7 +163,7 @@ void DefaultBackend::ForgetDeletedAccount() {
 }
 
 std::filesystem::path DefaultBackend::FilePath(const std::string& key) const {
-    return platform::Engine::Current().GetApplication().PersistentDataPath() /
+    return platform::EngineContext::Current().RunningEngine().GetApplication().PersistentDataPath() /
            FormatComposite("{0}.json", LogArguments{key});
 }
 

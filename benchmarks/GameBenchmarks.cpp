@@ -8,10 +8,11 @@
 #include "core/Singleton.hpp"
 #include "modes/Utilities.hpp"
 #include "persistence/GameSerializationController.hpp"
-#include "platform/AssetDatabase.hpp"
-#include "platform/Engine.hpp"
-#include "platform/Log.hpp"
-#include "platform/Random.hpp"
+#include "platform/engine/AssetDatabase.hpp"
+#include "platform/engine/Engine.hpp"
+#include "platform/engine/EngineContext.hpp"
+#include "platform/engine/Random.hpp"
+#include "platform/os/Log.hpp"
 
 #include <benchmark/benchmark.h>
 #include <functional>
@@ -25,7 +26,7 @@ using namespace zeroin;
 // One frame of a play in progress, with the authored modes, a player tapping and the plays restarting.
 void BM_RunningPlayFrame(benchmark::State& state) {
     platform::Log::SetSink([](platform::Log::Level, std::string_view) {});
-    platform::Random::Engine().Seed(5);
+    platform::EngineContext::Current().RandomSource().Seed(5);
     platform::Engine engine;
     platform::AssetDatabase assets;
     RegisterGameAssetTypes(assets);
@@ -90,7 +91,7 @@ void BM_ThreeStdFunctions(benchmark::State& state) {
 BENCHMARK(BM_ThreeStdFunctions);
 
 void BM_DealOneSet(benchmark::State& state) {
-    platform::Random::Engine().Seed(3);
+    platform::EngineContext::Current().RandomSource().Seed(3);
     int target = 5;
     for (auto _ : state) {
         auto numbers = Utilities::GenerateRandomNumbers(target, 4, 8, 1.0F, 25.0F);

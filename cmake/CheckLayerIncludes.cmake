@@ -1,24 +1,34 @@
-# Run by zeroin_layer (GameLayer.cmake) as cmake -P: fails when a file of the layer's folder includes a
-# folder outside the layer's reach (other than one of its declared contract headers) or a third-party
-# header. LAYER, FOLDER, ROOT, REACH (comma-separated folders) and CONTRACTS (comma-separated paths).
+# Run by zeroin_layer and zeroin_platform_part (GameLayer.cmake) as cmake -P: fails when a file of the
+# layer's folder includes a folder outside the layer's reach (other than one of its declared contract
+# headers) or a third-party header other than the layer's declared system headers. LAYER, FOLDER, ROOT,
+# REACH (comma-separated folders, "platform" covering every folder under it), CONTRACTS (comma-separated
+# paths) and SYSTEM_HEADERS (comma-separated headers, as written between the angle brackets).
 cmake_minimum_required(VERSION 3.25)
 string(REPLACE "," ";" reach "${REACH}")
 string(REPLACE "," ";" contracts "${CONTRACTS}")
+string(REPLACE "," ";" system_headers "${SYSTEM_HEADERS}")
 file(GLOB files ${FOLDER}/*.cpp ${FOLDER}/*.hpp)
 set(problems "")
 foreach(file IN LISTS files)
     file(STRINGS ${file} includes REGEX "^[ \t]*#[ \t]*include")
     file(RELATIVE_PATH shown ${ROOT} ${file})
     foreach(line IN LISTS includes)
-        if(line MATCHES "^[ \t]*#[ \t]*include[ \t]*\"(([^/\"]+)/[^\"]+)\"")
+        if(line MATCHES "^[ \t]*#[ \t]*include[ \t]*\"([^\"]+/[^\"/]+)\"")
             set(header ${CMAKE_MATCH_1})
-            set(included_folder ${CMAKE_MATCH_2})
-            if(NOT included_folder IN_LIST reach AND NOT header IN_LIST contracts)
+            set(reached FALSE)
+            foreach(folder IN LISTS reach)
+                string(FIND "${header}" "${folder}/" at)
+                if(at EQUAL 0)
+                    set(reached TRUE)
+                    break()
+                endif()
+            endforeach()
+            if(NOT reached AND NOT header IN_LIST contracts)
                 string(APPEND problems "\n  ${shown} includes \"${header}\"")
             endif()
         elseif(line MATCHES "^[ \t]*#[ \t]*include[ \t]*<([^>]+)>")
             set(header ${CMAKE_MATCH_1})
-            if(NOT header MATCHES "^[a-z_]+$")
+            if(NOT header MATCHES "^[a-z_]+$" AND NOT header IN_LIST system_headers)
                 string(APPEND problems "\n  ${shown} includes <${header}>, which is no standard header")
             endif()
         endif()
@@ -29,6 +39,10 @@ if(problems)
     if(contracts)
         string(REPLACE ";" ", " named "${contracts}")
         string(APPEND allowed " and the contracts ${named}")
+    endif()
+    if(system_headers)
+        string(REPLACE ";" ", " named "${system_headers}")
+        string(APPEND allowed ", the system headers ${named}")
     endif()
     message(FATAL_ERROR "The ${LAYER} layer may include ${allowed}, and the standard library:${problems}\n"
                         "Declare the dependency in ${LAYER}/CMakeLists.txt and docs/architecture.md if it "

@@ -8,8 +8,64 @@
 # checks before every build of it that its files include only their own folder, the folders the DEPENDS
 # layers reach, the exact CONTRACTS headers of other layers, and no third-party header: an include
 # against the layer graph fails the build, naming the file and the line.
+#
+#   zeroin_platform_part(<part> SOURCES <file>... [DEPENDS <part>...] [LAYERS <folder>...]
+#                        [SYSTEM_HEADERS <header>...])
+#
+# makes zeroin_platform_<part> from the folder platform/<part>, linked PUBLIC to the DEPENDS parts and to
+# the LAYERS libraries (layers built without the engine, such as protocol), with the same check: its files
+# include only platform/<part>, the folders of the parts it reaches, the LAYERS folders, the standard
+# library, and the SYSTEM_HEADERS (the libraries this part wraps, which no other part may use).
 set(ZEROIN_LAYER_CHECK ${CMAKE_CURRENT_LIST_DIR}/CheckLayerIncludes.cmake)
+# The game's layers see all of platform; the parts of platform see what they declare.
 set_property(GLOBAL PROPERTY ZEROIN_LAYER_REACH_platform platform)
+
+# Checks the includes of the folder's files before every build of the target. Lists travel as
+# comma-separated words: a semicolon would split the command's arguments.
+function(zeroin_check_includes target layer reach contracts system_headers)
+    file(GLOB files CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.hpp)
+    string(REPLACE ";" "," reach_words "${reach}")
+    string(REPLACE ";" "," contract_words "${contracts}")
+    string(REPLACE ";" "," header_words "${system_headers}")
+    set(stamp ${CMAKE_CURRENT_BINARY_DIR}/${target}.layer-checked)
+    add_custom_command(OUTPUT ${stamp}
+        COMMAND ${CMAKE_COMMAND} -DLAYER=${layer} -DFOLDER=${CMAKE_CURRENT_SOURCE_DIR}
+                -DROOT=${CMAKE_SOURCE_DIR} -DREACH=${reach_words} -DCONTRACTS=${contract_words}
+                -DSYSTEM_HEADERS=${header_words} -P ${ZEROIN_LAYER_CHECK}
+        COMMAND ${CMAKE_COMMAND} -E touch ${stamp}
+        DEPENDS ${files} ${ZEROIN_LAYER_CHECK}
+        COMMENT "Checking the includes of the ${layer} layer"
+        VERBATIM)
+    add_custom_target(${target}_includes DEPENDS ${stamp})
+    add_dependencies(${target} ${target}_includes)
+endfunction()
+
+function(zeroin_platform_part part)
+    cmake_parse_arguments(PARSE_ARGV 1 arg "" "" "SOURCES;DEPENDS;LAYERS;SYSTEM_HEADERS")
+    set(target zeroin_platform_${part})
+    add_library(${target} STATIC ${arg_SOURCES})
+    target_include_directories(${target} PUBLIC ${CMAKE_SOURCE_DIR})
+    set(reach platform/${part})
+    set(libraries "")
+    foreach(dependency IN LISTS arg_DEPENDS)
+        get_property(known GLOBAL PROPERTY ZEROIN_LAYER_REACH_platform/${dependency} SET)
+        if(NOT known)
+            message(FATAL_ERROR "platform/${part}: the part ${dependency} it depends on is not defined yet")
+        endif()
+        get_property(dependency_reach GLOBAL PROPERTY ZEROIN_LAYER_REACH_platform/${dependency})
+        list(APPEND reach ${dependency_reach})
+        list(APPEND libraries zeroin_platform_${dependency})
+    endforeach()
+    foreach(layer IN LISTS arg_LAYERS)
+        list(APPEND reach ${layer})
+        list(APPEND libraries zeroin_${layer})
+    endforeach()
+    list(REMOVE_DUPLICATES reach)
+    set_property(GLOBAL PROPERTY ZEROIN_LAYER_REACH_platform/${part} ${reach})
+    set_property(GLOBAL PROPERTY ZEROIN_LAYER_HEADERS_platform/${part} ${arg_SYSTEM_HEADERS})
+    target_link_libraries(${target} PUBLIC ${libraries})
+    zeroin_check_includes(${target} platform/${part} "${reach}" "" "${arg_SYSTEM_HEADERS}")
+endfunction()
 
 function(zeroin_layer folder)
     cmake_parse_arguments(PARSE_ARGV 1 arg "WITHOUT_PLATFORM" "" "SOURCES;DEPENDS;CONTRACTS;LINKS")
@@ -37,19 +93,5 @@ function(zeroin_layer folder)
     set_property(GLOBAL PROPERTY ZEROIN_LAYER_REACH_${folder} ${reach})
     target_link_libraries(${target} PUBLIC ${libraries})
 
-    file(GLOB files CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.hpp)
-    # Lists travel as comma-separated words: a semicolon would split the command's arguments.
-    string(REPLACE ";" "," reach_words "${reach}")
-    string(REPLACE ";" "," contract_words "${arg_CONTRACTS}")
-    set(stamp ${CMAKE_CURRENT_BINARY_DIR}/${target}.layer-checked)
-    add_custom_command(OUTPUT ${stamp}
-        COMMAND ${CMAKE_COMMAND} -DLAYER=${folder} -DFOLDER=${CMAKE_CURRENT_SOURCE_DIR}
-                -DROOT=${CMAKE_SOURCE_DIR} -DREACH=${reach_words} -DCONTRACTS=${contract_words}
-                -P ${ZEROIN_LAYER_CHECK}
-        COMMAND ${CMAKE_COMMAND} -E touch ${stamp}
-        DEPENDS ${files} ${ZEROIN_LAYER_CHECK}
-        COMMENT "Checking the includes of the ${folder} layer"
-        VERBATIM)
-    add_custom_target(${target}_includes DEPENDS ${stamp})
-    add_dependencies(${target} ${target}_includes)
+    zeroin_check_includes(${target} ${folder} "${reach}" "${arg_CONTRACTS}" "")
 endfunction()

@@ -1,10 +1,11 @@
 #include "core/ActionQueue.hpp"
 
-#include "platform/Engine.hpp"
+#include "platform/engine/Engine.hpp"
+#include "platform/engine/EngineContext.hpp"
 
 namespace zeroin {
 
-using platform::Engine;
+using platform::EngineContext;
 
 ActionQueue::Action::Action(std::function<void()> action)
     : actionDelegate(std::move(action)), actionType("Delegate") {}
@@ -41,12 +42,12 @@ platform::RoutineHandle ActionQueue::AddAction(platform::RoutineHandle running) 
 }
 
 bool ActionQueue::HostExists() const {
-    return runner != nullptr && Engine::Current().FindById(hostId) != nullptr;
+    return runner != nullptr && EngineContext::Current().RunningEngine().FindById(hostId) != nullptr;
 }
 
 void ActionQueue::DestroyHost() {
-    if (auto* host = Engine::Current().FindById(hostId)) {
-        Engine::Current().Destroy(*host);
+    if (auto* host = EngineContext::Current().RunningEngine().FindById(hostId)) {
+        EngineContext::Current().RunningEngine().Destroy(*host);
     }
 }
 
@@ -56,7 +57,7 @@ ActionRunner* ActionQueue::Start() {
     }
     isStarted = true;
     isPaused = false;
-    auto& engine = Engine::Current();
+    auto& engine = EngineContext::Current().RunningEngine();
     if (!HostExists()) {
         auto& host = engine.CreateObject(actionName);
         runner = &host.AddComponent<zeroin::ActionRunner>();

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/ActionRunner.hpp"
-#include "platform/Routine.hpp"
+#include "platform/engine/Routine.hpp"
 
 #include <cstdint>
 #include <deque>

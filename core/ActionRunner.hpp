@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/Component.hpp"
+#include "platform/engine/Component.hpp"
 
 namespace zeroin {
 

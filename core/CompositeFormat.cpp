@@ -1,6 +1,6 @@
 #include "core/CompositeFormat.hpp"
 
-#include "platform/FloatText.hpp"
+#include "platform/data/FloatText.hpp"
 
 #include <algorithm>
 #include <charconv>

@@ -1,6 +1,6 @@
 #include "core/DefaultDebugger.hpp"
 
-#include "platform/Log.hpp"
+#include "platform/os/Log.hpp"
 
 namespace zeroin {
 

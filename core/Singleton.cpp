@@ -1,10 +1,25 @@
 #include "core/Singleton.hpp"
 
+#include "platform/engine/EngineContext.hpp"
+
 namespace zeroin {
 
+namespace {
+
+struct RegisteredKeyTypes {
+    std::map<std::string, std::type_index> types;
+};
+
+// The services found for the asset database of one generation.
+struct FoundSingletons {
+    std::map<std::type_index, platform::Asset*> singletons;
+    std::uint64_t filledFrom = 0;
+};
+
+} // namespace
+
 std::map<std::string, std::type_index>& SingletonConfig::KeyTypes() {
-    static std::map<std::string, std::type_index> types;
-    return types;
+    return platform::EngineContext::Current().Slot<RegisteredKeyTypes>().types;
 }
 
 void SingletonConfig::Load(const platform::AuthoredFields& fields) {
@@ -35,18 +50,18 @@ void SingletonConfig::Load(const platform::AuthoredFields& fields) {
 }
 
 std::map<std::type_index, platform::Asset*>& Singleton::Registry() {
-    static std::map<std::type_index, platform::Asset*> singletons;
-    static std::uint64_t filledFrom = 0;
-    const auto generation = platform::AssetDatabase::Current().Generation();
-    if (generation != filledFrom) {
-        singletons.clear();
-        filledFrom = generation;
+    auto& context = platform::EngineContext::Current();
+    auto& found = context.Slot<FoundSingletons>();
+    const auto generation = context.LoadedAssets().Generation();
+    if (generation != found.filledFrom) {
+        found.singletons.clear();
+        found.filledFrom = generation;
     }
-    return singletons;
+    return found.singletons;
 }
 
 void Singleton::Fill() {
-    const auto configs = platform::AssetDatabase::Current().LoadAll<SingletonConfig>();
+    const auto configs = platform::EngineContext::Current().LoadedAssets().LoadAll<SingletonConfig>();
     if (configs.empty()) {
         throw std::runtime_error("no SingletonConfig asset is among the game's resources");
     }

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/Asset.hpp"
-#include "platform/AssetDatabase.hpp"
+#include "platform/engine/Asset.hpp"
+#include "platform/engine/AssetDatabase.hpp"
 
 #include <cstdint>
 #include <map>

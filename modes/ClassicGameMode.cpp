@@ -3,8 +3,9 @@
 #include "core/ActionQueue.hpp"
 #include "core/GameData.hpp"
 #include "core/SettingsData.hpp"
-#include "platform/Engine.hpp"
-#include "platform/Random.hpp"
+#include "platform/engine/Engine.hpp"
+#include "platform/engine/EngineContext.hpp"
+#include "platform/engine/Random.hpp"
 
 #include <memory>
 #include <string>
@@ -77,13 +78,14 @@ void ClassicGameMode::ResetPlayStats() {
 }
 
 void ClassicGameMode::ResetPlay() {
-    const int target = platform::Random::Engine().Range(TargetNumberRangeMin, TargetNumberRangeMax);
+    const int target =
+        platform::EngineContext::Current().RandomSource().Range(TargetNumberRangeMin, TargetNumberRangeMax);
     GameModeScriptable::ResetPlay(target, InputNumbersDivideCount, InputNumbersMaxNumber,
                                   InputNumbersPercentRangeMin, InputNumbersPercentRangeMax);
 }
 
 void ClassicGameMode::Play(const char* sound) {
-    platform::Engine::Current().GetAudio().Play(sound);
+    platform::EngineContext::Current().RunningEngine().GetAudio().Play(sound);
 }
 
 void ClassicGameMode::OnGameStateSet(GameStateType state) {
@@ -150,7 +152,7 @@ void ClassicGameMode::Update() {
         return;
     }
     if (Game->TimerValue > 0.0F) {
-        Game->TimerValue -= platform::Engine::Current().DeltaTime();
+        Game->TimerValue -= platform::EngineContext::Current().RunningEngine().DeltaTime();
     }
     if (Game->TimerValue <= TimeBombStartTime && !Game->IsRunningOutOfTime) {
         Game->IsRunningOutOfTime = true;

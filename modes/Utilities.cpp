@@ -1,5 +1,6 @@
 #include "modes/Utilities.hpp"
 
+#include "platform/engine/EngineContext.hpp"
 #include "protocol/EmailRule.hpp"
 
 #include <cmath>
@@ -17,7 +18,7 @@ std::vector<int> Utilities::GenerateRandomNumbers(int targetSum, int divideCount
             std::to_string(maxNumbers) + ", " + std::to_string(divideCount) + " and " +
             std::to_string(targetSum));
     }
-    auto& random = platform::Random::Engine();
+    auto& random = platform::EngineContext::Current().RandomSource();
     std::vector<float> numbers(static_cast<std::size_t>(maxNumbers), 0.0F);
     const auto target = static_cast<float>(targetSum);
     float sum = 0.0F;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/Random.hpp"
+#include "platform/engine/Random.hpp"
 #include "protocol/EmailRule.hpp"
 
 #include <string_view>

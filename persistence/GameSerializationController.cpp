@@ -6,8 +6,9 @@
 #include "core/GameData.hpp"
 #include "core/SettingsData.hpp"
 #include "modes/GameModeScriptable.hpp"
-#include "platform/Clock.hpp"
-#include "platform/Engine.hpp"
+#include "platform/engine/Clock.hpp"
+#include "platform/engine/Engine.hpp"
+#include "platform/engine/EngineContext.hpp"
 
 #include <chrono>
 #include <memory>
@@ -17,7 +18,7 @@ namespace zeroin {
 namespace {
 
 platform::Application& App() {
-    return platform::Engine::Current().GetApplication();
+    return platform::EngineContext::Current().RunningEngine().GetApplication();
 }
 
 // Until the backend has answered every save it sent, or the time is up.

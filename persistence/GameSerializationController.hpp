@@ -2,8 +2,8 @@
 
 #include "core/CustomMonoBehaviour.hpp"
 #include "core/GameStateType.hpp"
-#include "platform/Application.hpp"
-#include "platform/Json.hpp"
+#include "platform/data/Json.hpp"
+#include "platform/engine/Application.hpp"
 
 #include <chrono>
 #include <cstdint>

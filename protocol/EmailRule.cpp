@@ -1,6 +1,6 @@
 #include "protocol/EmailRule.hpp"
 
-#include "platform/Regex.hpp"
+#include "platform/os/Regex.hpp"
 
 namespace zeroin::protocol {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/Asset.hpp"
+#include "platform/engine/Asset.hpp"
 
 #include <string>
 

@@ -1,7 +1,8 @@
 #include "services/DefaultAds.hpp"
 
 #include "core/ADebugger.hpp"
-#include "platform/Engine.hpp"
+#include "platform/engine/Engine.hpp"
+#include "platform/engine/EngineContext.hpp"
 
 namespace zeroin {
 
@@ -32,7 +33,7 @@ void DefaultAds::Show(OnResult onResult) {
         callback = [this](AdResult result) { OnHandleAdResult(result); };
     }
     Debugger->Log(DebuggerType::Log, "Trying to show ad", {});
-    auto& ads = platform::Engine::Current().GetAds();
+    auto& ads = platform::EngineContext::Current().RunningEngine().GetAds();
     if (!ads.IsReady(Placement)) {
         return;
     }

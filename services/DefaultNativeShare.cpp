@@ -1,9 +1,10 @@
 #include "services/DefaultNativeShare.hpp"
 
 #include "core/ActionQueue.hpp"
-#include "platform/Clock.hpp"
-#include "platform/Engine.hpp"
-#include "platform/FileSystem.hpp"
+#include "platform/engine/Clock.hpp"
+#include "platform/engine/Engine.hpp"
+#include "platform/engine/EngineContext.hpp"
+#include "platform/os/FileSystem.hpp"
 
 #include <cstdio>
 #include <memory>
@@ -26,7 +27,7 @@ std::string DatedPrefix() {
 }
 
 platform::Application& App() {
-    return platform::Engine::Current().GetApplication();
+    return platform::EngineContext::Current().RunningEngine().GetApplication();
 }
 
 void Start(const std::string& name, platform::Routine routine) {
@@ -58,7 +59,7 @@ platform::Routine DefaultNativeShare::delayedShare(std::filesystem::path screenS
     while (!std::filesystem::exists(screenShotPath)) {
         co_await platform::WaitSeconds{PollSeconds};
     }
-    platform::Engine::Current().GetShare().Share(
+    platform::EngineContext::Current().RunningEngine().GetShare().Share(
         {text, screenShotPath.string(), "", "", "image/png", true, ""});
 }
 
@@ -84,7 +85,7 @@ platform::Routine DefaultNativeShare::DelayedShare_Image(std::filesystem::path s
     while (!std::filesystem::exists(screenShotPath)) {
         co_await platform::WaitSeconds{PollSeconds};
     }
-    platform::Engine::Current().GetShare().Share(
+    platform::EngineContext::Current().RunningEngine().GetShare().Share(
         {"Test text", screenShotPath.string(), "", "Test subject.", "image/png", true, "Select sharing app"});
 }
 

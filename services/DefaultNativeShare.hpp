@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/Png.hpp"
-#include "platform/Routine.hpp"
+#include "platform/data/Png.hpp"
+#include "platform/engine/Routine.hpp"
 #include "services/ANativeShareScriptable.hpp"
 
 #include <filesystem>

@@ -1,8 +1,9 @@
 #include "skins/DefaultGameSkin.hpp"
 
 #include "core/SettingsData.hpp"
-#include "platform/Engine.hpp"
-#include "platform/Random.hpp"
+#include "platform/engine/Engine.hpp"
+#include "platform/engine/EngineContext.hpp"
+#include "platform/engine/Random.hpp"
 #include "platform/ui/UiImage.hpp"
 
 #include <algorithm>
@@ -49,13 +50,15 @@ platform::Routine DefaultGameSkin::SwapBackground() {
         currentBackground = currentBackground == background1 ? background2 : background1;
         // Without background sprites the images keep what they show and only the fade runs.
         if (const auto& sprites = Settings->BackgroundSprites; !sprites.empty()) {
-            const int index = platform::Random::Engine().Range(0, static_cast<int>(sprites.size()));
+            const int index =
+                platform::EngineContext::Current().RandomSource().Range(0, static_cast<int>(sprites.size()));
             currentBackground->SetSprite(sprites[static_cast<std::size_t>(index)]);
         }
         co_await platform::WaitNextFrame{};
         do {
-            const float f =
-                std::clamp(backgroundSwapSpeed * platform::Engine::Current().DeltaTime(), 0.0F, 1.0F);
+            const float f = std::clamp(backgroundSwapSpeed *
+                                           platform::EngineContext::Current().RunningEngine().DeltaTime(),
+                                       0.0F, 1.0F);
             outgoing->SetColor(Toward(outgoing->GetColor(), Transparent, f));
             currentBackground->SetColor(Toward(currentBackground->GetColor(), Opaque, f));
             co_await platform::WaitNextFrame{};

@@ -2,7 +2,8 @@
 
 #include "core/GameData.hpp"
 #include "core/SettingsData.hpp"
-#include "platform/Engine.hpp"
+#include "platform/engine/Engine.hpp"
+#include "platform/engine/EngineContext.hpp"
 #include "platform/ui/Strings.hpp"
 
 namespace zeroin {
@@ -24,7 +25,8 @@ void GameSettingsController::OnDisable() {
 }
 
 void GameSettingsController::Start() {
-    platform::Engine::Current().GetApplication().SetTargetFrameRate(Settings->TargetFramerate);
+    platform::EngineContext::Current().RunningEngine().GetApplication().SetTargetFrameRate(
+        Settings->TargetFramerate);
     DecideTutorial();
     OnIsAudioSet(Settings->IsAudioOn.Value());
     OnLanguageSet(Settings->Language.Value());
@@ -47,7 +49,7 @@ void GameSettingsController::DecideTutorial() {
 }
 
 void GameSettingsController::OnIsAudioSet(bool value) {
-    platform::Engine::Current().GetAudio().SetMuted(!value);
+    platform::EngineContext::Current().RunningEngine().GetAudio().SetMuted(!value);
 }
 
 void GameSettingsController::OnLanguageSet(const std::string& language) {

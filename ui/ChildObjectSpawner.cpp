@@ -1,6 +1,7 @@
 #include "ui/ChildObjectSpawner.hpp"
 
-#include "platform/Engine.hpp"
+#include "platform/engine/Engine.hpp"
+#include "platform/engine/EngineContext.hpp"
 #include "platform/ui/RectTransform.hpp"
 #include "platform/ui/SceneFile.hpp"
 #include "ui/ObjectSetData.hpp"
@@ -27,7 +28,7 @@ void ChildObjectSpawner::Start() {
 }
 
 void ChildObjectSpawner::Spawn() {
-    auto& engine = platform::Engine::Current();
+    auto& engine = platform::EngineContext::Current().RunningEngine();
     for (const auto& node : objectsSet->Objects) {
         // A template's rectangle is its placement on the canvas; the copy keeps it relative to the spawner
         // unless asked to stay where it is on the screen.

@@ -1,6 +1,6 @@
 #include "ui/DefaultUi.hpp"
 
-#include "platform/SceneObject.hpp"
+#include "platform/engine/SceneObject.hpp"
 #include "platform/ui/UiElement.hpp"
 #include "platform/ui/UiInput.hpp"
 #include "platform/ui/UiRegistry.hpp"

@@ -4,7 +4,7 @@
 #include "core/ADebugger.hpp"
 #include "core/GameData.hpp"
 #include "modes/GameModeScriptable.hpp"
-#include "platform/SceneObject.hpp"
+#include "platform/engine/SceneObject.hpp"
 #include "platform/ui/Button.hpp"
 #include "platform/ui/Strings.hpp"
 #include "platform/ui/Text.hpp"

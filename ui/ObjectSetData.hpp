@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/Asset.hpp"
-#include "platform/Json.hpp"
+#include "platform/data/Json.hpp"
+#include "platform/engine/Asset.hpp"
 
 #include <vector>
 

@@ -1,6 +1,7 @@
 #include "ui/OpenHyperlinks.hpp"
 
-#include "platform/Engine.hpp"
+#include "platform/engine/Engine.hpp"
+#include "platform/engine/EngineContext.hpp"
 #include "platform/ui/Text.hpp"
 #include "platform/ui/UiInput.hpp"
 
@@ -12,7 +13,7 @@ void OpenHyperlinks::OnPointerClick(platform::Vec2 /*point*/) {
     if (index == -1) {
         return;
     }
-    platform::Engine::Current().GetApplication().OpenUrl(pText->LinkId(index));
+    platform::EngineContext::Current().RunningEngine().GetApplication().OpenUrl(pText->LinkId(index));
 }
 
 } // namespace zeroin

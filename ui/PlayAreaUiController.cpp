@@ -3,7 +3,8 @@
 #include "core/SettingsData.hpp"
 #include "modes/GameModeScriptable.hpp"
 #include "modes/Utilities.hpp"
-#include "platform/Engine.hpp"
+#include "platform/engine/Engine.hpp"
+#include "platform/engine/EngineContext.hpp"
 #include "platform/ui/Button.hpp"
 #include "platform/ui/Text.hpp"
 #include "platform/ui/UiElement.hpp"
@@ -100,7 +101,7 @@ void PlayAreaUiController::OnTileTapped(const PlayAreaUiRectangle& tile, std::in
     tile.RectangleUi->Hide(false);
     Game->TargetNumber.SetValue(Game->TargetNumber.Value() - number);
     tile.Button->OnClick.RemoveAllListeners();
-    platform::Engine::Current().GetAudio().Play("PlayRectangleClick");
+    platform::EngineContext::Current().RunningEngine().GetAudio().Play("PlayRectangleClick");
 }
 
 void PlayAreaUiController::ChangeMode() {

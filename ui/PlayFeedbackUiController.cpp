@@ -1,8 +1,9 @@
 #include "ui/PlayFeedbackUiController.hpp"
 
 #include "modes/GameModeScriptable.hpp"
-#include "platform/Engine.hpp"
-#include "platform/SceneObject.hpp"
+#include "platform/engine/Engine.hpp"
+#include "platform/engine/EngineContext.hpp"
+#include "platform/engine/SceneObject.hpp"
 #include "platform/ui/CanvasGroup.hpp"
 #include "platform/ui/RectTransform.hpp"
 #include "platform/ui/Text.hpp"
@@ -25,7 +26,7 @@ constexpr float PopRise = 40.0F;
 constexpr float LifeLostDrop = 18.0F;
 
 double Now() {
-    return platform::Engine::Current().Time();
+    return platform::EngineContext::Current().RunningEngine().Time();
 }
 
 // Fully there for the first part, then fading out to the end.

@@ -4,7 +4,8 @@
 #include "core/SettingsData.hpp"
 #include "modes/BoosterData.hpp"
 #include "modes/GameModeScriptable.hpp"
-#include "platform/Engine.hpp"
+#include "platform/engine/Engine.hpp"
+#include "platform/engine/EngineContext.hpp"
 #include "platform/ui/Button.hpp"
 #include "platform/ui/Text.hpp"
 #include "services/AAdsScriptable.hpp"
@@ -16,7 +17,7 @@ using StateHandler = Handler<GameStateType>;
 using ModeHandler = Handler<GameModeScriptable*>;
 
 void Play(const char* sound) {
-    platform::Engine::Current().GetAudio().Play(sound);
+    platform::EngineContext::Current().RunningEngine().GetAudio().Play(sound);
 }
 } // namespace
 

@@ -1,7 +1,7 @@
 #include "ui/ServiceDownUiController.hpp"
 
 #include "backend/ABackendScriptable.hpp"
-#include "platform/SceneObject.hpp"
+#include "platform/engine/SceneObject.hpp"
 
 namespace zeroin {
 

@@ -2,7 +2,8 @@
 
 #include "core/GameData.hpp"
 #include "modes/GameModeScriptable.hpp"
-#include "platform/Engine.hpp"
+#include "platform/engine/Engine.hpp"
+#include "platform/engine/EngineContext.hpp"
 #include "platform/ui/Button.hpp"
 #include "platform/ui/Strings.hpp"
 #include "platform/ui/Text.hpp"
@@ -26,11 +27,12 @@ void ShareCardUiController::ShowCard() {
         "I got {0} on {1}!", {std::to_string(mode->HiScore), platform::Strings::Translate(mode->Name())}));
     // At once: the capture is of the frame drawn after this tap.
     card->Show(true);
-    shownAt = platform::Engine::Current().Time();
+    shownAt = platform::EngineContext::Current().RunningEngine().Time();
 }
 
 void ShareCardUiController::Update() {
-    if (card->IsVisible() && platform::Engine::Current().Time() - shownAt >= ShowSeconds) {
+    if (card->IsVisible() &&
+        platform::EngineContext::Current().RunningEngine().Time() - shownAt >= ShowSeconds) {
         card->Hide(false);
     }
 }

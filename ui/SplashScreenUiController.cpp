@@ -2,7 +2,8 @@
 
 #include "core/GameData.hpp"
 #include "core/SettingsData.hpp"
-#include "platform/Random.hpp"
+#include "platform/engine/EngineContext.hpp"
+#include "platform/engine/Random.hpp"
 #include "platform/ui/Text.hpp"
 
 namespace zeroin {
@@ -25,7 +26,8 @@ void SplashScreenUiController::OnGameStateSet(GameStateType state) {
         return;
     }
     const auto& tips = Settings->TipsText;
-    const int index = platform::Random::Engine().Range(0, static_cast<int>(tips.size()));
+    const int index =
+        platform::EngineContext::Current().RandomSource().Range(0, static_cast<int>(tips.size()));
     tipText->SetText(tips.at(static_cast<std::size_t>(index)));
 }
 

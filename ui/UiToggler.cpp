@@ -1,7 +1,7 @@
 #include "ui/UiToggler.hpp"
 
 #include "core/GameData.hpp"
-#include "platform/SceneObject.hpp"
+#include "platform/engine/SceneObject.hpp"
 #include "platform/ui/CanvasGroup.hpp"
 #include "platform/ui/UiElement.hpp"
 

@@ -3,6 +3,6 @@
 set(ZEROIN_ASSETS_DIR "/assets")
 add_compile_options(-fexceptions)
 add_link_options(-fexceptions)
-# libc++ 13 has the coroutine library only in <experimental/coroutine> (platform/Coroutine.hpp),
+# libc++ 13 has the coroutine library only in <experimental/coroutine> (platform/engine/Coroutine.hpp),
 # which clang 14 takes with a warning that its support ends with clang 15.
 add_compile_options(-Wno-deprecated-experimental-coroutine)

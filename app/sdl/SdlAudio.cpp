@@ -1,6 +1,6 @@
 #include "app/sdl/SdlAudio.hpp"
 
-#include "platform/Log.hpp"
+#include "platform/os/Log.hpp"
 
 #include <SDL.h>
 #include <SDL_mixer.h>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/Audio.hpp"
+#include "platform/device/Audio.hpp"
 
 #include <filesystem>
 #include <map>

@@ -1,8 +1,8 @@
 #include "app/sdl/SdlFrontEnd.hpp"
 
-#include "platform/Application.hpp"
-#include "platform/Engine.hpp"
-#include "platform/Log.hpp"
+#include "platform/engine/Application.hpp"
+#include "platform/engine/Engine.hpp"
+#include "platform/os/Log.hpp"
 #include "platform/ui/UiInput.hpp"
 
 #include <SDL.h>

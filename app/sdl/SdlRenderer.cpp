@@ -1,7 +1,8 @@
 #include "app/sdl/SdlRenderer.hpp"
 
-#include "platform/Engine.hpp"
-#include "platform/Log.hpp"
+#include "platform/engine/Engine.hpp"
+#include "platform/engine/EngineContext.hpp"
+#include "platform/os/Log.hpp"
 #include "platform/ui/Button.hpp"
 #include "platform/ui/InputField.hpp"
 #include "platform/ui/RectTransform.hpp"
@@ -153,7 +154,7 @@ void SdlRenderer::DrawNode(const platform::UiTree::Node& node) {
             color.a *= 0.6F;
         }
         // A caret that blinks twice a second while the field has the focus.
-        if (focused && std::fmod(platform::Engine::Current().Time(), 1.0) < 0.5) {
+        if (focused && std::fmod(platform::EngineContext::Current().RunningEngine().Time(), 1.0) < 0.5) {
             shown += "|";
         }
         platform::Rect inner = node.rect;

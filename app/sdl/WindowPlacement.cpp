@@ -1,7 +1,7 @@
 #include "app/sdl/WindowPlacement.hpp"
 
-#include "platform/FileSystem.hpp"
-#include "platform/Log.hpp"
+#include "platform/os/FileSystem.hpp"
+#include "platform/os/Log.hpp"
 
 #include <cstdlib>
 #include <nlohmann/json.hpp>

@@ -1,6 +1,6 @@
 // The browser build's PNG writer: SDL2_image's, which the page links anyway (built without libpng, it
 // compresses with its own deflate).
-#include "platform/Png.hpp"
+#include "platform/data/Png.hpp"
 
 #include <SDL.h>
 #include <SDL_image.h>

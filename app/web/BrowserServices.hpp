@@ -1,8 +1,8 @@
 #pragma once
 
-#include "platform/Clipboard.hpp"
-#include "platform/Share.hpp"
-#include "platform/UrlOpener.hpp"
+#include "platform/device/Clipboard.hpp"
+#include "platform/device/Share.hpp"
+#include "platform/device/UrlOpener.hpp"
 
 #include <string>
 

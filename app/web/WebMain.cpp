@@ -4,17 +4,17 @@
 #include "app/sdl/SdlAudio.hpp"
 #include "app/sdl/SdlFrontEnd.hpp"
 #include "app/web/BrowserServices.hpp"
-#include "platform/Application.hpp"
-#include "platform/AssetDatabase.hpp"
-#include "platform/Engine.hpp"
-#include "platform/Log.hpp"
+#include "platform/engine/Application.hpp"
+#include "platform/engine/AssetDatabase.hpp"
+#include "platform/engine/Engine.hpp"
+#include "platform/os/BrowserStorage.hpp"
+#include "platform/os/Log.hpp"
 #include "platform/ui/Button.hpp"
 #include "platform/ui/InputField.hpp"
 #include "platform/ui/SceneFile.hpp"
 #include "platform/ui/Text.hpp"
 #include "platform/ui/UiInput.hpp"
 #include "platform/ui/UiTree.hpp"
-#include "platform/web/BrowserStorage.hpp"
 
 #include <emscripten.h>
 #include <exception>

@@ -1,6 +1,6 @@
 #include "platform/ui/RectTransform.hpp"
 
-#include "platform/SceneObject.hpp"
+#include "platform/engine/SceneObject.hpp"
 #include "platform/ui/UiCanvas.hpp"
 
 namespace zeroin::platform {

@@ -1,6 +1,7 @@
 #include "platform/ui/SceneFile.hpp"
 
-#include "platform/Engine.hpp"
+#include "platform/engine/Engine.hpp"
+#include "platform/engine/EngineContext.hpp"
 #include "platform/ui/Button.hpp"
 #include "platform/ui/CanvasGroup.hpp"
 #include "platform/ui/InputField.hpp"
@@ -17,9 +18,12 @@ namespace zeroin::platform {
 
 namespace {
 
+struct RegisteredFactories {
+    std::map<std::string, SceneFile::Factory> factories;
+};
+
 std::map<std::string, SceneFile::Factory>& Factories() {
-    static std::map<std::string, SceneFile::Factory> factories;
-    return factories;
+    return EngineContext::Current().Slot<RegisteredFactories>().factories;
 }
 
 struct Pending {
@@ -199,7 +203,7 @@ SceneObject& SceneFile::Refs::Object(std::string_view path) const {
         const auto part =
             path.substr(start, slash == std::string_view::npos ? std::string_view::npos : slash - start);
         if (at == nullptr) {
-            for (auto* root : Engine::Current().Objects()) {
+            for (auto* root : EngineContext::Current().RunningEngine().Objects()) {
                 if (root->Parent() == nullptr && root->Name() == part) {
                     at = root;
                 }

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "platform/Asset.hpp"
-#include "platform/Json.hpp"
-#include "platform/SceneObject.hpp"
-#include "platform/TrackedMembers.hpp"
+#include "platform/data/Json.hpp"
+#include "platform/data/TrackedMembers.hpp"
+#include "platform/engine/Asset.hpp"
+#include "platform/engine/SceneObject.hpp"
 
 #include <filesystem>
 #include <functional>

@@ -1,6 +1,6 @@
 #include "platform/ui/SceneTraversal.hpp"
 
-#include "platform/SceneObject.hpp"
+#include "platform/engine/SceneObject.hpp"
 
 namespace zeroin::platform {
 

@@ -1,7 +1,7 @@
 #include "platform/ui/Strings.hpp"
 
-#include "platform/Asset.hpp"
-#include "platform/Json.hpp"
+#include "platform/data/Json.hpp"
+#include "platform/engine/Asset.hpp"
 
 #include <algorithm>
 #include <cctype>

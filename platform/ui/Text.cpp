@@ -1,17 +1,22 @@
 #include "platform/ui/Text.hpp"
 
-#include "platform/SceneObject.hpp"
+#include "platform/engine/EngineContext.hpp"
+#include "platform/engine/SceneObject.hpp"
 #include "platform/ui/Strings.hpp"
 #include "platform/ui/UiTree.hpp"
 
 namespace zeroin::platform {
 
 namespace {
-TextMeasure& Installed() {
-    static TextMeasure measure = [](std::string_view s, float size, bool) {
+// Until the front end installs its fonts' measure: half the size per byte.
+struct InstalledMeasure {
+    TextMeasure measure = [](std::string_view s, float size, bool) {
         return static_cast<float>(s.size()) * size / 2.0F;
     };
-    return measure;
+};
+
+TextMeasure& Installed() {
+    return EngineContext::Current().Slot<InstalledMeasure>().measure;
 }
 
 std::vector<std::string> LinkIds(const std::string& markup) {

@@ -1,6 +1,7 @@
 #include "platform/ui/UiElement.hpp"
 
-#include "platform/Engine.hpp"
+#include "platform/engine/Engine.hpp"
+#include "platform/engine/EngineContext.hpp"
 #include "platform/ui/UiRegistry.hpp"
 
 #include <algorithm>
@@ -11,7 +12,8 @@ namespace {
 std::uint64_t lastShowOrder = 0;
 
 double Now() {
-    return Engine::HasCurrent() ? Engine::Current().Time() : 0.0;
+    return EngineContext::Current().HasRunningEngine() ? EngineContext::Current().RunningEngine().Time()
+                                                       : 0.0;
 }
 } // namespace
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/Component.hpp"
+#include "platform/engine/Component.hpp"
 #include "platform/ui/UiTypes.hpp"
 
 #include <string>

@@ -1,6 +1,7 @@
 #include "platform/ui/UiInput.hpp"
 
-#include "platform/Engine.hpp"
+#include "platform/engine/Engine.hpp"
+#include "platform/engine/EngineContext.hpp"
 #include "platform/ui/Button.hpp"
 #include "platform/ui/InputField.hpp"
 #include "platform/ui/PointerClickHandler.hpp"
@@ -14,10 +15,16 @@
 namespace zeroin::platform {
 
 namespace {
-Vec2 pointer;
-InputField* focused = nullptr;
-// Compared with the buttons on screen before any use: it may name one that is gone.
-const Button* selected = nullptr;
+struct InputState {
+    Vec2 pointer;
+    InputField* focused = nullptr;
+    // Compared with the buttons on screen before any use: it may name one that is gone.
+    const Button* selected = nullptr;
+};
+
+InputState& State() {
+    return EngineContext::Current().Slot<InputState>();
+}
 
 // The show order of the nearest element that encloses the object.
 std::uint64_t ShownAt(const SceneObject& object) {
@@ -73,24 +80,25 @@ std::vector<Selectable> SelectableButtons() {
 }
 
 std::vector<Selectable>::const_iterator FindSelected(const std::vector<Selectable>& buttons) {
-    return std::find_if(buttons.begin(), buttons.end(), [](const auto& b) { return b.button == selected; });
+    return std::find_if(buttons.begin(), buttons.end(),
+                        [](const auto& b) { return b.button == State().selected; });
 }
 } // namespace
 
 Vec2 UiInput::PointerPosition() {
-    return pointer;
+    return State().pointer;
 }
 
 void UiInput::SetPointerPosition(Vec2 point) {
-    pointer = point;
+    State().pointer = point;
 }
 
 void UiInput::Tap(Vec2 point) {
-    pointer = point;
-    selected = nullptr;
+    State().pointer = point;
+    State().selected = nullptr;
     SceneObject* hit = UiTree::HitTest(point);
     if (hit == nullptr) {
-        focused = nullptr;
+        State().focused = nullptr;
         return;
     }
     Press(*hit, point);
@@ -98,11 +106,11 @@ void UiInput::Tap(Vec2 point) {
 
 void UiInput::Press(SceneObject& object, Vec2 point) {
     SceneObject* hit = &object;
-    focused = hit->GetComponent<InputField>();
+    State().focused = hit->GetComponent<InputField>();
     if (auto* button = hit->GetComponent<Button>(); button != nullptr && button->AcceptsInput()) {
-        button->MarkPressed(Engine::Current().Time());
+        button->MarkPressed(EngineContext::Current().RunningEngine().Time());
         if (!button->ClickSound().empty()) {
-            Engine::Current().GetAudio().Play(button->ClickSound());
+            EngineContext::Current().RunningEngine().GetAudio().Play(button->ClickSound());
         }
         Engine::Guard("Button click", [button] { button->Click(); });
     }
@@ -115,19 +123,19 @@ void UiInput::Press(SceneObject& object, Vec2 point) {
 }
 
 InputField* UiInput::Focused() {
-    if (focused != nullptr && !UiTree::AcceptsInput(focused->Owner())) {
-        focused = nullptr;
+    if (State().focused != nullptr && !UiTree::AcceptsInput(State().focused->Owner())) {
+        State().focused = nullptr;
     }
-    return focused;
+    return State().focused;
 }
 
 void UiInput::Focus(InputField* field) {
-    focused = field;
+    State().focused = field;
 }
 
 void UiInput::Forget(const InputField& field) {
-    if (focused == &field) {
-        focused = nullptr;
+    if (State().focused == &field) {
+        State().focused = nullptr;
     }
 }
 
@@ -152,18 +160,18 @@ void UiInput::FocusNext() {
         }
     }
     if (fields.empty()) {
-        focused = nullptr;
+        State().focused = nullptr;
         return;
     }
     const auto at = std::find(fields.begin(), fields.end(), Focused());
-    focused = (at == fields.end() || at + 1 == fields.end()) ? fields.front() : *(at + 1);
+    State().focused = (at == fields.end() || at + 1 == fields.end()) ? fields.front() : *(at + 1);
 }
 
 Button* UiInput::Selected() {
     const auto buttons = SelectableButtons();
     const auto at = FindSelected(buttons);
     if (at == buttons.end()) {
-        selected = nullptr;
+        State().selected = nullptr;
         return nullptr;
     }
     return at->button;
@@ -172,7 +180,7 @@ Button* UiInput::Selected() {
 void UiInput::Move(Vec2 direction) {
     const auto buttons = SelectableButtons();
     if (buttons.empty()) {
-        selected = nullptr;
+        State().selected = nullptr;
         return;
     }
     const auto current = FindSelected(buttons);
@@ -183,7 +191,7 @@ void UiInput::Move(Vec2 direction) {
             const auto bc = b.rect.Center();
             return ac.y != bc.y ? ac.y < bc.y : ac.x < bc.x;
         });
-        selected = first->button;
+        State().selected = first->button;
         return;
     }
     // The nearest centre that lies that way, a step off the line counting double.
@@ -195,7 +203,7 @@ void UiInput::Move(Vec2 direction) {
         const float dx = to.x - from.x;
         const float dy = to.y - from.y;
         const float along = dx * direction.x + dy * direction.y;
-        if (candidate.button == selected || along <= 1.0F) {
+        if (candidate.button == State().selected || along <= 1.0F) {
             continue;
         }
         const float score = along + 2.0F * std::abs(dx * direction.y - dy * direction.x);
@@ -205,7 +213,7 @@ void UiInput::Move(Vec2 direction) {
         }
     }
     if (best != nullptr) {
-        selected = best;
+        State().selected = best;
     }
 }
 

@@ -1,5 +1,6 @@
 #include "platform/ui/UiRegistry.hpp"
 
+#include "platform/engine/EngineContext.hpp"
 #include "platform/ui/UiElement.hpp"
 
 #include <algorithm>
@@ -7,9 +8,12 @@
 namespace zeroin::platform {
 
 namespace {
+struct Registered {
+    std::vector<UiElement*> elements;
+};
+
 std::vector<UiElement*>& Elements() {
-    static std::vector<UiElement*> elements;
-    return elements;
+    return EngineContext::Current().Slot<Registered>().elements;
 }
 } // namespace
 

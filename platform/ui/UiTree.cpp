@@ -1,6 +1,7 @@
 #include "platform/ui/UiTree.hpp"
 
-#include "platform/Engine.hpp"
+#include "platform/engine/Engine.hpp"
+#include "platform/engine/EngineContext.hpp"
 #include "platform/ui/Button.hpp"
 #include "platform/ui/CanvasGroup.hpp"
 #include "platform/ui/InputField.hpp"
@@ -66,7 +67,8 @@ void Walk(SceneObject& object, Transform transform, float alpha, ButtonLook look
     const auto* rect = object.GetComponent<RectTransform>();
     if (const auto* button = object.GetComponent<Button>()) {
         look.disabled = look.disabled || !button->LooksEnabled();
-        look.pressed = std::max(look.pressed, button->Pressed(Engine::Current().Time()));
+        look.pressed =
+            std::max(look.pressed, button->Pressed(EngineContext::Current().RunningEngine().Time()));
         if (rect != nullptr && look.pressed > 0.0F) {
             transform = transform.ScaledAbout(rect->WorldRect().Center(),
                                               1.0F - (1.0F - PressedScale) * look.pressed);
@@ -98,7 +100,7 @@ bool TakesTaps(const SceneObject& object) {
 
 std::vector<UiTree::Node> UiTree::Collect() {
     std::vector<Node> nodes;
-    for (auto* object : Engine::Current().Objects()) {
+    for (auto* object : EngineContext::Current().RunningEngine().Objects()) {
         if (object->Parent() == nullptr) {
             Walk(*object, {}, 1.0F, {}, nodes);
         }

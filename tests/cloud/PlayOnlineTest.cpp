@@ -1,7 +1,8 @@
 #include "CloudGameFixture.hpp"
 #include "app/SimulatedPlayer.hpp"
 #include "core/GameController.hpp"
-#include "platform/Random.hpp"
+#include "platform/engine/EngineContext.hpp"
+#include "platform/engine/Random.hpp"
 
 #include <string>
 #include <vector>
@@ -24,7 +25,7 @@ protected:
 
     // A player taps through plays as on the play area; nothing waits for the service.
     SimulatedPlayer& StartPlaying() {
-        platform::Random::Engine().Seed(7);
+        platform::EngineContext::Current().RandomSource().Seed(7);
         session->engine.CreateObject("GameController").AddComponent<GameController>();
         return session->engine.CreateObject("SimulatedPlayer")
             .AddComponent<SimulatedPlayer>(SimulatedPlayer::Style{});

@@ -2,8 +2,8 @@
 #include "core/GameData.hpp"
 #include "core/SettingsData.hpp"
 #include "modes/ClassicGameMode.hpp"
-#include "platform/AssetDatabase.hpp"
-#include "platform/Json.hpp"
+#include "platform/data/Json.hpp"
+#include "platform/engine/AssetDatabase.hpp"
 #include "tests/support/GameSession.hpp"
 
 #include <filesystem>

@@ -1,6 +1,6 @@
 #include "tests/frontend/GameProcess.hpp"
 
-#include "platform/AssetDatabase.hpp"
+#include "platform/engine/AssetDatabase.hpp"
 
 #include <csignal>
 #include <fcntl.h>

@@ -1,5 +1,5 @@
 #include "modes/GameModeScriptable.hpp"
-#include "platform/Log.hpp"
+#include "platform/os/Log.hpp"
 #include "platform/ui/InputField.hpp"
 #include "tests/frontend/FrontEndFixture.hpp"
 

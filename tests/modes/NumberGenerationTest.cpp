@@ -1,5 +1,6 @@
 #include "modes/Utilities.hpp"
-#include "platform/Random.hpp"
+#include "platform/engine/EngineContext.hpp"
+#include "platform/engine/Random.hpp"
 
 #include <algorithm>
 #include <gtest/gtest.h>
@@ -11,7 +12,7 @@ namespace zeroin {
 namespace {
 
 TEST(GenerateRandomNumbers, SolutionAddsUpAndDecoysStayBelowHalfForEveryTarget) {
-    platform::Random::Engine().Seed(1234);
+    platform::EngineContext::Current().RandomSource().Seed(1234);
     for (int target = 5; target <= 19; ++target) {
         for (int round = 0; round < 200; ++round) {
             const auto numbers = Utilities::GenerateRandomNumbers(target, 4, 8, 1.0F, 25.0F);
@@ -78,7 +79,7 @@ TEST(Shuffle, ReordersInPlaceAndReachesEveryOrderOfTwo) {
 }
 
 TEST(RandomSource, RangesKeepTheirBounds) {
-    auto& random = platform::Random::Engine();
+    auto& random = platform::EngineContext::Current().RandomSource();
     random.Seed(99);
     for (int i = 0; i < 1000; ++i) {
         const float f = random.Range(1.0F, 25.0F);

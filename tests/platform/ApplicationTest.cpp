@@ -1,7 +1,7 @@
-#include "platform/Application.hpp"
+#include "platform/engine/Application.hpp"
 
-#include "platform/DesktopShare.hpp"
-#include "platform/Engine.hpp"
+#include "platform/engine/DesktopShare.hpp"
+#include "platform/engine/Engine.hpp"
 
 #include <cstdlib>
 #include <gtest/gtest.h>

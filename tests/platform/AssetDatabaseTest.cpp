@@ -1,4 +1,6 @@
-#include "platform/AssetDatabase.hpp"
+#include "platform/engine/AssetDatabase.hpp"
+
+#include "platform/engine/EngineContext.hpp"
 
 #include <filesystem>
 #include <fstream>
@@ -69,7 +71,7 @@ TEST_F(AssetFolder, AuthoredValuesReplaceDefaultsAndReferencesResolveByName) {
     EXPECT_EQ(box->Favourite, saw);
     EXPECT_TRUE(box->enabled);
     EXPECT_EQ(database.LoadAll<Tool>().size(), 2U);
-    EXPECT_EQ(&AssetDatabase::Current(), &database);
+    EXPECT_EQ(&EngineContext::Current().LoadedAssets(), &database);
 }
 
 TEST_F(AssetFolder, BadAuthoredDataIsAClearError) {

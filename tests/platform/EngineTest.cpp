@@ -1,4 +1,4 @@
-#include "platform/Engine.hpp"
+#include "platform/engine/Engine.hpp"
 
 #include "../support/GameFixture.hpp"
 

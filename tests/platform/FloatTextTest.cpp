@@ -1,4 +1,4 @@
-#include "platform/FloatText.hpp"
+#include "platform/data/FloatText.hpp"
 
 #include <cmath>
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "platform/HouseAd.hpp"
+#include "platform/device/HouseAd.hpp"
 
 #include <gtest/gtest.h>
 #include <optional>

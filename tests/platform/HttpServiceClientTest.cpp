@@ -1,4 +1,4 @@
-#include "platform/HttpServiceClient.hpp"
+#include "platform/network/HttpServiceClient.hpp"
 
 #include "ScriptedServer.hpp"
 

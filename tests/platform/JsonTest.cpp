@@ -1,4 +1,4 @@
-#include "platform/Json.hpp"
+#include "platform/data/Json.hpp"
 
 #include <cstdint>
 #include <gtest/gtest.h>

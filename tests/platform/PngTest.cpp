@@ -1,4 +1,4 @@
-#include "platform/Png.hpp"
+#include "platform/data/Png.hpp"
 
 #include <cstdint>
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "platform/Regex.hpp"
+#include "platform/os/Regex.hpp"
 
 #include <gtest/gtest.h>
 #include <stdexcept>

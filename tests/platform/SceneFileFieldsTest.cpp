@@ -1,5 +1,5 @@
-#include "platform/Engine.hpp"
-#include "platform/Json.hpp"
+#include "platform/data/Json.hpp"
+#include "platform/engine/Engine.hpp"
 #include "platform/ui/SceneFile.hpp"
 #include "platform/ui/Text.hpp"
 

@@ -1,8 +1,8 @@
-#include "platform/Engine.hpp"
-#include "platform/HealthSchedule.hpp"
-#include "platform/MainThreadQueue.hpp"
-#include "platform/ServiceAddress.hpp"
-#include "platform/SessionStore.hpp"
+#include "platform/engine/Engine.hpp"
+#include "platform/engine/MainThreadQueue.hpp"
+#include "platform/network/HealthSchedule.hpp"
+#include "platform/network/ServiceAddress.hpp"
+#include "platform/network/SessionStore.hpp"
 
 #include <filesystem>
 #include <fstream>

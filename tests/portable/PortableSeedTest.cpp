@@ -3,7 +3,8 @@
 // a distribution of the standard library's own would deal differently. Prints the sets it dealt on a
 // mismatch, in the form of the table below.
 #include "modes/Utilities.hpp"
-#include "platform/Random.hpp"
+#include "platform/engine/EngineContext.hpp"
+#include "platform/engine/Random.hpp"
 
 #include <array>
 #include <cstdio>
@@ -12,7 +13,7 @@
 namespace {
 
 using zeroin::Utilities;
-using zeroin::platform::Random;
+using zeroin::platform::EngineContext;
 using zeroin::platform::ShuffleGenerator;
 
 struct Set {
@@ -40,13 +41,14 @@ constexpr std::array<Set, 12> Recorded{{
 }};
 
 std::vector<Set> Deal(std::size_t count) {
-    Random::Engine().Seed(Seed);
-    ShuffleGenerator::SetSeedSource(
-        [] { return static_cast<std::uint32_t>(Random::Engine().Range(0, 0x7fffffff)); });
+    EngineContext::Current().RandomSource().Seed(Seed);
+    ShuffleGenerator::SetSeedSource([] {
+        return static_cast<std::uint32_t>(EngineContext::Current().RandomSource().Range(0, 0x7fffffff));
+    });
     std::vector<Set> sets;
     for (std::size_t i = 0; i < count; ++i) {
         Set set{};
-        set.target = Random::Engine().Range(5, 20);
+        set.target = EngineContext::Current().RandomSource().Range(5, 20);
         auto tiles = Utilities::GenerateRandomNumbers(set.target, 4, 8, 1.0F, 25.0F);
         Utilities::Shuffle(tiles);
         std::copy(tiles.begin(), tiles.end(), set.tiles.begin());

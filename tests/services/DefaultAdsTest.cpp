@@ -1,7 +1,7 @@
 #include "services/DefaultAds.hpp"
 
 #include "core/Singleton.hpp"
-#include "platform/ScriptedAds.hpp"
+#include "platform/device/ScriptedAds.hpp"
 #include "tests/support/GameSession.hpp"
 
 #include <gtest/gtest.h>

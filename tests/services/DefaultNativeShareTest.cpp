@@ -1,7 +1,7 @@
 #include "services/DefaultNativeShare.hpp"
 
 #include "core/Singleton.hpp"
-#include "platform/Share.hpp"
+#include "platform/device/Share.hpp"
 #include "tests/support/GameSession.hpp"
 
 #include <gtest/gtest.h>

@@ -5,10 +5,10 @@
 #include "core/SettingsData.hpp"
 #include "modes/GameModeScriptable.hpp"
 #include "persistence/GameSerializationController.hpp"
-#include "platform/AssetDatabase.hpp"
-#include "platform/Clock.hpp"
-#include "platform/Engine.hpp"
-#include "platform/Log.hpp"
+#include "platform/engine/AssetDatabase.hpp"
+#include "platform/engine/Clock.hpp"
+#include "platform/engine/Engine.hpp"
+#include "platform/os/Log.hpp"
 #include "tests/support/GameFixture.hpp"
 
 #include <chrono>

@@ -1,4 +1,4 @@
-#include "platform/Engine.hpp"
+#include "platform/engine/Engine.hpp"
 #include "platform/ui/Text.hpp"
 #include "ui/GameMenuUiController.hpp"
 #include "ui/MainMenuUiController.hpp"

@@ -1,6 +1,6 @@
 #include "platform/ui/TextLayout.hpp"
 
-#include "platform/Engine.hpp"
+#include "platform/engine/Engine.hpp"
 #include "platform/ui/RectTransform.hpp"
 #include "platform/ui/Text.hpp"
 

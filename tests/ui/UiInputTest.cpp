@@ -1,6 +1,6 @@
 #include "platform/ui/UiInput.hpp"
 
-#include "platform/Engine.hpp"
+#include "platform/engine/Engine.hpp"
 #include "platform/ui/Button.hpp"
 #include "platform/ui/CanvasGroup.hpp"
 #include "platform/ui/InputField.hpp"

@@ -2,7 +2,7 @@
 
 // Not compiled: the layer check runs on this folder as if it were the modes layer.
 #include "core/GameData.hpp"
-#include "platform/Random.hpp"
+#include "platform/engine/Random.hpp"
 #include "ui/DefaultUi.hpp"
 
 #include <vector>

@@ -4,7 +4,7 @@
 #include "backend/BackendRecord.hpp"
 #include "backend/UserInfo.hpp"
 #include "persistence/GameSerializationController.hpp"
-#include "platform/Json.hpp"
+#include "platform/data/Json.hpp"
 
 #include <cstdio>
 #include <cstdlib>

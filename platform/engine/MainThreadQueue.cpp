@@ -1,0 +1,26 @@
+#include "platform/engine/MainThreadQueue.hpp"
+
+#include "platform/engine/Engine.hpp"
+
+#include <utility>
+
+namespace zeroin::platform {
+
+void MainThreadQueue::Post(std::function<void()> call) {
+    const std::lock_guard lock(mutex);
+    pending.push_back(std::move(call));
+}
+
+std::size_t MainThreadQueue::Drain() {
+    std::vector<std::function<void()>> calls;
+    {
+        const std::lock_guard lock(mutex);
+        calls.swap(pending);
+    }
+    for (auto& call : calls) {
+        Engine::Guard("main-thread call", call);
+    }
+    return calls.size();
+}
+
+} // namespace zeroin::platform
