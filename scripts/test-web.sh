@@ -10,7 +10,8 @@ scripts/web-build.sh
 prefix=build/web-deps/prefix
 em++ -std=c++20 -O1 -fexceptions -sENVIRONMENT=node -sSINGLE_FILE=1 -I. -I"$prefix/include" \
     tests/portable/PortableSeedTest.cpp modes/Utilities.cpp protocol/EmailRule.cpp \
-    platform/Random.cpp platform/Regex.cpp "$prefix/lib/libpcre2-8.a" -o build/web/portable-seed-test.js
+    platform/engine/Random.cpp platform/engine/EngineContext.cpp platform/engine/Clock.cpp platform/os/Regex.cpp \
+    "$prefix/lib/libpcre2-8.a" -o build/web/portable-seed-test.js
 node build/web/portable-seed-test.js
 # The cloud tests run the real server, as the desktop tests do (the asan preset's, built by scripts/test.sh).
 cmake --preset asan >/dev/null
