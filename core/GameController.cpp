@@ -13,11 +13,12 @@ using ModeHandler = Handler<GameModeScriptable*>;
 
 void GameController::OnEnable() {
     CustomMonoBehaviour::OnEnable();
-    Game->GameMode.OnValueSet.Subscribe(ModeHandler::Of<&GameController::OnGameModeSet>(this));
+    subscriptions.Add(
+        Game->GameMode.OnValueSet.SubscribeScoped(ModeHandler::Of<&GameController::OnGameModeSet>(this)));
 }
 
 void GameController::OnDisable() {
-    Game->GameMode.OnValueSet.Unsubscribe(ModeHandler::Of<&GameController::OnGameModeSet>(this));
+    subscriptions.Clear();
 }
 
 void GameController::Start() {

@@ -46,16 +46,14 @@ void ClassicGameMode::RefuseSettingsOutsideTheGenerator(const platform::Authored
 }
 
 void ClassicGameMode::Init() {
-    Game->GameState.OnValueSet.Subscribe(Handler<GameStateType>::Of<&ClassicGameMode::OnGameStateSet>(this));
-    Game->TargetNumber.OnValueSet.Subscribe(
-        Handler<std::int32_t>::Of<&ClassicGameMode::OnTargetNumberSet>(this));
+    subscriptions.Add(Game->GameState.OnValueSet.SubscribeScoped(
+        Handler<GameStateType>::Of<&ClassicGameMode::OnGameStateSet>(this)));
+    subscriptions.Add(Game->TargetNumber.OnValueSet.SubscribeScoped(
+        Handler<std::int32_t>::Of<&ClassicGameMode::OnTargetNumberSet>(this)));
 }
 
 void ClassicGameMode::DeInit() {
-    Game->GameState.OnValueSet.Unsubscribe(
-        Handler<GameStateType>::Of<&ClassicGameMode::OnGameStateSet>(this));
-    Game->TargetNumber.OnValueSet.Unsubscribe(
-        Handler<std::int32_t>::Of<&ClassicGameMode::OnTargetNumberSet>(this));
+    subscriptions.Clear();
 }
 
 void ClassicGameMode::Start() {

@@ -32,30 +32,25 @@ platform::Routine WaitForSaves(const ABackendScriptable* backend,
 
 void GameSerializationController::OnEnable() {
     CustomMonoBehaviour::OnEnable();
-    Backend->OnRegistered.Subscribe(Handler<>::Of<&GameSerializationController::OnBackendRegistered>(this));
-    Backend->OnAuthenticated.Subscribe(
-        Handler<>::Of<&GameSerializationController::OnBackendAuthenticated>(this));
-    Backend->OnSignOut.Subscribe(Handler<>::Of<&GameSerializationController::OnBackendSignedOut>(this));
-    Backend->OnReset.Subscribe(Handler<>::Of<&GameSerializationController::OnBackendReset>(this));
-    Game->GameState.OnValueSet.Subscribe(
-        Handler<GameStateType>::Of<&GameSerializationController::OnGameStateSet>(this));
-    pauseSubscription = App().OnPause([this](bool paused) { OnApplicationPause(paused); });
-    focusSubscription = App().OnFocus([this](bool focused) { OnApplicationFocus(focused); });
+    subscriptions.Add(Backend->OnRegistered.SubscribeScoped(
+        Handler<>::Of<&GameSerializationController::OnBackendRegistered>(this)));
+    subscriptions.Add(Backend->OnAuthenticated.SubscribeScoped(
+        Handler<>::Of<&GameSerializationController::OnBackendAuthenticated>(this)));
+    subscriptions.Add(Backend->OnSignOut.SubscribeScoped(
+        Handler<>::Of<&GameSerializationController::OnBackendSignedOut>(this)));
+    subscriptions.Add(
+        Backend->OnReset.SubscribeScoped(Handler<>::Of<&GameSerializationController::OnBackendReset>(this)));
+    subscriptions.Add(Game->GameState.OnValueSet.SubscribeScoped(
+        Handler<GameStateType>::Of<&GameSerializationController::OnGameStateSet>(this)));
+    subscriptions.Add(App().OnPause([this](bool paused) { OnApplicationPause(paused); }));
+    subscriptions.Add(App().OnFocus([this](bool focused) { OnApplicationFocus(focused); }));
     if (!quitHook) {
         quitHook = App().AddQuitHook([this] { return OnWantsToQuit(); });
     }
 }
 
 void GameSerializationController::OnDisable() {
-    Backend->OnRegistered.Unsubscribe(Handler<>::Of<&GameSerializationController::OnBackendRegistered>(this));
-    Backend->OnAuthenticated.Unsubscribe(
-        Handler<>::Of<&GameSerializationController::OnBackendAuthenticated>(this));
-    Backend->OnSignOut.Unsubscribe(Handler<>::Of<&GameSerializationController::OnBackendSignedOut>(this));
-    Backend->OnReset.Unsubscribe(Handler<>::Of<&GameSerializationController::OnBackendReset>(this));
-    Game->GameState.OnValueSet.Unsubscribe(
-        Handler<GameStateType>::Of<&GameSerializationController::OnGameStateSet>(this));
-    pauseSubscription.Reset();
-    focusSubscription.Reset();
+    subscriptions.Clear();
 }
 
 void GameSerializationController::Start() {

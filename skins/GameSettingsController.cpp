@@ -12,11 +12,12 @@ using FlagHandler = Handler<bool>;
 
 void GameSettingsController::OnEnable() {
     CustomMonoBehaviour::OnEnable();
-    Settings->IsAudioOn.OnValueSet.Subscribe(FlagHandler::Of<&GameSettingsController::OnIsAudioSet>(this));
+    subscriptions.Add(Settings->IsAudioOn.OnValueSet.SubscribeScoped(
+        FlagHandler::Of<&GameSettingsController::OnIsAudioSet>(this)));
 }
 
 void GameSettingsController::OnDisable() {
-    Settings->IsAudioOn.OnValueSet.Unsubscribe(FlagHandler::Of<&GameSettingsController::OnIsAudioSet>(this));
+    subscriptions.Clear();
 }
 
 void GameSettingsController::Start() {

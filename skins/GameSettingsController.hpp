@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/CustomMonoBehaviour.hpp"
+#include "platform/Subscription.hpp"
 
 namespace zeroin {
 
@@ -19,6 +20,7 @@ private:
     void DecideTutorial();
 
     bool isTutorialDecided = false;
+    platform::Subscriptions subscriptions;
 };
 
 } // namespace zeroin

@@ -11,11 +11,12 @@ using SkinHandler = Handler<GameSkinScriptable*>;
 
 void GameSkinController::OnEnable() {
     CustomMonoBehaviour::OnEnable();
-    Game->GameSkin.OnValueSet.Subscribe(SkinHandler::Of<&GameSkinController::OnGameSkinSet>(this));
+    subscriptions.Add(
+        Game->GameSkin.OnValueSet.SubscribeScoped(SkinHandler::Of<&GameSkinController::OnGameSkinSet>(this)));
 }
 
 void GameSkinController::OnDisable() {
-    Game->GameSkin.OnValueSet.Unsubscribe(SkinHandler::Of<&GameSkinController::OnGameSkinSet>(this));
+    subscriptions.Clear();
 }
 
 void GameSkinController::Start() {

@@ -16,7 +16,8 @@ using StateHandler = Handler<GameStateType>;
 
 void LeaderboardsUiController::OnEnable() {
     CustomMonoBehaviour::OnEnable();
-    Game->GameState.OnValueSet.Subscribe(StateHandler::Of<&LeaderboardsUiController::OnGameStateSet>(this));
+    subscriptions.Add(Game->GameState.OnValueSet.SubscribeScoped(
+        StateHandler::Of<&LeaderboardsUiController::OnGameStateSet>(this)));
     if (!backConnected) {
         backConnected = true;
         backToGameButton->OnClick.AddListener([this] { Game->GameState.SetValue(GameStateType::GameMenu); });
@@ -24,7 +25,7 @@ void LeaderboardsUiController::OnEnable() {
 }
 
 void LeaderboardsUiController::OnDisable() {
-    Game->GameState.OnValueSet.Unsubscribe(StateHandler::Of<&LeaderboardsUiController::OnGameStateSet>(this));
+    subscriptions.Clear();
 }
 
 void LeaderboardsUiController::DisplayPanel(PanelToDisplay panel) {
