@@ -1,9 +1,8 @@
 #include "core/GameController.hpp"
 
 #include "core/GameData.hpp"
+#include "core/SelectedAsset.hpp"
 #include "modes/GameModeScriptable.hpp"
-
-#include <stdexcept>
 
 namespace zeroin {
 
@@ -26,21 +25,11 @@ void GameController::Start() {
 }
 
 void GameController::Update() {
-    if (auto* mode = Game->GameMode.Value()) {
-        mode->Update();
-    }
+    UpdateSelectedAsset(Game->GameMode.Value());
 }
 
 void GameController::OnGameModeSet(GameModeScriptable* gameMode) {
-    if (lastGameMode != nullptr) {
-        lastGameMode->DeInit();
-    }
-    lastGameMode = gameMode;
-    if (gameMode == nullptr) {
-        throw std::logic_error("GameController: no game mode is selected");
-    }
-    gameMode->Init();
-    gameMode->Start();
+    SwitchSelectedAsset(lastGameMode, gameMode, "GameController: no game mode is selected");
 }
 
 } // namespace zeroin

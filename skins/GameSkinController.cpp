@@ -1,6 +1,7 @@
 #include "skins/GameSkinController.hpp"
 
 #include "core/GameData.hpp"
+#include "core/SelectedAsset.hpp"
 #include "skins/GameSkinScriptable.hpp"
 
 namespace zeroin {
@@ -24,18 +25,11 @@ void GameSkinController::Start() {
 }
 
 void GameSkinController::Update() {
-    if (auto* skin = Game->GameSkin.Value()) {
-        skin->Update();
-    }
+    UpdateSelectedAsset(Game->GameSkin.Value());
 }
 
 void GameSkinController::OnGameSkinSet(GameSkinScriptable* gameSkin) {
-    if (lastGameSkin != nullptr) {
-        lastGameSkin->DeInit();
-    }
-    lastGameSkin = gameSkin;
-    gameSkin->Init();
-    gameSkin->Start();
+    SwitchSelectedAsset(lastGameSkin, gameSkin, "GameSkinController: no skin is selected");
 }
 
 } // namespace zeroin
