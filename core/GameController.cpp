@@ -17,6 +17,7 @@ void GameController::OnEnable() {
 }
 
 void GameController::OnDisable() {
+    // The active mode is not de-initialised: it keeps its play and its subscriptions for when this returns.
     subscriptions.Clear();
 }
 

@@ -131,6 +131,7 @@ void ClassicGameMode::OnTargetNumberSet(std::int32_t target) {
         Game->LifeCount -= 1;
         if (Game->LifeCount <= 0) {
             Game->GameState.SetValue(GameStateType::Results);
+            // Again on top of the Results handler's: a play lost on a life ends on the louder, doubled sound.
             Play("GameOver");
         } else {
             DealNextSet();

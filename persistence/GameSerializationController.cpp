@@ -90,6 +90,7 @@ bool GameSerializationController::OnWantsToQuit() {
     if (IsSavedBeforeQuitting) {
         return true;
     }
+    // The first request is refused: the progress is saved first, and the save then asks to quit again.
     isSavingBeforeQuitting = true;
     const auto giveUpAt = std::chrono::steady_clock::now() + QuitSaveGrace;
     auto queue = std::make_shared<ActionQueue>("GameSerializationController: SaveBeforeQuitting", true);
@@ -159,6 +160,7 @@ void GameSerializationController::OnGameDataDefaults() {
 
 void GameSerializationController::UpdateData() {
     settingsData.IsAudioOn = Settings->IsAudioOn.Value();
+    // Entries of modes no longer offered stay in the record: a mode that comes back finds its hi-score.
     for (auto* mode : Settings->GameModes) {
         gameData.GameModes[mode->Name()].HiScore = mode->HiScore;
     }
@@ -237,6 +239,7 @@ void GameSerializationController::OnGameStateSet(GameStateType state) {
     if (state != GameStateType::Results) {
         return;
     }
+    // On every Results, also a repeated one: the leaderboard keeps the best, so a repeat changes nothing.
     if (Game->IsBeatHiScoreInCurrentGame) {
         SubmitHiScore();
     }

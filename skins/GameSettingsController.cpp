@@ -32,6 +32,7 @@ void GameSettingsController::Update() {
 
 void GameSettingsController::DecideTutorial() {
     // A returning player's progress may still be on its way from the cloud.
+    // FIXME: on a fresh device with the service down, the load's timeout holds the tutorial back up to 10 s.
     if (isTutorialDecided || !Settings->IsProgressLoaded) {
         return;
     }

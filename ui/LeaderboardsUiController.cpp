@@ -107,6 +107,7 @@ platform::Routine LeaderboardsUiController::LoadEntries(std::string leaderboardS
             playerLeaderboardEntryText.EntryTextObject->SetActive(false);
             isLoadFailed = true;
         });
+    // As the flags stand right after both requests were sent: True only for a reply that came at once.
     Debugger->Log(DebuggerType::Log, "Done: {0} | Done: {1}", {isLoadedPlayerEntry, isLoadedTopEntries});
     // A failed query ends the wait: the loading panel must not stay up for good.
     co_await platform::WaitUntil{

@@ -77,6 +77,7 @@ void PlayAreaUiController::OnTargetNumberSet(std::int32_t target) {
 
 void PlayAreaUiController::OnInputNumbersSet(const NumberArray& inputNumbers) {
     auto& numbers = *inputNumbers;
+    // In place, on the mode's own array: the generator puts the solution first, which the tiles must hide.
     Utilities::Shuffle(numbers);
     for (std::size_t i = 0; i < numbers.size(); ++i) {
         // FIXME: a mode that deals more numbers than the layout has tiles fails here on every deal; nothing
