@@ -50,7 +50,7 @@ public:
         if (!handler) {
             return {};
         }
-        const HandlerType own = HandlerType::From([handler](const Args&... args) { handler(args...); });
+        const HandlerType own = handler.Distinct();
         Subscribe(own);
         return platform::Subscription([this, alive = std::weak_ptr<const bool>(life), own] {
             if (alive.lock()) {
