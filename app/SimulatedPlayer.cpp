@@ -10,20 +10,16 @@ namespace zeroin {
 
 void SimulatedPlayer::OnEnable() {
     CustomMonoBehaviour::OnEnable();
-    Game->InputNumbers.OnValueSet.Subscribe(
-        Handler<NumberArray>::Of<&SimulatedPlayer::OnInputNumbersSet>(this));
-    Game->TargetNumber.OnValueSet.Subscribe(
-        Handler<std::int32_t>::Of<&SimulatedPlayer::OnTargetNumberSet>(this));
-    Game->GameState.OnValueSet.Subscribe(Handler<GameStateType>::Of<&SimulatedPlayer::OnGameStateSet>(this));
+    subscriptions.Add(Game->InputNumbers.OnValueSet.SubscribeScoped(
+        Handler<NumberArray>::Of<&SimulatedPlayer::OnInputNumbersSet>(this)));
+    subscriptions.Add(Game->TargetNumber.OnValueSet.SubscribeScoped(
+        Handler<std::int32_t>::Of<&SimulatedPlayer::OnTargetNumberSet>(this)));
+    subscriptions.Add(Game->GameState.OnValueSet.SubscribeScoped(
+        Handler<GameStateType>::Of<&SimulatedPlayer::OnGameStateSet>(this)));
 }
 
 void SimulatedPlayer::OnDisable() {
-    Game->InputNumbers.OnValueSet.Unsubscribe(
-        Handler<NumberArray>::Of<&SimulatedPlayer::OnInputNumbersSet>(this));
-    Game->TargetNumber.OnValueSet.Unsubscribe(
-        Handler<std::int32_t>::Of<&SimulatedPlayer::OnTargetNumberSet>(this));
-    Game->GameState.OnValueSet.Unsubscribe(
-        Handler<GameStateType>::Of<&SimulatedPlayer::OnGameStateSet>(this));
+    subscriptions.Clear();
 }
 
 void SimulatedPlayer::OnInputNumbersSet(const NumberArray& numbers) {

@@ -2,6 +2,7 @@
 
 #include "core/CustomMonoBehaviour.hpp"
 #include "core/GameData.hpp"
+#include "platform/engine/Subscription.hpp"
 
 #include <cstdint>
 #include <string>
@@ -58,6 +59,7 @@ private:
     float thinkLeft = 0.0F;
     float playSeconds = 0.0F;
     bool awaitingResults = false;
+    platform::Subscriptions subscriptions;
 };
 
 } // namespace zeroin

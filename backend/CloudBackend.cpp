@@ -77,6 +77,8 @@ void CloudBackend::OnEnable() {
     options.mainThread = platform::EngineContext::Current().RunningEngine().MainThread();
     client = std::make_unique<platform::HttpServiceClient>(std::move(options));
     client->SetAvailabilityHandler([this](bool available) { OnAvailabilityChanged(available); });
+    // Without automatic sign-in every launch starts signed out, whoever the client still holds.
+    // FIXME: that sign-out writes the default UserInfoData before the stored one has been read.
     if (!isAutoLogin) {
         SignOut();
     }
@@ -159,6 +161,8 @@ void CloudBackend::OnAuthenticationReply(const std::shared_ptr<Flow>& flow, cons
         Debugger->Log(DebuggerType::Warning, "Account is unrecognized! Registering instead...", {});
         Register(flow);
     }
+    // Also after a registration has started: the caller hears this failure now and the registration's
+    // reply ends the flow a second time, so the menu shows "SIGN IN FAILED" until that reply arrives.
     isAuthenticated = false;
     statusInfo = StatusAuthenticationFailed;
     Call(flow->onFail);
@@ -166,6 +170,7 @@ void CloudBackend::OnAuthenticationReply(const std::shared_ptr<Flow>& flow, cons
 
 void CloudBackend::Register(const std::shared_ptr<Flow>& flow) {
     if (flow->displayName.empty()) {
+        // The authentication failure that called this reports a second onFail and the generic text.
         statusInfo = StatusNotValidDisplayName;
         Call(flow->onFail);
         return;
@@ -204,6 +209,7 @@ void CloudBackend::SignedIn(const std::shared_ptr<Flow>& flow, const ServiceRepl
 }
 
 void CloudBackend::SignOut() {
+    // Raised while the player still counts as signed in, so the save it causes reaches their cloud copy.
     RaiseOnSignOut();
     isAuthenticated = false;
     statusInfo = StatusSignedOut;
@@ -213,6 +219,7 @@ void CloudBackend::SignOut() {
     cloudKeysInSync.clear();
     failedCloudLoads.clear();
     isNewAccount = false;
+    // Not cancelled by a sign-in within the second: the reset and the zeroed progress follow every sign-out.
     ActionTemplates::RunActionAfterSeconds("CloudBackend: SignOut", 1.0F, [this] {
         if (client) {
             client->Reset();
@@ -226,6 +233,7 @@ void CloudBackend::DeleteAccount(Callback onSuccess, Callback onFail) {
     client->DeleteAccount(
         [this, onSuccess = std::move(onSuccess), onFail = std::move(onFail)](const ServiceReply& reply) {
             if (!reply.ok) {
+                // FIXME: a NOT_SIGNED_IN reply leaves "SIGN OUT" shown, though the service holds no session.
                 Debugger->Log(DebuggerType::Warning, "Error deleting the account: {0}", {reply.error.dump()});
                 statusInfo = StatusAccountNotDeleted;
                 Call(onFail);
@@ -459,6 +467,7 @@ void CloudBackend::SaveData(const std::string& key, const RecordData& data, Back
         SaveLocalData(key, data, onSuccess, onFail);
         return;
     case BackendDataType::LocalAndCloud:
+        // onSuccess twice while signed in: once for the device copy now, once when the cloud confirms.
         SaveLocalData(key, data, onSuccess, onFail);
         if (isAuthenticated) {
             CloudSave(key, data, std::move(onSuccess), std::move(onFail));

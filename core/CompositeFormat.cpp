@@ -1,5 +1,6 @@
 #include "core/CompositeFormat.hpp"
 
+#include "core/NumberPatterns.hpp"
 #include "platform/data/FloatText.hpp"
 
 #include <algorithm>
@@ -25,33 +26,77 @@ bool IsDigit(char c) {
 struct Specifier {
     char letter = 0;
     std::optional<int> precision;
+    // A custom mask such as "#,##0.00"; the letter is then 0.
+    std::string_view mask;
 };
 
-// A standard format: one letter and at most two digits. Anything else would be a custom mask, which the
-// log does not support.
+bool IsLetter(char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
+
+// A standard format is one letter and at most two digits; anything with a digit placeholder is a custom
+// mask. The standard formats that depend on a culture or that the log has no use for are refused by name.
 Specifier ParseSpecifier(std::string_view format) {
     Specifier specifier;
     if (format.empty()) {
         return specifier;
     }
-    specifier.letter = format.front();
-    const bool known = std::string_view("DdNnFfXxGgRr").find(specifier.letter) != std::string_view::npos;
     const std::string_view digits = format.substr(1);
-    const bool digitsOnly = digits.size() <= 2 && std::all_of(digits.begin(), digits.end(), IsDigit);
-    if (!known || !digitsOnly) {
+    if (!IsLetter(format.front()) || !std::all_of(digits.begin(), digits.end(), IsDigit)) {
+        if (!ExactDecimal::IsCustomMask(format)) {
+            throw FormatError("Unknown format specifier \"" + std::string(format) + "\"");
+        }
+        specifier.mask = format;
+        return specifier;
+    }
+    specifier.letter = format.front();
+    const auto unsupported = [&](std::string_view why) {
+        return FormatError("Unsupported format specifier \"" + std::string(format) +
+                           "\": " + std::string(why));
+    };
+    if (std::string_view("CcPpBb").find(specifier.letter) != std::string_view::npos) {
+        throw unsupported("currency, percent and binary formats are not supported");
+    }
+    if (std::string_view("DdNnFfXxGgRrEe").find(specifier.letter) == std::string_view::npos) {
         throw FormatError("Unknown format specifier \"" + std::string(format) + "\"");
+    }
+    if (digits.size() > 2) {
+        throw unsupported("precisions above 99 are not supported");
     }
     if (!digits.empty()) {
         int precision = 0;
         std::from_chars(digits.data(), digits.data() + digits.size(), precision);
         specifier.precision = precision;
     }
-    if ((specifier.letter == 'G' || specifier.letter == 'g' || specifier.letter == 'R' ||
-         specifier.letter == 'r') &&
-        specifier.precision) {
-        throw FormatError("Unsupported format specifier \"" + std::string(format) + "\"");
+    if ((specifier.letter == 'R' || specifier.letter == 'r') && specifier.precision) {
+        throw unsupported("the round-trip format takes no precision");
     }
     return specifier;
+}
+
+char ExponentLetter(char formatLetter) {
+    return formatLetter == 'e' || formatLetter == 'g' ? 'e' : 'E';
+}
+
+// The formats that round the exact decimal value: E, G with a precision, and custom masks. Empty when the
+// specifier is none of them.
+std::optional<std::string> RenderExact(const ExactDecimal& value, Specifier specifier) {
+    if (!specifier.mask.empty()) {
+        return value.Custom(specifier.mask);
+    }
+    switch (specifier.letter) {
+    case 'E':
+    case 'e':
+        return value.Scientific(specifier.precision.value_or(6), ExponentLetter(specifier.letter), 3);
+    case 'G':
+    case 'g':
+        if (specifier.precision.value_or(0) > 0) {
+            return value.General(*specifier.precision, ExponentLetter(specifier.letter));
+        }
+        return std::nullopt;
+    default:
+        return std::nullopt;
+    }
 }
 
 void GroupThousands(std::string& text) {
@@ -75,6 +120,9 @@ std::string Decimals(int count) {
 }
 
 std::string RenderInteger(bool negative, std::uint64_t magnitude, std::uint64_t bits, Specifier specifier) {
+    if (auto exact = RenderExact(ExactDecimal::Of(negative, magnitude), specifier)) {
+        return *exact;
+    }
     const int precision = specifier.precision.value_or(0);
     switch (specifier.letter) {
     case 'X':
@@ -184,6 +232,13 @@ std::string RenderFixed(double value, int precision) {
 }
 
 template <class T> std::string RenderFloating(T value, Specifier specifier) {
+    if (std::isfinite(value)) {
+        if (auto exact = RenderExact(ExactDecimal::Of(static_cast<double>(value)), specifier)) {
+            return *exact;
+        }
+    } else if (!specifier.mask.empty() || specifier.letter == 'E' || specifier.letter == 'e') {
+        return RenderShortest(value);
+    }
     switch (specifier.letter) {
     case 0:
     case 'G':

@@ -65,8 +65,10 @@ private:
 using LogArguments = std::vector<LogArgument>;
 
 // Composite formatting: "{index[,alignment][:format]}" is replaced by that argument's text, "{{" and "}}"
-// are literal braces, all else is copied. Formats: D[n], N[n], F[n], X[n] (and x), G, R. Strings and bools
-// ignore the format. Throws FormatError and returns nothing partial.
+// are literal braces, all else is copied. Formats: D[n], N[n], F[n], X[n] (and x), E[n], G[n], R, and custom
+// masks such as "#,##0.00" (see ExactDecimal::Custom); C, P, B, sections and exponents in masks are refused
+// with the specifier named. Strings and bools ignore the format. Throws FormatError and returns nothing
+// partial.
 std::string FormatComposite(std::string_view format, std::span<const LogArgument> args);
 
 } // namespace zeroin

@@ -1,8 +1,10 @@
 #pragma once
 
 #include "core/Handler.hpp"
+#include "platform/engine/Subscription.hpp"
 
 #include <atomic>
+#include <memory>
 #include <mutex>
 #include <vector>
 
@@ -39,6 +41,21 @@ public:
             auto* list = new List(old);
             list->push_back(handler);
             return list;
+        });
+    }
+
+    // Subscribes for as long as the returned subscription lives. It removes its own entry, never an equal
+    // handler subscribed by someone else, and does nothing once this event has gone.
+    [[nodiscard]] platform::Subscription SubscribeScoped(const HandlerType& handler) {
+        if (!handler) {
+            return {};
+        }
+        const HandlerType own = handler.Distinct();
+        Subscribe(own);
+        return platform::Subscription([this, alive = std::weak_ptr<const bool>(life), own] {
+            if (alive.lock()) {
+                Unsubscribe(own);
+            }
         });
     }
 
@@ -140,6 +157,8 @@ private:
     }
 
     std::atomic<const List*> head;
+    // Expires with the event, so that a subscription outliving it cancels nothing.
+    std::shared_ptr<const bool> life = std::make_shared<const bool>(true);
     mutable std::mutex writing;
     std::vector<const List*> retired;
     std::atomic<bool> hasRetired{false};

@@ -1,9 +1,8 @@
 #include "core/GameController.hpp"
 
 #include "core/GameData.hpp"
+#include "core/SelectedAsset.hpp"
 #include "modes/GameModeScriptable.hpp"
-
-#include <stdexcept>
 
 namespace zeroin {
 
@@ -13,11 +12,13 @@ using ModeHandler = Handler<GameModeScriptable*>;
 
 void GameController::OnEnable() {
     CustomMonoBehaviour::OnEnable();
-    Game->GameMode.OnValueSet.Subscribe(ModeHandler::Of<&GameController::OnGameModeSet>(this));
+    subscriptions.Add(
+        Game->GameMode.OnValueSet.SubscribeScoped(ModeHandler::Of<&GameController::OnGameModeSet>(this)));
 }
 
 void GameController::OnDisable() {
-    Game->GameMode.OnValueSet.Unsubscribe(ModeHandler::Of<&GameController::OnGameModeSet>(this));
+    // The active mode is not de-initialised: it keeps its play and its subscriptions for when this returns.
+    subscriptions.Clear();
 }
 
 void GameController::Start() {
@@ -25,21 +26,11 @@ void GameController::Start() {
 }
 
 void GameController::Update() {
-    if (auto* mode = Game->GameMode.Value()) {
-        mode->Update();
-    }
+    UpdateSelectedAsset(Game->GameMode.Value());
 }
 
 void GameController::OnGameModeSet(GameModeScriptable* gameMode) {
-    if (lastGameMode != nullptr) {
-        lastGameMode->DeInit();
-    }
-    lastGameMode = gameMode;
-    if (gameMode == nullptr) {
-        throw std::logic_error("GameController: no game mode is selected");
-    }
-    gameMode->Init();
-    gameMode->Start();
+    SwitchSelectedAsset(lastGameMode, gameMode, "GameController: no game mode is selected");
 }
 
 } // namespace zeroin

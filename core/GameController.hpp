@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/CustomMonoBehaviour.hpp"
+#include "platform/engine/Subscription.hpp"
 
 namespace zeroin {
 
@@ -19,6 +20,7 @@ private:
     void OnGameModeSet(GameModeScriptable* gameMode);
 
     GameModeScriptable* lastGameMode = nullptr;
+    platform::Subscriptions subscriptions;
 };
 
 } // namespace zeroin

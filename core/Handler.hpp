@@ -37,8 +37,18 @@ public:
         return h;
     }
 
+    // A copy that equals only its own copies and calls the same way, so that a scoped subscription removes
+    // exactly its own entry.
+    Handler Distinct() const {
+        Handler h = *this;
+        h.identity = std::make_shared<const bool>(true);
+        return h;
+    }
+
     explicit operator bool() const { return call != nullptr; }
-    bool operator==(const Handler& other) const { return call == other.call && target == other.target; }
+    bool operator==(const Handler& other) const {
+        return call == other.call && target == other.target && identity == other.identity;
+    }
 
     void operator()(const Args&... args) const { call(target, args...); }
 
@@ -47,6 +57,8 @@ private:
     void* target = nullptr;
     Trampoline call = nullptr;
     std::shared_ptr<void> keepAlive;
+    // Empty but for a distinct copy.
+    std::shared_ptr<const bool> identity;
 };
 
 } // namespace zeroin

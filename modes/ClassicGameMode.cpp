@@ -47,16 +47,14 @@ void ClassicGameMode::RefuseSettingsOutsideTheGenerator(const platform::Authored
 }
 
 void ClassicGameMode::Init() {
-    Game->GameState.OnValueSet.Subscribe(Handler<GameStateType>::Of<&ClassicGameMode::OnGameStateSet>(this));
-    Game->TargetNumber.OnValueSet.Subscribe(
-        Handler<std::int32_t>::Of<&ClassicGameMode::OnTargetNumberSet>(this));
+    subscriptions.Add(Game->GameState.OnValueSet.SubscribeScoped(
+        Handler<GameStateType>::Of<&ClassicGameMode::OnGameStateSet>(this)));
+    subscriptions.Add(Game->TargetNumber.OnValueSet.SubscribeScoped(
+        Handler<std::int32_t>::Of<&ClassicGameMode::OnTargetNumberSet>(this)));
 }
 
 void ClassicGameMode::DeInit() {
-    Game->GameState.OnValueSet.Unsubscribe(
-        Handler<GameStateType>::Of<&ClassicGameMode::OnGameStateSet>(this));
-    Game->TargetNumber.OnValueSet.Unsubscribe(
-        Handler<std::int32_t>::Of<&ClassicGameMode::OnTargetNumberSet>(this));
+    subscriptions.Clear();
 }
 
 void ClassicGameMode::Start() {
@@ -135,6 +133,7 @@ void ClassicGameMode::OnTargetNumberSet(std::int32_t target) {
         Game->LifeCount -= 1;
         if (Game->LifeCount <= 0) {
             Game->GameState.SetValue(GameStateType::Results);
+            // Again on top of the Results handler's: a play lost on a life ends on the louder, doubled sound.
             Play("GameOver");
         } else {
             DealNextSet();

@@ -2,6 +2,7 @@
 
 #include "core/GameStateType.hpp"
 #include "modes/GameModeScriptable.hpp"
+#include "platform/engine/Subscription.hpp"
 
 #include <cstdint>
 
@@ -40,6 +41,7 @@ protected:
 private:
     // The generator's limits, checked once at load so that no deal can overrun its array.
     void RefuseSettingsOutsideTheGenerator(const platform::AuthoredFields& fields) const;
+    platform::Subscriptions subscriptions;
 };
 
 } // namespace zeroin

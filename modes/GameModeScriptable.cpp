@@ -24,7 +24,8 @@ void GameModeScriptable::ResetPlay(std::int32_t target, std::int32_t divideCount
     auto numbers = std::make_shared<std::vector<std::int32_t>>(Utilities::GenerateRandomNumbers(
         Game->TargetNumber.Value(), divideCount, maxNumbers, minPercent, maxPercent));
     Game->InputNumbers.SetValue(numbers);
-    // After the subscribers have taken the values they show.
+    // After the subscribers have taken the values they show: the play area has laid its tiles out from the
+    // same array, so the tiles stay as they are and only the array's order changes.
     Utilities::Shuffle(*numbers);
 }
 

@@ -43,6 +43,8 @@ protected:
     // The play that the boosters were applied to has started.
     void SpendAppliedBoosters() { boostersAppliedToNextPlay.clear(); }
 
+    // FIXME: kept per mode: boosters bought and then left behind by a switch of modes wait, unspent, for
+    // that mode's next play.
     std::vector<BoosterData*> boostersInEffect;
     std::vector<BoosterData*> boostersAppliedToNextPlay;
 };

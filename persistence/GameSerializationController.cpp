@@ -33,30 +33,25 @@ platform::Routine WaitForSaves(const ABackendScriptable* backend,
 
 void GameSerializationController::OnEnable() {
     CustomMonoBehaviour::OnEnable();
-    Backend->OnRegistered.Subscribe(Handler<>::Of<&GameSerializationController::OnBackendRegistered>(this));
-    Backend->OnAuthenticated.Subscribe(
-        Handler<>::Of<&GameSerializationController::OnBackendAuthenticated>(this));
-    Backend->OnSignOut.Subscribe(Handler<>::Of<&GameSerializationController::OnBackendSignedOut>(this));
-    Backend->OnReset.Subscribe(Handler<>::Of<&GameSerializationController::OnBackendReset>(this));
-    Game->GameState.OnValueSet.Subscribe(
-        Handler<GameStateType>::Of<&GameSerializationController::OnGameStateSet>(this));
-    pauseSubscription = App().OnPause([this](bool paused) { OnApplicationPause(paused); });
-    focusSubscription = App().OnFocus([this](bool focused) { OnApplicationFocus(focused); });
+    subscriptions.Add(Backend->OnRegistered.SubscribeScoped(
+        Handler<>::Of<&GameSerializationController::OnBackendRegistered>(this)));
+    subscriptions.Add(Backend->OnAuthenticated.SubscribeScoped(
+        Handler<>::Of<&GameSerializationController::OnBackendAuthenticated>(this)));
+    subscriptions.Add(Backend->OnSignOut.SubscribeScoped(
+        Handler<>::Of<&GameSerializationController::OnBackendSignedOut>(this)));
+    subscriptions.Add(
+        Backend->OnReset.SubscribeScoped(Handler<>::Of<&GameSerializationController::OnBackendReset>(this)));
+    subscriptions.Add(Game->GameState.OnValueSet.SubscribeScoped(
+        Handler<GameStateType>::Of<&GameSerializationController::OnGameStateSet>(this)));
+    subscriptions.Add(App().OnPause([this](bool paused) { OnApplicationPause(paused); }));
+    subscriptions.Add(App().OnFocus([this](bool focused) { OnApplicationFocus(focused); }));
     if (!quitHook) {
         quitHook = App().AddQuitHook([this] { return OnWantsToQuit(); });
     }
 }
 
 void GameSerializationController::OnDisable() {
-    Backend->OnRegistered.Unsubscribe(Handler<>::Of<&GameSerializationController::OnBackendRegistered>(this));
-    Backend->OnAuthenticated.Unsubscribe(
-        Handler<>::Of<&GameSerializationController::OnBackendAuthenticated>(this));
-    Backend->OnSignOut.Unsubscribe(Handler<>::Of<&GameSerializationController::OnBackendSignedOut>(this));
-    Backend->OnReset.Unsubscribe(Handler<>::Of<&GameSerializationController::OnBackendReset>(this));
-    Game->GameState.OnValueSet.Unsubscribe(
-        Handler<GameStateType>::Of<&GameSerializationController::OnGameStateSet>(this));
-    pauseSubscription.Reset();
-    focusSubscription.Reset();
+    subscriptions.Clear();
 }
 
 void GameSerializationController::Start() {
@@ -96,6 +91,7 @@ bool GameSerializationController::OnWantsToQuit() {
     if (IsSavedBeforeQuitting) {
         return true;
     }
+    // The first request is refused: the progress is saved first, and the save then asks to quit again.
     isSavingBeforeQuitting = true;
     const auto giveUpAt = std::chrono::steady_clock::now() + QuitSaveGrace;
     auto queue = std::make_shared<ActionQueue>("GameSerializationController: SaveBeforeQuitting", true);
@@ -169,6 +165,7 @@ void GameSerializationController::OnGameDataDefaults() {
 void GameSerializationController::UpdateData() {
     settingsData.IsAudioOn = Settings->IsAudioOn.Value();
     settingsData.Language = Settings->Language.Value();
+    // Entries of modes no longer offered stay in the record: a mode that comes back finds its hi-score.
     for (auto* mode : Settings->GameModes) {
         gameData.GameModes[mode->Name()].HiScore = mode->HiScore;
     }
@@ -247,6 +244,7 @@ void GameSerializationController::OnGameStateSet(GameStateType state) {
     if (state != GameStateType::Results) {
         return;
     }
+    // On every Results, also a repeated one: the leaderboard keeps the best, so a repeat changes nothing.
     if (Game->IsBeatHiScoreInCurrentGame) {
         SubmitHiScore();
     }

@@ -77,8 +77,7 @@ private:
     SettingsData settingsData;
     const std::string gameDataKey = "GameData";
     const std::string settingsDataKey = "SettingsData";
-    platform::Subscription pauseSubscription;
-    platform::Subscription focusSubscription;
+    platform::Subscriptions subscriptions;
     // Stays registered while the component is disabled; ends with the component.
     platform::Subscription quitHook;
     bool isSavingBeforeQuitting = false;

@@ -11,13 +11,12 @@ using SkinHandler = Handler<GameSkinScriptable*>;
 
 void BackgroundUiGameSkinController::OnEnable() {
     CustomMonoBehaviour::OnEnable();
-    Game->GameSkin.OnValueSet.Subscribe(
-        SkinHandler::Of<&BackgroundUiGameSkinController::OnGameSkinSet>(this));
+    subscriptions.Add(Game->GameSkin.OnValueSet.SubscribeScoped(
+        SkinHandler::Of<&BackgroundUiGameSkinController::OnGameSkinSet>(this)));
 }
 
 void BackgroundUiGameSkinController::OnDisable() {
-    Game->GameSkin.OnValueSet.Unsubscribe(
-        SkinHandler::Of<&BackgroundUiGameSkinController::OnGameSkinSet>(this));
+    subscriptions.Clear();
 }
 
 void BackgroundUiGameSkinController::Start() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/CustomMonoBehaviour.hpp"
+#include "platform/engine/Subscription.hpp"
 
 namespace zeroin::platform {
 class UiImage;
@@ -23,6 +24,7 @@ protected:
 
 private:
     void OnGameSkinSet(GameSkinScriptable* gameSkin);
+    platform::Subscriptions subscriptions;
 };
 
 } // namespace zeroin

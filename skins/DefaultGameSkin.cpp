@@ -38,6 +38,9 @@ void DefaultGameSkin::DoBackgroundsBehaviour(platform::UiImage* first, platform:
     background1->SetColor(Opaque);
     background2->SetColor(Transparent);
     currentBackground = background1;
+    // An earlier queue is left running: stopping is DeInit's, which the skin controller calls on a switch.
+    // FIXME: when the background applier runs before the skin controller on a re-set of the same skin, the
+    // queue replaced here goes on cycling next to the new one.
     swapBackgroundAction = std::make_shared<ActionQueue>("ClassicGameSkin: SwapBackground", true);
     swapBackgroundAction->AddAction(SwapBackground());
     swapBackgroundAction->Start();

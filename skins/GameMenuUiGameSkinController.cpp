@@ -12,12 +12,12 @@ using SkinHandler = Handler<GameSkinScriptable*>;
 
 void GameMenuUiGameSkinController::OnEnable() {
     CustomMonoBehaviour::OnEnable();
-    Game->GameSkin.OnValueSet.Subscribe(SkinHandler::Of<&GameMenuUiGameSkinController::OnGameSkinSet>(this));
+    subscriptions.Add(Game->GameSkin.OnValueSet.SubscribeScoped(
+        SkinHandler::Of<&GameMenuUiGameSkinController::OnGameSkinSet>(this)));
 }
 
 void GameMenuUiGameSkinController::OnDisable() {
-    Game->GameSkin.OnValueSet.Unsubscribe(
-        SkinHandler::Of<&GameMenuUiGameSkinController::OnGameSkinSet>(this));
+    subscriptions.Clear();
 }
 
 void GameMenuUiGameSkinController::Start() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/CustomMonoBehaviour.hpp"
+#include "platform/engine/Subscription.hpp"
 
 #include <vector>
 
@@ -29,6 +30,7 @@ protected:
 
 private:
     void OnGameSkinSet(GameSkinScriptable* gameSkin);
+    platform::Subscriptions subscriptions;
 };
 
 } // namespace zeroin

@@ -15,13 +15,14 @@ using TextHandler = Handler<std::string>;
 
 void GameSettingsController::OnEnable() {
     CustomMonoBehaviour::OnEnable();
-    Settings->IsAudioOn.OnValueSet.Subscribe(FlagHandler::Of<&GameSettingsController::OnIsAudioSet>(this));
-    Settings->Language.OnValueSet.Subscribe(TextHandler::Of<&GameSettingsController::OnLanguageSet>());
+    subscriptions.Add(Settings->IsAudioOn.OnValueSet.SubscribeScoped(
+        FlagHandler::Of<&GameSettingsController::OnIsAudioSet>(this)));
+    subscriptions.Add(Settings->Language.OnValueSet.SubscribeScoped(
+        TextHandler::Of<&GameSettingsController::OnLanguageSet>()));
 }
 
 void GameSettingsController::OnDisable() {
-    Settings->IsAudioOn.OnValueSet.Unsubscribe(FlagHandler::Of<&GameSettingsController::OnIsAudioSet>(this));
-    Settings->Language.OnValueSet.Unsubscribe(TextHandler::Of<&GameSettingsController::OnLanguageSet>());
+    subscriptions.Clear();
 }
 
 void GameSettingsController::Start() {
@@ -38,6 +39,7 @@ void GameSettingsController::Update() {
 
 void GameSettingsController::DecideTutorial() {
     // A returning player's progress may still be on its way from the cloud.
+    // FIXME: on a fresh device with the service down, the load's timeout holds the tutorial back up to 10 s.
     if (isTutorialDecided || !Settings->IsProgressLoaded) {
         return;
     }

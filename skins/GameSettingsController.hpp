@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/CustomMonoBehaviour.hpp"
+#include "platform/engine/Subscription.hpp"
 
 namespace zeroin {
 
@@ -20,6 +21,7 @@ private:
     void DecideTutorial();
 
     bool isTutorialDecided = false;
+    platform::Subscriptions subscriptions;
 };
 
 } // namespace zeroin

@@ -1,6 +1,7 @@
 #include "skins/GameSkinController.hpp"
 
 #include "core/GameData.hpp"
+#include "core/SelectedAsset.hpp"
 #include "skins/GameSkinScriptable.hpp"
 
 namespace zeroin {
@@ -11,11 +12,12 @@ using SkinHandler = Handler<GameSkinScriptable*>;
 
 void GameSkinController::OnEnable() {
     CustomMonoBehaviour::OnEnable();
-    Game->GameSkin.OnValueSet.Subscribe(SkinHandler::Of<&GameSkinController::OnGameSkinSet>(this));
+    subscriptions.Add(
+        Game->GameSkin.OnValueSet.SubscribeScoped(SkinHandler::Of<&GameSkinController::OnGameSkinSet>(this)));
 }
 
 void GameSkinController::OnDisable() {
-    Game->GameSkin.OnValueSet.Unsubscribe(SkinHandler::Of<&GameSkinController::OnGameSkinSet>(this));
+    subscriptions.Clear();
 }
 
 void GameSkinController::Start() {
@@ -23,18 +25,11 @@ void GameSkinController::Start() {
 }
 
 void GameSkinController::Update() {
-    if (auto* skin = Game->GameSkin.Value()) {
-        skin->Update();
-    }
+    UpdateSelectedAsset(Game->GameSkin.Value());
 }
 
 void GameSkinController::OnGameSkinSet(GameSkinScriptable* gameSkin) {
-    if (lastGameSkin != nullptr) {
-        lastGameSkin->DeInit();
-    }
-    lastGameSkin = gameSkin;
-    gameSkin->Init();
-    gameSkin->Start();
+    SwitchSelectedAsset(lastGameSkin, gameSkin, "GameSkinController: no skin is selected");
 }
 
 } // namespace zeroin

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/CustomMonoBehaviour.hpp"
+#include "platform/engine/Subscription.hpp"
 
 namespace zeroin {
 
@@ -18,6 +19,7 @@ private:
     void OnGameSkinSet(GameSkinScriptable* gameSkin);
 
     GameSkinScriptable* lastGameSkin = nullptr;
+    platform::Subscriptions subscriptions;
 };
 
 } // namespace zeroin

@@ -14,16 +14,14 @@ using FlagHandler = Handler<bool>;
 
 void MainMenuUiGameSkinController::OnEnable() {
     CustomMonoBehaviour::OnEnable();
-    Game->GameSkin.OnValueSet.Subscribe(SkinHandler::Of<&MainMenuUiGameSkinController::OnGameSkinSet>(this));
-    Settings->IsAudioOn.OnValueSet.Subscribe(
-        FlagHandler::Of<&MainMenuUiGameSkinController::OnIsAudioSet>(this));
+    subscriptions.Add(Game->GameSkin.OnValueSet.SubscribeScoped(
+        SkinHandler::Of<&MainMenuUiGameSkinController::OnGameSkinSet>(this)));
+    subscriptions.Add(Settings->IsAudioOn.OnValueSet.SubscribeScoped(
+        FlagHandler::Of<&MainMenuUiGameSkinController::OnIsAudioSet>(this)));
 }
 
 void MainMenuUiGameSkinController::OnDisable() {
-    Game->GameSkin.OnValueSet.Unsubscribe(
-        SkinHandler::Of<&MainMenuUiGameSkinController::OnGameSkinSet>(this));
-    Settings->IsAudioOn.OnValueSet.Unsubscribe(
-        FlagHandler::Of<&MainMenuUiGameSkinController::OnIsAudioSet>(this));
+    subscriptions.Clear();
 }
 
 void MainMenuUiGameSkinController::Start() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/CustomMonoBehaviour.hpp"
+#include "platform/engine/Subscription.hpp"
 
 #include <vector>
 
@@ -28,6 +29,7 @@ protected:
 private:
     void OnGameSkinSet(GameSkinScriptable* gameSkin);
     void OnIsAudioSet(bool value);
+    platform::Subscriptions subscriptions;
 };
 
 } // namespace zeroin

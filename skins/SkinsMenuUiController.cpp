@@ -16,7 +16,8 @@ using SkinHandler = Handler<GameSkinScriptable*>;
 
 void SkinsMenuUiController::OnEnable() {
     CustomMonoBehaviour::OnEnable();
-    Game->GameSkin.OnValueSet.Subscribe(SkinHandler::Of<&SkinsMenuUiController::OnGameSkinSet>(this));
+    subscriptions.Add(Game->GameSkin.OnValueSet.SubscribeScoped(
+        SkinHandler::Of<&SkinsMenuUiController::OnGameSkinSet>(this)));
     // A second enable must not double every click.
     if (!clicksConnected) {
         clicksConnected = true;
@@ -27,7 +28,7 @@ void SkinsMenuUiController::OnEnable() {
 }
 
 void SkinsMenuUiController::OnDisable() {
-    Game->GameSkin.OnValueSet.Unsubscribe(SkinHandler::Of<&SkinsMenuUiController::OnGameSkinSet>(this));
+    subscriptions.Clear();
 }
 
 void SkinsMenuUiController::Start() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/CustomMonoBehaviour.hpp"
+#include "platform/engine/Subscription.hpp"
 
 namespace zeroin::platform {
 class Button;
@@ -31,6 +32,7 @@ private:
     void NextSkin();
 
     bool clicksConnected = false;
+    platform::Subscriptions subscriptions;
 };
 
 } // namespace zeroin

@@ -17,7 +17,8 @@ using StateHandler = Handler<GameStateType>;
 
 void LeaderboardsUiController::OnEnable() {
     CustomMonoBehaviour::OnEnable();
-    Game->GameState.OnValueSet.Subscribe(StateHandler::Of<&LeaderboardsUiController::OnGameStateSet>(this));
+    subscriptions.Add(Game->GameState.OnValueSet.SubscribeScoped(
+        StateHandler::Of<&LeaderboardsUiController::OnGameStateSet>(this)));
     if (!backConnected) {
         backConnected = true;
         backToGameButton->OnClick.AddListener([this] { Game->GameState.SetValue(GameStateType::GameMenu); });
@@ -25,7 +26,7 @@ void LeaderboardsUiController::OnEnable() {
 }
 
 void LeaderboardsUiController::OnDisable() {
-    Game->GameState.OnValueSet.Unsubscribe(StateHandler::Of<&LeaderboardsUiController::OnGameStateSet>(this));
+    subscriptions.Clear();
 }
 
 void LeaderboardsUiController::DisplayPanel(PanelToDisplay panel) {
@@ -108,6 +109,7 @@ platform::Routine LeaderboardsUiController::LoadEntries(std::string leaderboardS
             playerLeaderboardEntryText.EntryTextObject->SetActive(false);
             isLoadFailed = true;
         });
+    // As the flags stand right after both requests were sent: True only for a reply that came at once.
     Debugger->Log(DebuggerType::Log, "Done: {0} | Done: {1}", {isLoadedPlayerEntry, isLoadedTopEntries});
     // A failed query ends the wait: the loading panel must not stay up for good.
     co_await platform::WaitUntil{

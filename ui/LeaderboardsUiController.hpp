@@ -3,6 +3,7 @@
 #include "core/ActionQueue.hpp"
 #include "core/CustomMonoBehaviour.hpp"
 #include "core/GameStateType.hpp"
+#include "platform/engine/Subscription.hpp"
 
 #include <cstdint>
 #include <memory>
@@ -63,6 +64,7 @@ private:
     bool isLoadedPlayerEntry = false;
     bool isLoadFailed = false;
     bool backConnected = false;
+    platform::Subscriptions subscriptions;
 };
 
 } // namespace zeroin

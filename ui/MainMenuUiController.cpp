@@ -69,6 +69,7 @@ void MainMenuUiController::Start() {
 }
 
 void MainMenuUiController::Update() {
+    // Polled, not subscribed: the status text has no event, and a step that sets it twice shows the last.
     manageAccountButtonText->SetText(CountsAsSignedIn() ? "SIGN OUT" : "SIGN IN");
     signInStatusText->SetText(Backend->StatusInfo());
     signInButton->SetInteractable(Backend->IsAvailable());

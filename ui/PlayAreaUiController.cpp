@@ -38,11 +38,12 @@ std::string PlayAreaUiController::FormatTimer(float seconds) {
 
 void PlayAreaUiController::OnEnable() {
     CustomMonoBehaviour::OnEnable();
-    Game->GameState.OnValueSet.Subscribe(StateHandler::Of<&PlayAreaUiController::OnGameStateSet>(this));
-    Game->TargetNumber.OnValueSet.Subscribe(
-        TargetHandler::Of<&PlayAreaUiController::OnTargetNumberSet>(this));
-    Game->InputNumbers.OnValueSet.Subscribe(
-        NumbersHandler::Of<&PlayAreaUiController::OnInputNumbersSet>(this));
+    subscriptions.Add(Game->GameState.OnValueSet.SubscribeScoped(
+        StateHandler::Of<&PlayAreaUiController::OnGameStateSet>(this)));
+    subscriptions.Add(Game->TargetNumber.OnValueSet.SubscribeScoped(
+        TargetHandler::Of<&PlayAreaUiController::OnTargetNumberSet>(this)));
+    subscriptions.Add(Game->InputNumbers.OnValueSet.SubscribeScoped(
+        NumbersHandler::Of<&PlayAreaUiController::OnInputNumbersSet>(this)));
     // A second enable must not switch the mode twice per tap.
     if (!modeChangerConnected) {
         modeChangerConnected = true;
@@ -57,11 +58,7 @@ void PlayAreaUiController::OnEnable() {
 }
 
 void PlayAreaUiController::OnDisable() {
-    Game->GameState.OnValueSet.Unsubscribe(StateHandler::Of<&PlayAreaUiController::OnGameStateSet>(this));
-    Game->TargetNumber.OnValueSet.Unsubscribe(
-        TargetHandler::Of<&PlayAreaUiController::OnTargetNumberSet>(this));
-    Game->InputNumbers.OnValueSet.Unsubscribe(
-        NumbersHandler::Of<&PlayAreaUiController::OnInputNumbersSet>(this));
+    subscriptions.Clear();
 }
 
 void PlayAreaUiController::OnGameStateSet(GameStateType state) {
@@ -81,6 +78,7 @@ void PlayAreaUiController::OnTargetNumberSet(std::int32_t target) {
 
 void PlayAreaUiController::OnInputNumbersSet(const NumberArray& inputNumbers) {
     auto& numbers = *inputNumbers;
+    // In place, on the mode's own array: the generator puts the solution first, which the tiles must hide.
     Utilities::Shuffle(numbers);
     for (std::size_t i = 0; i < numbers.size(); ++i) {
         // FIXME: a mode that deals more numbers than the layout has tiles fails here on every deal; nothing

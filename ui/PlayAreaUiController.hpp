@@ -2,6 +2,7 @@
 
 #include "core/CustomMonoBehaviour.hpp"
 #include "core/GameData.hpp"
+#include "platform/engine/Subscription.hpp"
 
 #include <cstdint>
 #include <string>
@@ -59,6 +60,7 @@ private:
     void ChangeMode();
 
     bool modeChangerConnected = false;
+    platform::Subscriptions subscriptions;
 };
 
 } // namespace zeroin

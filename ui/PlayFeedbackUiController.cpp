@@ -61,17 +61,14 @@ double PlayFeedbackUiController::Overlay::Age(double now, double length) const {
 
 void PlayFeedbackUiController::OnEnable() {
     CustomMonoBehaviour::OnEnable();
-    Game->TargetNumber.OnValueSet.Subscribe(
-        TargetHandler::Of<&PlayFeedbackUiController::OnTargetNumberSet>(this));
-    Game->InputNumbers.OnValueSet.Subscribe(
-        NumbersHandler::Of<&PlayFeedbackUiController::OnInputNumbersSet>(this));
+    subscriptions.Add(Game->TargetNumber.OnValueSet.SubscribeScoped(
+        TargetHandler::Of<&PlayFeedbackUiController::OnTargetNumberSet>(this)));
+    subscriptions.Add(Game->InputNumbers.OnValueSet.SubscribeScoped(
+        NumbersHandler::Of<&PlayFeedbackUiController::OnInputNumbersSet>(this)));
 }
 
 void PlayFeedbackUiController::OnDisable() {
-    Game->TargetNumber.OnValueSet.Unsubscribe(
-        TargetHandler::Of<&PlayFeedbackUiController::OnTargetNumberSet>(this));
-    Game->InputNumbers.OnValueSet.Unsubscribe(
-        NumbersHandler::Of<&PlayFeedbackUiController::OnInputNumbersSet>(this));
+    subscriptions.Clear();
 }
 
 void PlayFeedbackUiController::Start() {

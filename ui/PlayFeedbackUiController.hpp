@@ -2,6 +2,7 @@
 
 #include "core/CustomMonoBehaviour.hpp"
 #include "core/GameData.hpp"
+#include "platform/engine/Subscription.hpp"
 #include "platform/ui/UiTypes.hpp"
 
 #include <cstdint>
@@ -74,6 +75,7 @@ private:
     std::int32_t lastScore = 0;
     std::int32_t lastLives = 0;
     bool started = false;
+    platform::Subscriptions subscriptions;
 };
 
 } // namespace zeroin

@@ -16,12 +16,12 @@ using StateHandler = Handler<GameStateType>;
 
 void ResultsSummaryUiController::OnEnable() {
     CustomMonoBehaviour::OnEnable();
-    Game->GameState.OnValueSet.Subscribe(StateHandler::Of<&ResultsSummaryUiController::OnGameStateSet>(this));
+    subscriptions.Add(Game->GameState.OnValueSet.SubscribeScoped(
+        StateHandler::Of<&ResultsSummaryUiController::OnGameStateSet>(this)));
 }
 
 void ResultsSummaryUiController::OnDisable() {
-    Game->GameState.OnValueSet.Unsubscribe(
-        StateHandler::Of<&ResultsSummaryUiController::OnGameStateSet>(this));
+    subscriptions.Clear();
 }
 
 void ResultsSummaryUiController::OnGameStateSet(GameStateType state) {

@@ -2,6 +2,7 @@
 
 #include "core/CustomMonoBehaviour.hpp"
 #include "core/GameStateType.hpp"
+#include "platform/engine/Subscription.hpp"
 
 #include <cstdint>
 
@@ -29,6 +30,7 @@ private:
     // The mode's best when the running play began.
     std::int32_t bestBefore = 0;
     GameStateType lastState = GameStateType::GameMenu;
+    platform::Subscriptions subscriptions;
 };
 
 } // namespace zeroin

@@ -23,8 +23,10 @@ void Play(const char* sound) {
 
 void ResultsUiController::OnEnable() {
     CustomMonoBehaviour::OnEnable();
-    Game->GameState.OnValueSet.Subscribe(StateHandler::Of<&ResultsUiController::OnGameStateSet>(this));
-    Game->GameMode.OnValueSet.Subscribe(ModeHandler::Of<&ResultsUiController::OnGameModeSet>(this));
+    subscriptions.Add(Game->GameState.OnValueSet.SubscribeScoped(
+        StateHandler::Of<&ResultsUiController::OnGameStateSet>(this)));
+    subscriptions.Add(Game->GameMode.OnValueSet.SubscribeScoped(
+        ModeHandler::Of<&ResultsUiController::OnGameModeSet>(this)));
     // A second enable must not leave the screen twice per tap.
     if (!backConnected) {
         backConnected = true;
@@ -34,8 +36,7 @@ void ResultsUiController::OnEnable() {
 }
 
 void ResultsUiController::OnDisable() {
-    Game->GameState.OnValueSet.Unsubscribe(StateHandler::Of<&ResultsUiController::OnGameStateSet>(this));
-    Game->GameMode.OnValueSet.Unsubscribe(ModeHandler::Of<&ResultsUiController::OnGameModeSet>(this));
+    subscriptions.Clear();
 }
 
 void ResultsUiController::Start() {

@@ -2,6 +2,7 @@
 
 #include "core/CustomMonoBehaviour.hpp"
 #include "core/GameStateType.hpp"
+#include "platform/engine/Subscription.hpp"
 
 #include <vector>
 
@@ -49,6 +50,7 @@ private:
     void Watch(BoosterData* booster);
 
     bool backConnected = false;
+    platform::Subscriptions subscriptions;
 };
 
 } // namespace zeroin

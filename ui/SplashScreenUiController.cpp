@@ -14,11 +14,12 @@ using StateHandler = Handler<GameStateType>;
 
 void SplashScreenUiController::OnEnable() {
     CustomMonoBehaviour::OnEnable();
-    Game->GameState.OnValueSet.Subscribe(StateHandler::Of<&SplashScreenUiController::OnGameStateSet>(this));
+    subscriptions.Add(Game->GameState.OnValueSet.SubscribeScoped(
+        StateHandler::Of<&SplashScreenUiController::OnGameStateSet>(this)));
 }
 
 void SplashScreenUiController::OnDisable() {
-    Game->GameState.OnValueSet.Unsubscribe(StateHandler::Of<&SplashScreenUiController::OnGameStateSet>(this));
+    subscriptions.Clear();
 }
 
 void SplashScreenUiController::OnGameStateSet(GameStateType state) {

@@ -2,6 +2,7 @@
 
 #include "core/CustomMonoBehaviour.hpp"
 #include "core/GameStateType.hpp"
+#include "platform/engine/Subscription.hpp"
 
 namespace zeroin::platform {
 class Text;
@@ -20,6 +21,7 @@ protected:
 
 private:
     void OnGameStateSet(GameStateType state);
+    platform::Subscriptions subscriptions;
 };
 
 } // namespace zeroin

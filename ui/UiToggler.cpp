@@ -13,11 +13,12 @@ using StateHandler = Handler<GameStateType>;
 
 void UiToggler::OnEnable() {
     CustomMonoBehaviour::OnEnable();
-    Game->GameState.OnValueSet.Subscribe(StateHandler::Of<&UiToggler::OnGameStateSet>(this));
+    subscriptions.Add(
+        Game->GameState.OnValueSet.SubscribeScoped(StateHandler::Of<&UiToggler::OnGameStateSet>(this)));
 }
 
 void UiToggler::OnDisable() {
-    Game->GameState.OnValueSet.Unsubscribe(StateHandler::Of<&UiToggler::OnGameStateSet>(this));
+    subscriptions.Clear();
 }
 
 void UiToggler::Start() {

@@ -2,6 +2,7 @@
 
 #include "core/CustomMonoBehaviour.hpp"
 #include "core/GameStateType.hpp"
+#include "platform/engine/Subscription.hpp"
 
 #include <cstdint>
 
@@ -28,6 +29,7 @@ protected:
 
 private:
     void OnGameStateSet(GameStateType state);
+    platform::Subscriptions subscriptions;
 };
 
 } // namespace zeroin

@@ -11,20 +11,6 @@
 
 namespace zeroin::platform {
 
-Subscription& Subscription::operator=(Subscription&& other) noexcept {
-    if (this != &other) {
-        Reset();
-        cancel = std::exchange(other.cancel, {});
-    }
-    return *this;
-}
-
-void Subscription::Reset() {
-    if (auto call = std::exchange(cancel, {})) {
-        call();
-    }
-}
-
 Application::Application()
     : listeners(std::make_shared<Listeners>()),
       screen(std::make_unique<HeadlessScreen>(HeadlessWidth, HeadlessHeight)),

@@ -3,6 +3,7 @@
 #include "platform/device/Clipboard.hpp"
 #include "platform/device/Screen.hpp"
 #include "platform/device/UrlOpener.hpp"
+#include "platform/engine/Subscription.hpp"
 
 #include <cstdint>
 #include <filesystem>
@@ -14,24 +15,6 @@
 #include <vector>
 
 namespace zeroin::platform {
-
-// A subscription to the application's notifications; it ends when this is destroyed or reset.
-class Subscription {
-public:
-    Subscription() = default;
-    explicit Subscription(std::function<void()> cancel) : cancel(std::move(cancel)) {}
-    Subscription(Subscription&& other) noexcept : cancel(std::exchange(other.cancel, {})) {}
-    Subscription& operator=(Subscription&& other) noexcept;
-    Subscription(const Subscription&) = delete;
-    Subscription& operator=(const Subscription&) = delete;
-    ~Subscription() { Reset(); }
-
-    void Reset();
-    explicit operator bool() const { return static_cast<bool>(cancel); }
-
-private:
-    std::function<void()> cancel;
-};
 
 // The application around the game: the pause, focus and quit notifications the device sends, the request
 // to quit, the persistent data folder, the frame rate, the screen and its capture, URLs and the clipboard.

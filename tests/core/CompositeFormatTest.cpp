@@ -98,6 +98,84 @@ TEST(CompositeFormat, FloatingPointFormats) {
     });
 }
 
+TEST(CompositeFormat, ScientificAndGeneralFormatsRoundTheExactValue) {
+    ExpectFormats({
+        {"{0:E}", {1234.5678}, "1.234568E+003"},
+        {"{0:E2}", {1234.5678}, "1.23E+003"},
+        {"{0:e1}", {0.125}, "1.3e-001"},
+        {"{0:E0}", {12345}, "1E+004"},
+        {"{0:E2}", {-12345}, "-1.23E+004"},
+        {"{0:E1}", {-2.5f}, "-2.5E+000"},
+        {"{0:E}", {0}, "0.000000E+000"},
+        {"{0:E2}", {9.999}, "1.00E+001"},
+        {"{0:E2}", {1e300}, "1.00E+300"},
+        {"{0:E3}", {5e-324}, "4.941E-324"},
+        {"{0:E}", {std::numeric_limits<double>::infinity()}, "Infinity"},
+        {"{0:G3}", {1}, "1"},
+        {"{0:G3}", {12345}, "1.23E+04"},
+        {"{0:G2}", {-0.000123}, "-0.00012"},
+        {"{0:G5}", {1234.5678}, "1234.6"},
+        {"{0:G4}", {0.00001234}, "1.234E-05"},
+        {"{0:G3}", {2.5f}, "2.5"},
+        {"{0:g2}", {1.5e20}, "1.5e+20"},
+        {"{0:G1}", {0.25}, "0.3"},
+        {"{0:G17}", {0.1}, "0.10000000000000001"},
+        {"{0:G3}", {100.0}, "100"},
+        {"{0:G2}", {100.0}, "1E+02"},
+        {"{0:G2}", {-0.001f}, "-0.001"},
+        {"{0:G0}", {0.1f}, "0.1"},
+    });
+}
+
+TEST(CompositeFormat, CustomMasks) {
+    ExpectFormats({
+        {"{0:0.00}", {1.5}, "1.50"},
+        {"{0:0.00}", {0.125}, "0.13"},
+        {"{0:0.00}", {1.005}, "1.00"},
+        {"{0:#,##0.00}", {1234567.891}, "1,234,567.89"},
+        {"{0:#,##0}", {-1234}, "-1,234"},
+        {"{0:#,##0,K}", {1234567}, "1,235K"},
+        {"{0:#.##}", {0.5}, ".5"},
+        {"{0:0.##}", {2.0}, "2"},
+        {"{0:0.0#}", {2.25f}, "2.25"},
+        {"{0:00}", {7}, "07"},
+        {"{0:00.00}", {123.456}, "123.46"},
+        {"{0:000.0}", {-3.14159}, "-003.1"},
+        {"{0:.00}", {1.5}, "1.50"},
+        {"{0:0%}", {0.256}, "26%"},
+        {"{0:0.0 's'}", {2.5f}, "2.5 s"},
+        {"{0:\\#0}", {5}, "#5"},
+        {"{0:0.00}", {-0.001}, "0.00"},
+        {"{0,8:0.0}", {3.25}, "     3.3"},
+        {"{0:0}", {std::numeric_limits<std::uint64_t>::max()}, "18446744073709551615"},
+        {"{0:0.00}", {std::numeric_limits<double>::quiet_NaN()}, "NaN"},
+    });
+}
+
+TEST(CompositeFormat, UnsupportedSpecifiersAreRefusedByName) {
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"{0:C}", "C"},
+        {"{0:P2}", "P2"},
+        {"{0:b}", "b"},
+        {"{0:D100}", "D100"},
+        {"{0:R2}", "R2"},
+        {"{0:Q}", "Q"},
+        {"{0:0.00;(0.00)}", "0.00;(0.00)"},
+        {"{0:0.0E+0}", "0.0E+0"},
+        {"{0:0.0'}", "0.0'"},
+        {"{0:0\u2030}", "0\u2030"},
+    };
+    for (const auto& [format, specifier] : cases) {
+        try {
+            FormatComposite(format, LogArguments{1.5});
+            ADD_FAILURE() << format << " was accepted";
+        } catch (const FormatError& error) {
+            EXPECT_NE(std::string(error.what()).find('"' + specifier + '"'), std::string::npos)
+                << format << ": " << error.what();
+        }
+    }
+}
+
 TEST(CompositeFormat, MalformedFormatsAndMissingArgumentsThrow) {
     const std::vector<std::pair<std::string, LogArguments>> cases = {
         {"{name}", {1}},
@@ -118,10 +196,8 @@ TEST(CompositeFormat, MalformedFormatsAndMissingArgumentsThrow) {
         {"{0,99999999999}", {1}},
         {"{0:Q}", {1}},
         {"{0:D100}", {1}},
-        {"{0:0.00}", {1.5}},
         {"{0:D2}", {1.5}},
         {"{0:X}", {2.5f}},
-        {"{0:G3}", {1}},
     };
     for (const auto& [format, args] : cases) {
         EXPECT_THROW(FormatComposite(format, args), FormatError) << format;

@@ -159,6 +159,46 @@ TEST(MonitoredVariable, RecreateDropsEverySubscriptionWithoutNotifying) {
     EXPECT_EQ(value.OnValueSet.Count(), 1U);
 }
 
+TEST(MonitoredVariable, AScopedSubscriptionEndsWithItsOwnerAndRemovesOnlyItsOwnEntry) {
+    std::vector<std::string> calls;
+    MonitoredVariable<int> value;
+    Listener listener{&calls};
+    const auto handler = Handler<int>::Of<&Listener::OnSet>(&listener);
+    {
+        platform::Subscriptions owner;
+        owner.Add(value.OnValueSet.SubscribeScoped(handler));
+        owner.Add(value.OnValueSet.SubscribeScoped(Handler<int>()));
+        value.OnValueSet.Subscribe(Handler<int>::From([&calls](int) { calls.emplace_back("other"); }));
+        value.OnValueSet.Subscribe(handler);
+        value.SetValue(1);
+        EXPECT_EQ(calls, (std::vector<std::string>{"set(1)", "other", "set(1)"}));
+    }
+    calls.clear();
+    value.SetValue(2);
+    EXPECT_EQ(calls, (std::vector<std::string>{"other", "set(2)"}))
+        << "the owner's entry went, not the equal handler subscribed after it";
+}
+
+TEST(MonitoredVariable, AScopedSubscriptionMayOutliveItsEventOrARecreate) {
+    std::vector<std::string> calls;
+    Listener listener{&calls};
+    const auto handler = Handler<int>::Of<&Listener::OnSet>(&listener);
+    platform::Subscription outlivesItsEvent;
+    {
+        MonitoredVariable<int> gone;
+        outlivesItsEvent = gone.OnValueSet.SubscribeScoped(handler);
+    }
+    outlivesItsEvent.Reset();
+
+    MonitoredVariable<int> value;
+    platform::Subscription beforeRecreate = value.OnValueSet.SubscribeScoped(handler);
+    value.Recreate(0);
+    const platform::Subscription afterRecreate = value.OnValueSet.SubscribeScoped(handler);
+    beforeRecreate.Reset();
+    value.SetValue(3);
+    EXPECT_EQ(calls, std::vector<std::string>{"set(3)"}) << "the stale subscription ended nothing newer";
+}
+
 // Another thread subscribes and unsubscribes while the frame loop assigns: every dispatch calls a whole
 // list, and the handler that stays subscribed throughout hears every assignment. Under the address and
 // thread sanitizers this also shows that no list is freed while a dispatch still reads it.

@@ -110,7 +110,7 @@ TEST(Readiness, ReadyAnswers503WhileTheDatabaseIsGone) {
     EXPECT_EQ(gone.ErrorCode(), "NOT_READY");
     EXPECT_EQ(c.Get("/health").status, 200);
     EXPECT_EQ(SignIn(c, "ann@example.com", "correct horse").status, 500);
-    EXPECT_EQ(server.Stop(), 0);
+    EXPECT_EQ(server.Stop(), 0) << server.LogText();
 }
 
 } // namespace
