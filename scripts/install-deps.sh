@@ -7,8 +7,10 @@
 # Nothing installed here is started: no system-wide database cluster or web server comes up.
 set -euo pipefail
 
+# ca-certificates: the game's HTTPS requests check the service's certificate against the system's
+# authorities, and libcurl only recommends the package, which --no-install-recommends leaves out.
 game=(
-    build-essential cmake ninja-build pkg-config python3
+    build-essential cmake ninja-build pkg-config python3 ca-certificates
     nlohmann-json3-dev libpcre2-dev libcurl4-openssl-dev
     libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libsdl2-mixer-dev libfontconfig1-dev
     fonts-dejavu-core fonts-wqy-microhei
