@@ -53,18 +53,42 @@ if [ "$(id -u)" -ne 0 ]; then
     exit 1
 fi
 export DEBIAN_FRONTEND=noninteractive
-# PostgreSQL's packages would create a cluster and start it on port 5432: create none. The setting is
-# postgresql-common's own; an operator's existing choice stands.
-if [[ " ${missing[*]} " == *" postgresql-15 "* ]] && [ ! -e /etc/postgresql-common/createcluster.conf ]; then
-    mkdir -p /etc/postgresql-common
-    echo "create_main_cluster = false" >/etc/postgresql-common/createcluster.conf
+# What is changed for the installation only comes back when this script ends, however it ends.
+conf=/etc/postgresql-common/createcluster.conf
+policy=/usr/sbin/policy-rc.d
+saved_conf=
+wrote_policy=
+restore() {
+    if [ -n "$saved_conf" ]; then
+        cp -p "$saved_conf" "$conf"
+        rm -f "$saved_conf"
+    fi
+    if [ -n "$wrote_policy" ]; then
+        rm -f "$policy"
+    fi
+}
+trap restore EXIT
+# PostgreSQL's packages would create a cluster on port 5432, started now and at every boot: create none.
+# The setting is postgresql-common's own, and where its file sets it already, that choice stands. Without
+# the file (postgresql-common not installed yet) it is written for good and the package keeps it; a file
+# that does not set it (postgresql-common's as shipped, left by an earlier PostgreSQL) gets it for this
+# installation only, and its own text back afterwards.
+if [[ " ${missing[*]} " == *" postgresql-15 "* ]]; then
+    if [ ! -e "$conf" ]; then
+        mkdir -p /etc/postgresql-common
+        echo "create_main_cluster = false" >"$conf"
+    elif ! grep -Eq '^[[:space:]]*create_main_cluster([[:space:]]|=)' "$conf"; then
+        copy=$(mktemp /tmp/zeroin-createcluster.XXXXXX)
+        cp -p "$conf" "$copy"
+        saved_conf=$copy
+        echo "create_main_cluster = false" >>"$conf"
+    fi
 fi
 # And no service that a package would start (PostgreSQL, nginx) starts during the installation.
-policy=/usr/sbin/policy-rc.d
 if [ ! -e "$policy" ]; then
+    wrote_policy=1
     printf '#!/bin/sh\n# Written by zeroin install-deps.sh while it installs: no service starts.\nexit 101\n' >"$policy"
     chmod +x "$policy"
-    trap 'rm -f "$policy"' EXIT
 fi
 apt-get update -q
 # postgresql-common hands createcluster.conf to ucf: keep the one written above (as dpkg keeps old conffiles).
