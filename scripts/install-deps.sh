@@ -16,12 +16,13 @@ game=(
     fonts-dejavu-core fonts-wqy-microhei
 )
 # The tests' PostgreSQL is postgresql-15's binaries: tests/server/postgres-cluster.sh runs its own cluster.
-# git: scripts/check-style.sh lists the files to check with git ls-files.
+# git: scripts/check-style.sh lists the files to check with git ls-files. file: CPack's Debian packages
+# find their library dependencies with it.
 tests=(
     clang lld clang-format clang-tidy git libgtest-dev libgmock-dev libbenchmark-dev libx11-dev xvfb
     libboost-dev libssl-dev libsodium-dev libsqlite3-dev libpq-dev
     postgresql-15 libfuzzer-14-dev libclang-rt-14-dev systemd
-    dpkg-dev desktop-file-utils appstream curl
+    dpkg-dev file desktop-file-utils appstream curl
 )
 
 case "${1:-}" in
