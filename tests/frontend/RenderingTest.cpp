@@ -66,6 +66,19 @@ TEST_F(RenderingTest, SpritesAreRasterisedOnlyAtTheSizeDrawn) {
     EXPECT_EQ(frontEnd->Renderer().Rasterisations(sprite), 2U) << "kept at its aspect";
 }
 
+TEST(OffscreenRendererTest, TheOffscreenDriverIsDrawnInSoftwareWhateverIsAsked) {
+    // With OpenGL, the offscreen driver's present flushes nothing and every frame's drawing piles up.
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    platform::Engine engine;
+    sdl::SdlFrontEnd::Options options;
+    options.assets = platform::AssetDatabase::DefaultFolder();
+    options.softwareRenderer = false;
+    sdl::SdlFrontEnd frontEnd(engine, options);
+    SDL_RendererInfo info;
+    ASSERT_EQ(SDL_GetRendererInfo(SDL_GetRenderer(SDL_GetWindowFromID(frontEnd.WindowId())), &info), 0);
+    EXPECT_STREQ(info.name, "software");
+}
+
 std::string Document(const std::filesystem::path& file) {
     std::ifstream in(file, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
