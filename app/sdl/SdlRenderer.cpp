@@ -599,7 +599,8 @@ const SdlRenderer::Cached* SdlRenderer::Store(const SpriteKey& key, SDL_Surface*
         // A sprite asked for at size 0 keeps its natural size.
         cached.width = svg || width == 0 ? surface->w : width;
         cached.height = svg || height == 0 ? surface->h : std::abs(height);
-        cached.opaque = opaque;
+        cached.opaque =
+            opaque && surface->format->BytesPerPixel == 4 && surface->format->Amask == 0xFF000000U;
     }
     const auto& stored = sprites.emplace(key, cached).first->second;
     return stored.texture != nullptr ? &stored : nullptr;

@@ -7,19 +7,18 @@ namespace zeroin::sdl {
 
 namespace {
 
-bool EveryPixelOpaque(SDL_Surface* surface) {
-    if (surface->format->Amask == 0) {
-        return true;
-    }
-    if (surface->format->BytesPerPixel != 4 || SDL_MUSTLOCK(surface)) {
+// Whether every 32-bit word's top byte, where SDL_image's SVG surfaces keep alpha, is full. The format
+// itself is not read here: SDL shares it between threads under a lock of its own.
+bool EveryTopByteFull(const SDL_Surface* surface) {
+    if (surface->pitch < surface->w * 4 || SDL_MUSTLOCK(surface)) {
         return false;
     }
-    const Uint32 mask = surface->format->Amask;
+    constexpr Uint32 Top = 0xFF000000U;
     for (int y = 0; y < surface->h; ++y) {
         const auto* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(surface->pixels) +
                                                           static_cast<std::ptrdiff_t>(y) * surface->pitch);
         for (int x = 0; x < surface->w; ++x) {
-            if ((row[x] & mask) != mask) {
+            if ((row[x] & Top) != Top) {
                 return false;
             }
         }
@@ -40,11 +39,16 @@ Raster RasteriseSvg(const std::filesystem::path& file, int width, int height) {
     if (surface == nullptr) {
         return {};
     }
-    const bool opaque = EveryPixelOpaque(surface);
+    const bool opaque = EveryTopByteFull(surface);
     return {std::shared_ptr<SDL_Surface>(surface, SDL_FreeSurface), opaque};
 }
 
 SvgWorker::SvgWorker(unsigned count) {
+    // SDL keeps one pixel format per kind for all surfaces, under a lock that tools checking threads do
+    // not see: the format is made on this thread, which reads it, before any worker asks for it.
+    if (count > 0) {
+        format = SDL_AllocFormat(SDL_PIXELFORMAT_ABGR8888);
+    }
     for (unsigned i = 0; i < count; ++i) {
         threads.emplace_back([this] { Work(); });
     }
@@ -59,6 +63,9 @@ SvgWorker::~SvgWorker() {
     wake.notify_all();
     for (auto& thread : threads) {
         thread.join();
+    }
+    if (format != nullptr) {
+        SDL_FreeFormat(format);
     }
 }
 

@@ -11,10 +11,12 @@
 #include <vector>
 
 struct SDL_Surface;
+struct SDL_PixelFormat;
 
 namespace zeroin::sdl {
 
-// An SVG file rasterised into a surface, and whether every pixel of it is opaque.
+// An SVG file rasterised into a surface, and whether every pixel of it is opaque if its format keeps
+// alpha in the top byte of a 32-bit word (SDL_image's does; the user checks it on the main thread).
 struct Raster {
     std::shared_ptr<SDL_Surface> surface;
     bool opaque = false;
@@ -56,6 +58,8 @@ private:
     std::condition_variable wake;
     std::deque<Task> queue;
     bool stopping = false;
+    // SDL_image's SVG surfaces share this format with each other; made here, on the main thread.
+    SDL_PixelFormat* format = nullptr;
     std::vector<std::thread> threads;
 };
 
