@@ -2,6 +2,7 @@
 #include "app/GameScene.hpp"
 #include "app/sdl/SdlAudio.hpp"
 #include "app/sdl/SdlFrontEnd.hpp"
+#include "core/SettingsData.hpp"
 #include "platform/engine/AssetDatabase.hpp"
 #include "platform/engine/Engine.hpp"
 
@@ -64,6 +65,7 @@ int main(int argc, char** argv) {
         engine.SetAudio(std::make_unique<sdl::SdlAudio>(folder / "sounds"));
         platform::AssetDatabase assets;
         LoadGameAssets(assets, folder);
+        frontEnd.Renderer().PrepareCovering(assets.Find<SettingsData>("SettingsData")->BackgroundSprites);
         assets.EnableAll();
         LoadGameScreens(engine, folder);
         frontEnd.Run();

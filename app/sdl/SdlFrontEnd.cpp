@@ -90,12 +90,6 @@ void SetWindowIcon(SDL_Window* window, const std::filesystem::path& assets) {
 } // namespace
 
 SdlFrontEnd::SdlFrontEnd(platform::Engine& engine, const Options& options) : engine(engine) {
-    if (options.softwareRenderer) {
-        SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
-        // Without this SDL gives a driver lacking a framebuffer of its own (offscreen) one made of a
-        // GL texture, which loads Mesa and its rasteriser threads for nothing.
-        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-    }
     // Touch taps arrive as finger events; the mouse events SDL would make of them too are not wanted.
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
     SDL_SetHint(SDL_HINT_ANDROID_TRAP_BACK_BUTTON, "1");
@@ -113,6 +107,15 @@ SdlFrontEnd::SdlFrontEnd(platform::Engine& engine, const Options& options) : eng
         SDL_Quit();
         throw NoDisplayError("no display is available");
     }
+    // The offscreen driver shows nothing: with OpenGL its present flushes nothing either, and Mesa would
+    // queue every frame's drawing without end (about a megabyte a frame). Its framebuffer is drawn by the
+    // software renderer, as the tests draw; without the second hint SDL would make that framebuffer of
+    // a GL texture, which loads Mesa and its rasteriser threads for nothing.
+    const bool software = options.softwareRenderer || driver == "offscreen";
+    if (software) {
+        SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    }
     IMG_Init(IMG_INIT_PNG);
     if (TTF_Init() != 0) {
         throw std::runtime_error(std::string("the font library cannot start: ") + TTF_GetError());
@@ -129,8 +132,7 @@ SdlFrontEnd::SdlFrontEnd(platform::Engine& engine, const Options& options) : eng
     }
     OpenWindow(options);
     SetWindowIcon(window, options.assets);
-    renderer = SDL_CreateRenderer(window, -1,
-                                  options.vsync && !options.softwareRenderer ? SDL_RENDERER_PRESENTVSYNC : 0);
+    renderer = SDL_CreateRenderer(window, -1, options.vsync && !software ? SDL_RENDERER_PRESENTVSYNC : 0);
     if (renderer == nullptr) {
         NoDisplay("no renderer is available");
     }

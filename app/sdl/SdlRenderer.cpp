@@ -1,5 +1,6 @@
 #include "app/sdl/SdlRenderer.hpp"
 
+#include "app/sdl/SvgSize.hpp"
 #include "platform/engine/Engine.hpp"
 #include "platform/engine/EngineContext.hpp"
 #include "platform/os/Log.hpp"
@@ -15,8 +16,13 @@
 #include <SDL_image.h>
 #include <SDL_ttf.h>
 #include <algorithm>
+#include <climits>
 #include <cmath>
+#include <fstream>
+#include <future>
+#include <iterator>
 #include <numbers>
+#include <thread>
 #include <vector>
 
 namespace zeroin::sdl {
@@ -26,6 +32,21 @@ namespace {
 // Frames a texture may stay unused before it is dropped.
 constexpr std::uint64_t EvictAfterFrames = 120;
 constexpr int RadialSegments = 72;
+// Threads that rasterise the covering sprites ahead: a few, beside the main thread.
+unsigned AheadThreads() {
+#ifdef __EMSCRIPTEN__
+    // FIXME: the web build has no threads, so its backgrounds are still rasterised on the frame that
+    // first shows them.
+    return 0;
+#else
+    return std::clamp(std::thread::hardware_concurrency() / 2U, 1U, 4U);
+#endif
+}
+
+bool IsSvg(const std::string& path) {
+    return path.size() > 4 && path.substr(path.size() - 4) == ".svg";
+}
+
 // The amber of the titles: it stands out on every skin's buttons and backgrounds.
 constexpr platform::Color SelectionColor{1.0F, 0.718F, 0.012F, 1.0F};
 
@@ -84,7 +105,7 @@ void Tint(SDL_Texture* texture, const platform::Color& color) {
 } // namespace
 
 SdlRenderer::SdlRenderer(SDL_Renderer* renderer, std::filesystem::path assetsFolder, MainFonts fonts)
-    : renderer(renderer), assets(std::move(assetsFolder)), fonts(std::move(fonts)) {
+    : renderer(renderer), assets(std::move(assetsFolder)), fonts(std::move(fonts)), worker(AheadThreads()) {
     SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_BLEND);
     UpdateCanvas();
     platform::Text::SetMeasure(
@@ -121,10 +142,20 @@ void SdlRenderer::UpdateCanvas() {
 
 void SdlRenderer::Draw() {
     ++frame;
-    SDL_SetRenderDrawColor(renderer, 12, 16, 32, 255);
-    SDL_RenderClear(renderer);
-    for (const auto& node : platform::UiTree::Collect()) {
-        DrawNode(node);
+    const auto nodes = platform::UiTree::Collect();
+    PrepareAhead(nodes);
+    // What a layer hides entirely is not drawn, nor the clear under it.
+    const auto hiding = LastHidingAll(nodes);
+    if (!hiding) {
+        SDL_SetRenderDrawColor(renderer, 12, 16, 32, 255);
+        SDL_RenderClear(renderer);
+    }
+    const std::size_t first = hiding.value_or(0);
+    for (std::size_t i = 0; i < first; ++i) {
+        KeepTextures(nodes[i]);
+    }
+    for (std::size_t i = first; i < nodes.size(); ++i) {
+        DrawNode(nodes[i], hiding && i == first);
     }
     // What the keyboard or gamepad would press, over everything.
     if (const auto* selected = platform::UiInput::Selected()) {
@@ -135,10 +166,121 @@ void SdlRenderer::Draw() {
     }
 }
 
-void SdlRenderer::DrawNode(const platform::UiTree::Node& node) {
+void SdlRenderer::PrepareCovering(std::vector<std::string> paths) {
+    covering = std::move(paths);
+    preparedFor = {0, 0};
+}
+
+void SdlRenderer::PrepareAhead(const std::vector<platform::UiTree::Node>& nodes) {
+    if (!worker.Ahead() || covering.empty()) {
+        return;
+    }
+    // The images covering the window share its rectangle; their sprites now go to the worker first.
+    std::optional<platform::Rect> rect;
+    std::vector<std::string> order;
+    for (const auto& node : nodes) {
+        const auto* image = node.object->GetComponent<platform::UiImage>();
+        if (image != nullptr && image->Covers() && !image->Sprite().empty()) {
+            rect = rect.value_or(canvas.ToPixels(node.rect));
+            order.push_back(image->Sprite());
+        }
+    }
+    if (!rect) {
+        return;
+    }
+    const std::pair<int, int> size{static_cast<int>(std::lround(rect->w)),
+                                   static_cast<int>(std::lround(rect->h))};
+    if (size != preparedFor) {
+        preparedFor = size;
+        worker.DropQueued();
+        pending.clear();
+        kept.clear();
+        order.insert(order.end(), covering.begin(), covering.end());
+        for (const auto& path : order) {
+            const auto wanted = IsSvg(path) ? CoveringSize(path, *rect) : std::nullopt;
+            if (!wanted) {
+                continue;
+            }
+            const SpriteKey key{path, wanted->first, wanted->second};
+            if (kept.insert(key).second && sprites.find(key) == sprites.end()) {
+                pending.emplace(key, worker.Rasterise(assets / path, wanted->first, wanted->second));
+            }
+        }
+    }
+    // A texture a frame, so that the uploads spread over frames too.
+    for (auto it = pending.begin(); it != pending.end(); ++it) {
+        if (it->second->result.wait_for(std::chrono::seconds(0)) == std::future_status::ready) {
+            AdoptPrepared(it->first, it->second);
+            pending.erase(it);
+            break;
+        }
+    }
+}
+
+void SdlRenderer::FinishPreparing() {
+    for (auto& [key, job] : pending) {
+        AdoptPrepared(key, job);
+    }
+    pending.clear();
+}
+
+const SdlRenderer::Cached* SdlRenderer::AdoptPrepared(const SpriteKey& key, const SvgWorker::Job& job) {
+    try {
+        const Raster raster = job->result.get();
+        return Store(key, raster.surface.get(), true, raster.opaque);
+    } catch (const std::future_error&) {
+        // Dropped before it began: drawn as any other sprite.
+        return nullptr;
+    }
+}
+
+std::optional<std::size_t> SdlRenderer::LastHidingAll(const std::vector<platform::UiTree::Node>& nodes) {
+    for (std::size_t i = nodes.size(); i-- > 0;) {
+        if (HidesAll(nodes[i])) {
+            return i;
+        }
+    }
+    return std::nullopt;
+}
+
+bool SdlRenderer::HidesAll(const platform::UiTree::Node& node) {
+    const auto* image = node.object->GetComponent<platform::UiImage>();
+    if (image == nullptr || Channel(Looked(node, image->GetColor()).a) != 255) {
+        return false;
+    }
+    int w = 0;
+    int h = 0;
+    SDL_GetRendererOutputSize(renderer, &w, &h);
+    const platform::Rect px = canvas.ToPixels(node.rect);
+    if (px.x > 0.0F || px.y > 0.0F || px.x + px.w < static_cast<float>(w) ||
+        px.y + px.h < static_cast<float>(h)) {
+        return false;
+    }
+    if (image->Sprite().empty()) {
+        return true;
+    }
+    if (!image->Covers()) {
+        return false;
+    }
+    const Cached* sprite = CoveringSprite(image->Sprite(), px);
+    return sprite != nullptr && sprite->opaque;
+}
+
+void SdlRenderer::KeepTextures(const platform::UiTree::Node& node) {
+    const auto* image = node.object->GetComponent<platform::UiImage>();
+    if (image == nullptr || image->Sprite().empty()) {
+        return;
+    }
+    for (auto it = sprites.lower_bound({image->Sprite(), INT_MIN, INT_MIN});
+         it != sprites.end() && std::get<0>(it->first) == image->Sprite(); ++it) {
+        it->second.lastUsed = frame;
+    }
+}
+
+void SdlRenderer::DrawNode(const platform::UiTree::Node& node, bool opaque) {
     const auto& object = *node.object;
     if (object.GetComponent<platform::UiImage>() != nullptr) {
-        DrawImage(node);
+        DrawImage(node, opaque);
     }
     const auto* text = object.GetComponent<platform::Text>();
     if (text == nullptr) {
@@ -168,7 +310,7 @@ void SdlRenderer::DrawNode(const platform::UiTree::Node& node) {
     DrawTextPieces(text->Shown(), node.rect, style, color);
 }
 
-void SdlRenderer::DrawImage(const platform::UiTree::Node& node) {
+void SdlRenderer::DrawImage(const platform::UiTree::Node& node, bool opaque) {
     const auto& image = *node.object->GetComponent<platform::UiImage>();
     const platform::Color color = Looked(node, image.GetColor());
     if (color.a <= 0.0F) {
@@ -176,7 +318,7 @@ void SdlRenderer::DrawImage(const platform::UiTree::Node& node) {
     }
     const platform::Rect pixels = canvas.ToPixels(node.rect);
     if (image.Sprite().empty()) {
-        FillRect(node.rect, color);
+        FillRect(node.rect, color, opaque);
         return;
     }
     if (image.SliceInset() > 0.0F && image.Fill() == platform::UiImage::FillMethod::Simple) {
@@ -184,7 +326,7 @@ void SdlRenderer::DrawImage(const platform::UiTree::Node& node) {
         return;
     }
     if (image.Covers()) {
-        DrawCovering(image, pixels, color);
+        DrawCovering(image, pixels, color, opaque);
         return;
     }
     // Rasterised once at the size it settles at; a show, hide or press animation scales the texture.
@@ -210,18 +352,28 @@ void SdlRenderer::DrawImage(const platform::UiTree::Node& node) {
     SDL_RenderCopyF(renderer, sprite->texture, nullptr, &dst);
 }
 
-void SdlRenderer::DrawCovering(const platform::UiImage& image, const platform::Rect& px,
-                               const platform::Color& color) {
-    const Cached* natural = Sprite(image.Sprite(), 0, 0, false);
-    if (natural == nullptr) {
-        return;
+std::optional<std::pair<int, int>> SdlRenderer::CoveringSize(const std::string& path,
+                                                             const platform::Rect& px) {
+    const auto natural = NaturalSize(path);
+    if (!natural) {
+        return std::nullopt;
     }
     // Scaled so that the rectangle is covered, the overhang cut evenly from both sides.
-    const float factor =
-        std::max(px.w / static_cast<float>(natural->width), px.h / static_cast<float>(natural->height));
-    const int w = std::max(1, static_cast<int>(std::ceil(static_cast<float>(natural->width) * factor)));
-    const int h = std::max(1, static_cast<int>(std::ceil(static_cast<float>(natural->height) * factor)));
-    const Cached* sprite = Sprite(image.Sprite(), w, h, false);
+    const auto nw = static_cast<float>(natural->first);
+    const auto nh = static_cast<float>(natural->second);
+    const float factor = std::max(px.w / nw, px.h / nh);
+    return std::make_pair(std::max(1, static_cast<int>(std::ceil(nw * factor))),
+                          std::max(1, static_cast<int>(std::ceil(nh * factor))));
+}
+
+const SdlRenderer::Cached* SdlRenderer::CoveringSprite(const std::string& path, const platform::Rect& px) {
+    const auto size = CoveringSize(path, px);
+    return size ? Sprite(path, size->first, size->second, false) : nullptr;
+}
+
+void SdlRenderer::DrawCovering(const platform::UiImage& image, const platform::Rect& px,
+                               const platform::Color& color, bool opaque) {
+    const Cached* sprite = CoveringSprite(image.Sprite(), px);
     if (sprite == nullptr) {
         return;
     }
@@ -231,7 +383,13 @@ void SdlRenderer::DrawCovering(const platform::UiImage& image, const platform::R
                        std::min(sprite->height, static_cast<int>(std::lround(px.h)))};
     Tint(sprite->texture, color);
     const SDL_FRect dst = ToSdl(px);
+    if (opaque) {
+        SDL_SetTextureBlendMode(sprite->texture, SDL_BLENDMODE_NONE);
+    }
     SDL_RenderCopyF(renderer, sprite->texture, &src, &dst);
+    if (opaque) {
+        SDL_SetTextureBlendMode(sprite->texture, SDL_BLENDMODE_BLEND);
+    }
 }
 
 void SdlRenderer::DrawSliced(const platform::UiImage& image, const platform::Rect& px,
@@ -267,14 +425,37 @@ void SdlRenderer::DrawSliced(const platform::UiImage& image, const platform::Rec
 }
 
 const SdlRenderer::Cached* SdlRenderer::ScaledSprite(const std::string& path, float factor) {
-    // Its natural size comes from a first, unscaled load; both are cached.
-    const Cached* natural = Sprite(path, 0, 0, false);
-    if (natural == nullptr) {
+    const auto natural = NaturalSize(path);
+    if (!natural) {
         return nullptr;
     }
     return Sprite(
-        path, std::max(1, static_cast<int>(std::lround(static_cast<float>(natural->width) * factor))),
-        std::max(1, static_cast<int>(std::lround(static_cast<float>(natural->height) * factor))), false);
+        path, std::max(1, static_cast<int>(std::lround(static_cast<float>(natural->first) * factor))),
+        std::max(1, static_cast<int>(std::lround(static_cast<float>(natural->second) * factor))), false);
+}
+
+std::optional<std::pair<int, int>> SdlRenderer::NaturalSize(const std::string& path) {
+    if (auto found = naturalSizes.find(path); found != naturalSizes.end()) {
+        return found->second;
+    }
+    std::optional<std::pair<int, int>> size;
+    if (IsSvg(path)) {
+        std::ifstream in(assets / path, std::ios::binary);
+        const std::string document{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        // Rasterised at its own size, an SVG is its width and height rounded up.
+        if (const auto read = ReadSvgSize(document)) {
+            size = {static_cast<int>(std::ceil(read->width)), static_cast<int>(std::ceil(read->height))};
+        }
+    }
+    // A PNG, or an SVG whose size only rasterising tells: its unscaled load, which stays cached.
+    if (!size) {
+        if (const Cached* natural = Sprite(path, 0, 0, false)) {
+            size = {natural->width, natural->height};
+        } else {
+            return std::nullopt;
+        }
+    }
+    return naturalSizes.emplace(path, size).first->second;
 }
 
 void SdlRenderer::DrawRadial(SDL_Texture* texture, const platform::Rect& px, float amount,
@@ -317,10 +498,16 @@ void SdlRenderer::Outline(const platform::Rect& rect, const platform::Color& col
     FillRect({x + w - Width, y + Width, Width, h - 2.0F * Width}, color);
 }
 
-void SdlRenderer::FillRect(const platform::Rect& rect, const platform::Color& color) {
+void SdlRenderer::FillRect(const platform::Rect& rect, const platform::Color& color, bool opaque) {
     SDL_SetRenderDrawColor(renderer, Channel(color.r), Channel(color.g), Channel(color.b), Channel(color.a));
     const SDL_FRect dst = ToSdl(canvas.ToPixels(rect));
+    if (opaque) {
+        SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_NONE);
+    }
     SDL_RenderFillRectF(renderer, &dst);
+    if (opaque) {
+        SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_BLEND);
+    }
 }
 
 void SdlRenderer::DrawTextPieces(const std::string& markup, const platform::Rect& rect,
@@ -355,38 +542,49 @@ void SdlRenderer::DrawTextPieces(const std::string& markup, const platform::Rect
 
 const SdlRenderer::Cached* SdlRenderer::Sprite(const std::string& path, int width, int height,
                                                bool keepAspect) {
-    const auto key = std::make_tuple(path, width, keepAspect ? -height : height);
+    const SpriteKey key{path, width, keepAspect ? -height : height};
     if (auto found = sprites.find(key); found != sprites.end()) {
         found->second.lastUsed = frame;
         return found->second.texture != nullptr ? &found->second : nullptr;
     }
-    const auto file = (assets / path).string();
-    SDL_Surface* surface = nullptr;
-    const bool svg = path.size() > 4 && path.substr(path.size() - 4) == ".svg";
-    if (svg) {
-        ++rasterisations[path];
-        // Rasterised at the size drawn, so it stays crisp at any window size; twice to learn its aspect.
-        int w = width;
-        int h = height;
-        if (keepAspect) {
-            if (SDL_RWops* probe = SDL_RWFromFile(file.c_str(), "rb")) {
-                if (SDL_Surface* natural = IMG_LoadSVG_RW(probe)) {
-                    const float fit = std::min(static_cast<float>(width) / static_cast<float>(natural->w),
-                                               static_cast<float>(height) / static_cast<float>(natural->h));
-                    w = std::max(1, static_cast<int>(std::lround(static_cast<float>(natural->w) * fit)));
-                    h = std::max(1, static_cast<int>(std::lround(static_cast<float>(natural->h) * fit)));
-                    SDL_FreeSurface(natural);
-                }
-                SDL_RWclose(probe);
-            }
+    const bool svg = IsSvg(path);
+    // Prepared ahead: taken when done, waited for when begun; one not begun yet is quicker done here.
+    if (auto job = pending.find(key); job != pending.end()) {
+        const auto prepared = job->second;
+        pending.erase(job);
+        if (prepared->begun) {
+            return AdoptPrepared(key, prepared);
         }
-        if (SDL_RWops* source = SDL_RWFromFile(file.c_str(), "rb")) {
-            surface = IMG_LoadSizedSVG_RW(source, w, h);
-            SDL_RWclose(source);
-        }
-    } else {
-        surface = IMG_Load(file.c_str());
     }
+    if (!svg) {
+        SDL_Surface* surface = IMG_Load((assets / path).string().c_str());
+        const Cached* stored = Store(key, surface, false, false);
+        SDL_FreeSurface(surface);
+        return stored;
+    }
+    ++rasterisations[path];
+    // Rasterised at the size drawn, so it stays crisp at any window size.
+    int w = width;
+    int h = height;
+    if (keepAspect) {
+        if (const auto natural = NaturalSize(path)) {
+            const auto nw = static_cast<float>(natural->first);
+            const auto nh = static_cast<float>(natural->second);
+            const float fit = std::min(static_cast<float>(width) / nw, static_cast<float>(height) / nh);
+            w = std::max(1, static_cast<int>(std::lround(nw * fit)));
+            h = std::max(1, static_cast<int>(std::lround(nh * fit)));
+        }
+    }
+    const Raster raster = RasteriseSvg(assets / path, w, h);
+    return Store(key, raster.surface.get(), true, raster.opaque);
+}
+
+const SdlRenderer::Cached* SdlRenderer::Store(const SpriteKey& key, SDL_Surface* surface, bool svg,
+                                              bool opaque) {
+    if (auto found = sprites.find(key); found != sprites.end()) {
+        return found->second.texture != nullptr ? &found->second : nullptr;
+    }
+    const auto& [path, width, height] = key;
     Cached cached;
     cached.lastUsed = frame;
     if (surface == nullptr) {
@@ -400,8 +598,9 @@ const SdlRenderer::Cached* SdlRenderer::Sprite(const std::string& path, int widt
         SDL_SetTextureScaleMode(cached.texture, SDL_ScaleModeLinear);
         // A sprite asked for at size 0 keeps its natural size.
         cached.width = svg || width == 0 ? surface->w : width;
-        cached.height = svg || height == 0 ? surface->h : height;
-        SDL_FreeSurface(surface);
+        cached.height = svg || height == 0 ? surface->h : std::abs(height);
+        cached.opaque =
+            opaque && surface->format->BytesPerPixel == 4 && surface->format->Amask == 0xFF000000U;
     }
     const auto& stored = sprites.emplace(key, cached).first->second;
     return stored.texture != nullptr ? &stored : nullptr;
@@ -567,7 +766,7 @@ void SdlRenderer::Evict() {
         }
     }
     for (auto it = sprites.begin(); it != sprites.end();) {
-        if (frame - it->second.lastUsed > EvictAfterFrames) {
+        if (frame - it->second.lastUsed > EvictAfterFrames && kept.count(it->first) == 0) {
             if (it->second.texture != nullptr) {
                 SDL_DestroyTexture(it->second.texture);
             }

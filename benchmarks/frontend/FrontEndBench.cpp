@@ -1,15 +1,19 @@
-// The front end's costs, measured from outside by measure.py:
-//   zeroin_frontend_bench first-frame   sets the game up as zeroin does, draws one frame and exits;
-//   zeroin_frontend_bench frames N      then plays N frames of a running play and prints their median and
-//                                       99th percentile duration as fractions of a 60 fps frame.
+// The front end's costs, measured from outside by measure.py. The game is set up as zeroin sets it up,
+// with the default renderer, in a window of W × H (405 × 720 unless given):
+//   zeroin_frontend_bench first-frame [W H]   draws one frame, prints the steady clock then, and exits;
+//   zeroin_frontend_bench frames N [W H]      then plays N frames of a running play (without vsync) and
+//                                             prints their median, 99th percentile and longest duration,
+//                                             and the longest of the frames at a background swap.
 #include "app/GameScene.hpp"
 #include "app/sdl/SdlAudio.hpp"
 #include "app/sdl/SdlFrontEnd.hpp"
 #include "core/GameData.hpp"
+#include "core/SettingsData.hpp"
 #include "core/Singleton.hpp"
 #include "platform/engine/AssetDatabase.hpp"
 #include "platform/engine/Engine.hpp"
 #include "platform/ui/SceneFile.hpp"
+#include "platform/ui/UiImage.hpp"
 #include "platform/ui/UiInput.hpp"
 #include "platform/ui/UiTree.hpp"
 
@@ -26,35 +30,52 @@ using namespace zeroin;
 namespace {
 
 constexpr float Frame = 1.0F / 60.0F;
-constexpr double FrameBudgetMs = 1000.0 / 60.0;
+// Frames counted as part of a swap: the one that sets the new sprite and those right after it.
+constexpr std::size_t SwapFrames = 4;
+
+platform::SceneObject& Object(const std::string& path) {
+    static const platform::Json none = platform::Json::object();
+    return platform::SceneFile::Refs(none, "bench").Object(path);
+}
 
 platform::Vec2 CentreOf(const std::string& path) {
-    static const platform::Json none = platform::Json::object();
-    return platform::UiTree::ScreenRect(platform::SceneFile::Refs(none, "bench").Object(path)).Center();
+    return platform::UiTree::ScreenRect(Object(path)).Center();
+}
+
+long long SteadyNanoseconds() {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
     const std::string mode = argc > 1 ? argv[1] : "first-frame";
+    const int sizeAt = mode == "frames" ? 3 : 2;
     platform::Engine engine;
     const auto folder = platform::AssetDatabase::DefaultFolder();
     sdl::SdlFrontEnd::Options options;
     options.assets = folder;
     options.vsync = false;
-    options.softwareRenderer = mode != "first-frame";
+    if (argc > sizeAt + 1) {
+        options.width = std::atoi(argv[sizeAt]);
+        options.height = std::atoi(argv[sizeAt + 1]);
+    }
     sdl::SdlFrontEnd frontEnd(engine, options);
     engine.SetAudio(std::make_unique<sdl::SdlAudio>(folder / "sounds"));
     platform::AssetDatabase assets;
     LoadGameAssets(assets, folder);
+    frontEnd.Renderer().PrepareCovering(assets.Find<SettingsData>("SettingsData")->BackgroundSprites);
     assets.EnableAll();
     LoadGameScreens(engine, folder);
     frontEnd.Frame(Frame);
     if (mode == "first-frame") {
+        std::printf("first_frame_ns=%lld\n", SteadyNanoseconds());
         return 0;
     }
 
-    const int count = argc > 2 ? std::atoi(argv[2]) : 1200;
+    const int count = argc > 2 ? std::atoi(argv[2]) : 2400;
     auto* game = Singleton::Get<GameData>();
     // Past the first-run tutorial, then the smallest tile starts a play that runs on its timer.
     for (int i = 0; i < 30; ++i) {
@@ -66,14 +87,31 @@ int main(int argc, char** argv) {
     }
     const auto& numbers = *game->InputNumbers.Value();
     const auto smallest = std::min_element(numbers.begin(), numbers.end()) - numbers.begin();
+    const auto* background1 = Object("Game/Backgrounds/Background1").GetComponent<platform::UiImage>();
+    const auto* background2 = Object("Game/Backgrounds/Background2").GetComponent<platform::UiImage>();
     std::vector<double> ms;
     ms.reserve(static_cast<std::size_t>(count));
+    std::vector<double> atSwaps;
+    std::size_t swapFramesLeft = 0;
+    int swaps = 0;
+    std::string shown = background1->Sprite() + background2->Sprite();
     platform::UiInput::Tap(CentreOf("Game/PlayArea/Tile" + std::to_string(smallest + 1)));
     for (int i = 0; i < count && game->GameState.Value() == GameStateType::Game; ++i) {
         const auto start = std::chrono::steady_clock::now();
         frontEnd.Frame(Frame);
-        ms.push_back(
-            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+        const double took =
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        ms.push_back(took);
+        // The new sprite is set in this frame's step, and drawn from this frame on.
+        if (const std::string now = background1->Sprite() + background2->Sprite(); now != shown) {
+            shown = now;
+            swapFramesLeft = SwapFrames;
+            ++swaps;
+        }
+        if (swapFramesLeft > 0) {
+            --swapFramesLeft;
+            atSwaps.push_back(took);
+        }
     }
     if (ms.empty()) {
         std::fprintf(stderr, "no play ran\n");
@@ -82,7 +120,8 @@ int main(int argc, char** argv) {
     std::sort(ms.begin(), ms.end());
     const double median = ms[ms.size() / 2];
     const double p99 = ms[std::min(ms.size() - 1, ms.size() * 99 / 100)];
-    std::printf("frames=%zu median_ms=%.3f p99_ms=%.3f median_fraction=%.3f p99_fraction=%.3f\n", ms.size(),
-                median, p99, median / FrameBudgetMs, p99 / FrameBudgetMs);
+    const double swapMax = atSwaps.empty() ? 0.0 : *std::max_element(atSwaps.begin(), atSwaps.end());
+    std::printf("frames=%zu swaps=%d median_ms=%.3f p99_ms=%.3f max_ms=%.3f swap_max_ms=%.3f\n", ms.size(),
+                swaps, median, p99, ms.back(), swapMax);
     return 0;
 }

@@ -1,46 +1,120 @@
 #!/usr/bin/env python3
-"""Start-up to the first drawn frame and peak memory of the game beside the minimal SDL2 program, and the
-frame times of a running play. Run from the build folder of a release build:
-    python3 ../../benchmarks/frontend/measure.py
+"""The front end beside a minimal SDL2 program, under the offscreen video driver and under Xvfb, with
+the default renderer and the dummy sound driver:
+  - start to the first drawn frame (process start to the steady clock each prints after its first
+    present) and peak memory (maximum resident set) of zeroin_frontend_bench first-frame and of
+    zeroin_sdl_floor, run alternately, medians of --runs launches each;
+  - peak memory after a running play (zeroin_frontend_bench frames, all backgrounds prepared);
+  - frame times of a running play with background swaps at 405 x 720 and 1080 x 1920: median, 99th
+    percentile and longest frame, and the longest frame at a swap, medians of --repeats runs.
+Run from the build folder of a release build:
+    python3 ../../benchmarks/frontend/measure.py [--runs 15] [--frames 2400] [--repeats 3]
+        [--drivers offscreen,x11] [--sizes 405x720,1080x1920]
+--runs 0 leaves the start-up out, --repeats 0 the frame times.
 """
+import argparse
 import os
-import resource
 import statistics
 import subprocess
 import sys
 import tempfile
 import time
 
-RUNS = 15
-HERE = os.getcwd()
-BENCH = os.path.join(HERE, "benchmarks", "frontend")
+BENCH = os.path.join(os.getcwd(), "benchmarks", "frontend")
+GAME = os.path.join(BENCH, "zeroin_frontend_bench")
+FLOOR = os.path.join(BENCH, "zeroin_sdl_floor")
 
 
-def run(argv, env):
-    start = time.perf_counter()
-    process = subprocess.Popen(argv, env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+def launch(argv, env):
+    """Runs a program; its output's key=value pairs, its peak memory in MiB and its start in ns."""
+    start = time.monotonic_ns()
+    process = subprocess.Popen(argv, env=env, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
+    out = process.stdout.read()
     _, status, usage = os.wait4(process.pid, 0)
-    elapsed = time.perf_counter() - start
     if status != 0:
-        sys.exit(f"{argv[0]} failed with status {status}")
-    return elapsed * 1000.0, usage.ru_maxrss / 1024.0
+        sys.exit(f"{' '.join(argv)} failed with status {status}")
+    values = dict(pair.split("=", 1) for pair in out.split() if "=" in pair)
+    return values, usage.ru_maxrss / 1024.0, start
 
 
-def measure(argv, env):
-    times, peaks = zip(*(run(argv, env) for _ in range(RUNS)))
-    return statistics.median(times), statistics.median(peaks)
+def first_frame(argv, env):
+    values, peak, start = launch(argv, env)
+    return (int(values["first_frame_ns"]) - start) / 1e6, peak
+
+
+class Xvfb:
+    """A virtual X server on a free display, tall enough for a 1080 x 1920 window."""
+
+    def __enter__(self):
+        for number in range(90, 140):
+            if not os.path.exists(f"/tmp/.X11-unix/X{number}") and not os.path.exists(f"/tmp/.X{number}-lock"):
+                break
+        self.display = f":{number}"
+        self.process = subprocess.Popen(["Xvfb", self.display, "-screen", "0", "1280x2048x24", "-nolisten", "tcp"],
+                                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        for _ in range(100):
+            if os.path.exists(f"/tmp/.X11-unix/X{number}"):
+                return self
+            time.sleep(0.05)
+        self.process.kill()
+        sys.exit("Xvfb did not start")
+
+    def __exit__(self, *_):
+        self.process.terminate()
+        self.process.wait()
+
+
+def measure(driver, env, args):
+    print(f"## {driver}")
+    game_ms, game_mb, floor_ms, floor_mb = [], [], [], []
+    if args.runs == 0:
+        return frames(env, args)
+    for _ in range(args.runs):
+        ms, mb = first_frame([GAME, "first-frame"], env)
+        game_ms.append(ms)
+        game_mb.append(mb)
+        ms, mb = first_frame([FLOOR], env)
+        floor_ms.append(ms)
+        floor_mb.append(mb)
+    g, f = statistics.median(game_ms), statistics.median(floor_ms)
+    print(f"first frame: game {g:.1f} ms, floor {f:.1f} ms, ratio {g / f:.2f} "
+          f"(game {min(game_ms):.1f} to {max(game_ms):.1f}, floor {min(floor_ms):.1f} to {max(floor_ms):.1f})")
+    g, f = statistics.median(game_mb), statistics.median(floor_mb)
+    print(f"peak memory at the first frame: game {g:.1f} MiB, floor {f:.1f} MiB, ratio {g / f:.2f}")
+    frames(env, args)
+
+
+def frames(env, args):
+    if args.repeats == 0:
+        return
+    for width, height in (map(int, size.split("x")) for size in args.sizes.split(",")):
+        runs = [launch([GAME, "frames", str(args.frames), str(width), str(height)], env) for _ in range(args.repeats)]
+        keys = ["median_ms", "p99_ms", "max_ms", "swap_max_ms"]
+        medians = {key: statistics.median(float(values[key]) for values, _, _ in runs) for key in keys}
+        swaps = [values["swaps"] for values, _, _ in runs]
+        peak = statistics.median(mb for _, mb, _ in runs)
+        print(f"running play {width}x{height}: " + ", ".join(f"{key} {medians[key]:.2f}" for key in keys) +
+              f" (swaps per run {'/'.join(swaps)}; each run's p99 " +
+              "/".join(values["p99_ms"] for values, _, _ in runs) + f"), peak memory {peak:.1f} MiB")
 
 
 def main():
-    env = dict(os.environ, SDL_VIDEODRIVER=os.environ.get("SDL_VIDEODRIVER", "offscreen"), SDL_AUDIODRIVER="dummy")
-    env["XDG_DATA_HOME"] = tempfile.mkdtemp()
-    game_ms, game_mb = measure([os.path.join(BENCH, "zeroin_frontend_bench"), "first-frame"], env)
-    floor_ms, floor_mb = measure([os.path.join(BENCH, "zeroin_sdl_floor")], env)
-    print(f"first frame: game {game_ms:.1f} ms, floor {floor_ms:.1f} ms, ratio {game_ms / floor_ms:.2f}")
-    print(f"peak memory: game {game_mb:.1f} MiB, floor {floor_mb:.1f} MiB, ratio {game_mb / floor_mb:.2f}")
-    frames = subprocess.run([os.path.join(BENCH, "zeroin_frontend_bench"), "frames", "1200"], env=env,
-                            capture_output=True, text=True, check=True)
-    print("running play:", frames.stdout.strip())
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--runs", type=int, default=15)
+    parser.add_argument("--frames", type=int, default=2400)
+    parser.add_argument("--repeats", type=int, default=3)
+    parser.add_argument("--drivers", default="offscreen,x11")
+    parser.add_argument("--sizes", default="405x720,1080x1920")
+    args = parser.parse_args()
+    # Each figure as soon as it is measured: a long run cut short keeps what it had.
+    sys.stdout.reconfigure(line_buffering=True)
+    env = dict(os.environ, SDL_AUDIODRIVER="dummy", XDG_DATA_HOME=tempfile.mkdtemp())
+    for driver in args.drivers.split(","):
+        if driver == "x11":
+            with Xvfb() as server:
+                measure("Xvfb", dict(env, SDL_VIDEODRIVER="x11", DISPLAY=server.display), args)
+        else:
+            measure(driver, dict(env, SDL_VIDEODRIVER=driver), args)
 
 
 if __name__ == "__main__":

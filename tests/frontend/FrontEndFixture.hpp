@@ -76,6 +76,7 @@ protected:
         engine.SetAudio(std::make_unique<sdl::SdlAudio>(folder / "sounds"));
         LoadGameAssets(assets, folder);
         settings = assets.Find<SettingsData>("SettingsData");
+        frontEnd->Renderer().PrepareCovering(settings->BackgroundSprites);
         // The screens are tested on the device's own backend unless a test brings its own server.
         if (serviceAddress.empty()) {
             assets.Find<SingletonConfig>("SingletonConfig")->Singletons[typeid(ABackendScriptable)] =

@@ -1,0 +1,143 @@
+#include "app/sdl/SvgSize.hpp"
+#include "platform/ui/RectTransform.hpp"
+#include "platform/ui/UiElement.hpp"
+#include "platform/ui/UiImage.hpp"
+#include "tests/frontend/FrontEndFixture.hpp"
+
+#include <fstream>
+#include <iterator>
+
+namespace zeroin::testing {
+namespace {
+
+// What drawing a frame costs: which sprites it rasterises, counted by the renderer.
+class RenderingTest : public FrontEndFixture {
+protected:
+    std::uint64_t BackgroundRasterisations() {
+        std::uint64_t sum = 0;
+        for (const auto& sprite : settings->BackgroundSprites) {
+            sum += frontEnd->Renderer().Rasterisations(sprite);
+        }
+        return sum;
+    }
+
+    platform::UiImage& Probe(const std::string& sprite) {
+        auto& probe = engine.CreateObject("Probe");
+        probe.AddComponent<platform::RectTransform>(platform::Rect{40, 100, 240, 96});
+        probe.AddComponent<platform::UiElement>("Probe", "Test", true);
+        auto& image = probe.AddComponent<platform::UiImage>();
+        image.SetSprite(sprite);
+        return image;
+    }
+};
+
+TEST_F(RenderingTest, SwapsToAnyBackgroundRasteriseNothingOnTheFrame) {
+    ASSERT_GT(settings->BackgroundSprites.size(), 1U);
+    Frames(1);
+    frontEnd->Renderer().FinishPreparing();
+    const auto before = BackgroundRasterisations();
+    auto& first = Get<platform::UiImage>("Game/Backgrounds/Background1");
+    auto& second = Get<platform::UiImage>("Game/Backgrounds/Background2");
+    // Every background on either image, mid-fade, and again once the textures' idle time has passed.
+    for (int round = 0; round < 2; ++round) {
+        for (const auto& sprite : settings->BackgroundSprites) {
+            first.SetSprite(sprite);
+            second.SetSprite(sprite);
+            second.SetColor({1.0F, 1.0F, 1.0F, 0.5F});
+            Frames(2);
+        }
+        Frames(200);
+    }
+    // The skin's own swaps on top.
+    Run(12.0F);
+    EXPECT_EQ(BackgroundRasterisations(), before);
+}
+
+TEST_F(RenderingTest, SpritesAreRasterisedOnlyAtTheSizeDrawn) {
+    // Sliced and kept at its aspect, each needs its natural size, which the document tells.
+    const std::string sprite = "sprites/ui/app-icon.svg";
+    auto& sliced = Probe(sprite);
+    sliced.SetSlice(32.0F, 12.0F);
+    Frames(2);
+    EXPECT_EQ(frontEnd->Renderer().Rasterisations(sprite), 1U) << "sliced";
+    sliced.SetSlice(0.0F, 0.0F);
+    sliced.SetPreserveAspect(true);
+    Frames(2);
+    EXPECT_EQ(frontEnd->Renderer().Rasterisations(sprite), 2U) << "kept at its aspect";
+}
+
+TEST(OffscreenRendererTest, TheOffscreenDriverIsDrawnInSoftwareWhateverIsAsked) {
+    // With OpenGL, the offscreen driver's present flushes nothing and every frame's drawing piles up.
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    platform::Engine engine;
+    sdl::SdlFrontEnd::Options options;
+    options.assets = platform::AssetDatabase::DefaultFolder();
+    options.softwareRenderer = false;
+    sdl::SdlFrontEnd frontEnd(engine, options);
+    SDL_RendererInfo info;
+    ASSERT_EQ(SDL_GetRendererInfo(SDL_GetRenderer(SDL_GetWindowFromID(frontEnd.WindowId())), &info), 0);
+    EXPECT_STREQ(info.name, "software");
+}
+
+std::string Document(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+TEST(SvgSizeTest, EveryShippedSvgReadsAsTheSizeItIsRasterisedAt) {
+    int checked = 0;
+    for (const auto& entry :
+         std::filesystem::recursive_directory_iterator(platform::AssetDatabase::DefaultFolder())) {
+        if (entry.path().extension() != ".svg") {
+            continue;
+        }
+        const auto size = sdl::ReadSvgSize(Document(entry.path()));
+        ASSERT_TRUE(size.has_value()) << entry.path();
+        SDL_RWops* source = SDL_RWFromFile(entry.path().string().c_str(), "rb");
+        SDL_Surface* surface = IMG_LoadSVG_RW(source);
+        SDL_RWclose(source);
+        ASSERT_NE(surface, nullptr) << entry.path();
+        EXPECT_EQ(static_cast<int>(std::ceil(size->width)), surface->w) << entry.path();
+        EXPECT_EQ(static_cast<int>(std::ceil(size->height)), surface->h) << entry.path();
+        SDL_FreeSurface(surface);
+        ++checked;
+    }
+    EXPECT_GT(checked, 20);
+}
+
+TEST(SvgSizeTest, SizesInPixelsAreReadAndOthersLeftToTheRasteriser) {
+    struct Case {
+        const char* document;
+        float width;
+        float height;
+    };
+    const Case read[] = {
+        {R"(<svg xmlns="http://www.w3.org/2000/svg" width="256" height="128">)", 256, 128},
+        {R"(<?xml version="1.0"?><svg width='12.5px' height = "40px" viewBox="0 0 1 1">)", 12.5F, 40},
+        {R"(<svg viewBox="0 0 1080 1920"><rect width="5" height="5"/></svg>)", 1080, 1920},
+        {R"(<svg viewBox="-10,-10, 64,32" stroke-width="3">)", 64, 32},
+        {"<!-- <svgfoo width=\"1\" height=\"1\"> --><svg\nwidth=\"7\"\theight=\"9\">", 7, 9},
+    };
+    for (const auto& c : read) {
+        const auto size = sdl::ReadSvgSize(c.document);
+        ASSERT_TRUE(size.has_value()) << c.document;
+        EXPECT_FLOAT_EQ(size->width, c.width) << c.document;
+        EXPECT_FLOAT_EQ(size->height, c.height) << c.document;
+    }
+    const char* unread[] = {
+        R"(<svg width="10mm" height="10mm">)",
+        R"(<svg width="100%" height="100%" viewBox="0 0 5 5">)",
+        R"(<svg width="10">)",
+        R"(<svg><circle r="4"/></svg>)",
+        R"(<svg viewBox="0 0 0 5">)",
+        R"(<svg width="-3" height="4">)",
+        R"(<svg width="3" height="4")",
+        "not a picture",
+    };
+    for (const char* document : unread) {
+        EXPECT_FALSE(sdl::ReadSvgSize(document).has_value()) << document;
+    }
+}
+
+} // namespace
+} // namespace zeroin::testing
