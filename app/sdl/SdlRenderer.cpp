@@ -408,8 +408,12 @@ void SdlRenderer::DrawSliced(const platform::UiImage& image, const platform::Rec
     const float sh = static_cast<float>(sprite->height);
     const float srcX[4] = {0.0F, in, sw - in, sw};
     const float srcY[4] = {0.0F, in, sh - in, sh};
-    const float dstX[4] = {px.x, px.x + border, px.x + px.w - border, px.x + px.w};
-    const float dstY[4] = {px.y, px.y + border, px.y + px.h - border, px.y + px.h};
+    // Whole-pixel edges shared by neighbouring pieces: each piece rounded on its own leaves gaps between
+    // them that show what is underneath.
+    const float dstX[4] = {std::round(px.x), std::round(px.x + border), std::round(px.x + px.w - border),
+                           std::round(px.x + px.w)};
+    const float dstY[4] = {std::round(px.y), std::round(px.y + border), std::round(px.y + px.h - border),
+                           std::round(px.y + px.h)};
     for (int row = 0; row < 3; ++row) {
         for (int col = 0; col < 3; ++col) {
             const SDL_Rect src{static_cast<int>(std::lround(srcX[col])),

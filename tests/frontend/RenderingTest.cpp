@@ -2,8 +2,10 @@
 #include "platform/ui/RectTransform.hpp"
 #include "platform/ui/UiElement.hpp"
 #include "platform/ui/UiImage.hpp"
+#include "platform/ui/UiTree.hpp"
 #include "tests/frontend/FrontEndFixture.hpp"
 
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 
@@ -64,6 +66,35 @@ TEST_F(RenderingTest, SpritesAreRasterisedOnlyAtTheSizeDrawn) {
     sliced.SetPreserveAspect(true);
     Frames(2);
     EXPECT_EQ(frontEnd->Renderer().Rasterisations(sprite), 2U) << "kept at its aspect";
+}
+
+TEST_F(RenderingTest, ASlicedSpriteAtAFractionalPlaceShowsNoSeams) {
+    // Nine pieces placed one by one at fractional edges round apart and let what is under them show
+    // through a column or a row of pixels.
+    auto& tile = Probe("sprites/ui/tile.svg");
+    tile.SetSlice(48.0F, 30.0F);
+    auto& transform = *Object("Probe").GetComponent<platform::RectTransform>();
+    for (const platform::Rect rect :
+         {platform::Rect{40.4F, 100.3F, 240.5F, 96.6F}, platform::Rect{41.7F, 101.6F, 201.3F, 90.2F}}) {
+        transform.SetLocal(rect);
+        const auto png = Screenshot("rendering-sliced-tile");
+        const auto drawn =
+            frontEnd->Renderer().Canvas().ToPixels(platform::UiTree::ScreenRect(Object("Probe")));
+        // As PixelsIn counts them: the columns from the first to the last pixel the rectangle touches.
+        const int width = static_cast<int>(drawn.x + drawn.w) - static_cast<int>(drawn.x);
+        const auto pixels = PixelsIn(png, "Probe");
+        ASSERT_FALSE(pixels.empty());
+        const int rows = static_cast<int>(pixels.size()) / width;
+        // The face is one colour across a row, away from the rounded ends; a seam shows as a darker pixel.
+        for (const int row : {rows / 3, rows / 2}) {
+            const auto face = pixels[static_cast<std::size_t>(row * width + width / 2)];
+            for (int x = 12; x < width - 12; ++x) {
+                const auto p = pixels[static_cast<std::size_t>(row * width + x)];
+                EXPECT_LE(std::abs(p.r - face.r) + std::abs(p.g - face.g) + std::abs(p.b - face.b), 6)
+                    << "row " << row << ", column " << x << " of " << width << " at x " << rect.x;
+            }
+        }
+    }
 }
 
 TEST(OffscreenRendererTest, TheOffscreenDriverIsDrawnInSoftwareWhateverIsAsked) {
