@@ -150,8 +150,9 @@ TEST_P(ServerTest, ManyAddressesFromOneClientLockThatClient) {
 }
 
 TEST_P(ServerTest, SignInRequestsAreRateLimitedPerClient) {
-    // The harness passes a generous rate; a later flag replaces it.
-    auto& c = Start({"--auth-rate", "0.5", "--auth-burst", "3"});
+    // The harness passes a generous rate; a later flag replaces it. One token in 100 s: slow sign-ins
+    // (Argon2id under the sanitizers on a loaded machine) must not let the bucket refill mid-test.
+    auto& c = Start({"--auth-rate", "0.01", "--auth-burst", "3"});
     int limited = 0;
     std::string retryAfter;
     for (int i = 0; i < 5; ++i) {
