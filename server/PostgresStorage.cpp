@@ -57,7 +57,14 @@ public:
             PQfinish(connection);
             throw StorageError("cannot connect to PostgreSQL: " + message);
         }
-        Exec("SET client_min_messages TO warning");
+        // A connection that is cut at once (its database dropped just then) must still be closed: a
+        // constructor that throws runs no destructor.
+        try {
+            Exec("SET client_min_messages TO warning");
+        } catch (...) {
+            PQfinish(connection);
+            throw;
+        }
     }
     PostgresConnection(const PostgresConnection&) = delete;
     PostgresConnection& operator=(const PostgresConnection&) = delete;
