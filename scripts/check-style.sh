@@ -15,8 +15,10 @@ echo "== clang-tidy"
 # The shipped code only: the tests and benchmarks follow the same style but are not linted.
 shipped='^'"$(pwd)"'/(app|platform|core|modes|ui|skins|persistence|backend|services|server)/'
 run-clang-tidy-14 -quiet -p "$build" -j "$(nproc)" "$shipped" >"$build/clang-tidy.log" 2>&1 || {
-    sed 's/\x1b\[[0-9;]*m//g' "$build/clang-tidy.log" | grep -E 'warning:|error:' | sort -u >&2
-    echo "clang-tidy found the problems above (all of them: $build/clang-tidy.log)" >&2
+    # No finding at all means clang-tidy itself failed (a crash, a file it could not read): say so.
+    sed 's/\x1b\[[0-9;]*m//g' "$build/clang-tidy.log" | grep -E 'warning:|error:|Stack dump|Program arguments' |
+        sort -u >&2 || true
+    echo "clang-tidy failed on the problems above (all of its output: $build/clang-tidy.log)" >&2
     exit 1
 }
 echo "clang-tidy: no findings"
