@@ -8,6 +8,7 @@
 #include <SDL.h>
 #include <SDL_image.h>
 #include <SDL_ttf.h>
+#include <cstdlib>
 #include <string>
 
 namespace zeroin::sdl {
@@ -87,6 +88,23 @@ void SetWindowIcon(SDL_Window* window, const std::filesystem::path& assets) {
     SDL_SetWindowIcon(window, icon);
     SDL_FreeSurface(icon);
 }
+// The saves go where SDL keeps a program's data on each platform: on Linux $XDG_DATA_HOME/zeroin, else
+// ~/.local/share/zeroin, where they have always been. A relative XDG_DATA_HOME is to be ignored, which SDL
+// does not do; the application's own rule answers then. A folder chosen already stands.
+void UsePrefPath(platform::Application& application) {
+    if (application.HasPersistentDataPath()) {
+        return;
+    }
+    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg != nullptr && xdg[0] != '/') {
+        return;
+    }
+    char* folder = SDL_GetPrefPath("", "zeroin");
+    if (folder != nullptr) {
+        application.SetPersistentDataPath(std::filesystem::path(folder).parent_path());
+        SDL_free(folder);
+    }
+}
+
 } // namespace
 
 SdlFrontEnd::SdlFrontEnd(platform::Engine& engine, const Options& options) : engine(engine) {
@@ -147,6 +165,7 @@ SdlFrontEnd::SdlFrontEnd(platform::Engine& engine, const Options& options) : eng
     application.SetScreen(std::make_unique<SdlScreen>(renderer));
     application.SetClipboard(std::make_unique<SdlClipboard>());
     application.SetUrlOpener(std::make_unique<SdlUrlOpener>());
+    UsePrefPath(application);
     // The engine keeps its renderers for its whole life; this one may end first.
     auto target = std::make_shared<SdlRenderer*>(drawing.get());
     drawn = target;

@@ -46,6 +46,8 @@ public:
     // Throws FileError when it cannot be created.
     std::filesystem::path PersistentDataPath();
     void SetPersistentDataPath(std::filesystem::path folder);
+    // Whether a folder was set, rather than the default to be worked out when first asked for.
+    bool HasPersistentDataPath() const { return dataPath.has_value(); }
     static std::filesystem::path DefaultDataPath();
 
     int TargetFrameRate() const { return targetFrameRate; }
