@@ -5,7 +5,8 @@
 #   benchmarks/server/board-bench.sh [BUILD_DIR=build/release] [sqlite|postgres] [PLAYERS=1000000]
 # Environment (defaults): SECONDS_PER_RUN (5), REPEATS (3, the median is shown), SERVER_CORES (0,1),
 # LOAD_CORES (2-5), CONNECTIONS ("16 64"), READERS (10000 signed-in readers and as many writers),
-# SERVER_ARGS (extra flags for the server).
+# SERVER_ARGS (extra flags for the server), REDIS_BOARDS (1: the leaderboards in a Redis of their own,
+# started on the server cores before the server, `--redis`; PostgreSQL only).
 # Needs a release build, wrk, nginx, redis-server, redis-benchmark and python3
 # (scripts/install-deps.sh --benchmarks). PostgreSQL runs as a fresh cluster with its default
 # durability (fsync on). Nothing here runs in CI.
@@ -28,6 +29,7 @@ chmod 755 "$work"
 server_pid=""
 nginx_pid=""
 redis_pid=""
+boards_redis_pid=""
 pg_started=""
 as_owner=()
 if [ "$(id -u)" -eq 0 ]; then
@@ -37,6 +39,7 @@ cleanup() {
     [ -n "$server_pid" ] && kill -TERM "$server_pid" 2>/dev/null && wait "$server_pid" 2>/dev/null || true
     [ -n "$nginx_pid" ] && kill -QUIT "$nginx_pid" 2>/dev/null || true
     [ -n "$redis_pid" ] && kill -TERM "$redis_pid" 2>/dev/null || true
+    [ -n "$boards_redis_pid" ] && kill -TERM "$boards_redis_pid" 2>/dev/null || true
     [ -n "$pg_started" ] && "${as_owner[@]}" "$pg_bin/pg_ctl" -D "$work/pg/data" -m fast stop >/dev/null 2>&1 || true
     rm -rf "$work"
 }
@@ -51,7 +54,8 @@ start_server() { # database url
     taskset -c "$server_cores" "$server_bin" --port 0 --port-file "$work/port" --database "$1" --quiet \
         ${SERVER_ARGS:-} 2>>"$work/server.log" &
     server_pid=$!
-    for _ in $(seq 1 600); do [ -s "$work/port" ] && break; sleep 0.1; done
+    # Long enough for a million scores replayed into Redis at start.
+    for _ in $(seq 1 3000); do [ -s "$work/port" ] && break; sleep 0.1; done
     [ -s "$work/port" ] || { cat "$work/server.log" >&2; exit 1; }
 }
 
@@ -74,6 +78,17 @@ if [ "$kind" = postgres ]; then
     database="postgresql://zeroin@127.0.0.1:$pg_port/postgres"
 else
     database="sqlite:$work/bench.db"
+fi
+
+# The leaderboards' own Redis (not the anchor, which starts after the server), on the server's cores.
+if [ "${REDIS_BOARDS:-0}" = 1 ]; then
+    [ "$kind" = postgres ] || { echo "REDIS_BOARDS needs postgres" >&2; exit 2; }
+    boards_redis_port=$(free_port)
+    taskset -c "$server_cores" redis-server --port "$boards_redis_port" --bind 127.0.0.1 --save '' \
+        --appendonly no --daemonize no >"$work/boards-redis.log" 2>&1 &
+    boards_redis_pid=$!
+    for _ in $(seq 1 100); do redis-cli -p "$boards_redis_port" ping >/dev/null 2>&1 && break; sleep 0.1; done
+    SERVER_ARGS="${SERVER_ARGS:-} --redis 127.0.0.1:$boards_redis_port"
 fi
 
 # The schema comes from the server itself; the board is then written in bulk, as registering a million
@@ -226,7 +241,7 @@ redis_rank() { # connections
     printf '%s\n' "${rps[@]}" | median
 }
 
-echo "zeroin-server ($kind, $players players, $readers readers and $readers writers), server cores $server_cores,"
+echo "zeroin-server ($kind${boards_redis_pid:+ + Redis boards}, $players players, $readers readers and $readers writers), server cores $server_cores,"
 echo "load cores $load_cores, ${seconds} s per run, median of $repeats"
 echo
 echo "| Request | c | Requests/s | p99 ms | ÷ anchor |"
