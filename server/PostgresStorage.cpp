@@ -6,7 +6,9 @@
 #include <algorithm>
 #include <chrono>
 #include <libpq-fe.h>
+#include <numeric>
 #include <string>
+#include <tuple>
 #include <unordered_map>
 
 namespace zeroin::server {
@@ -353,6 +355,21 @@ bool SubmitScoreIn(PostgresConnection& c, const std::string& board, std::int64_t
     return true;
 }
 
+// The order a batch writes in: by player, then by what is written, the batch's own order kept among
+// equals (a player's later save stays the later one). Every committer taking rows in this one order means
+// two batches cannot each wait for a row the other holds; PostgreSQL would abort one of them.
+std::vector<std::size_t> LockOrder(const std::vector<BatchedWrite>& writes) {
+    std::vector<std::size_t> order(writes.size());
+    std::iota(order.begin(), order.end(), std::size_t{0});
+    const auto key = [&](std::size_t i) {
+        const auto& w = writes[i];
+        return std::tie(w.playerId, w.kind, w.kind == BatchedWrite::Kind::Save ? w.key : w.board);
+    };
+    std::stable_sort(order.begin(), order.end(),
+                     [&](std::size_t a, std::size_t b) { return key(a) < key(b); });
+    return order;
+}
+
 } // namespace
 
 void PostgresStorage::SaveData(std::int64_t playerId, const std::string& key, const std::string& data,
@@ -370,22 +387,22 @@ std::vector<WriteOutcome> PostgresStorage::WriteBatch(const std::vector<BatchedW
                             [](const auto& w) { return w.kind == BatchedWrite::Kind::Score; })) {
                 c.Query(VersionLock);
             }
-            std::vector<WriteOutcome> outcomes;
-            outcomes.reserve(writes.size());
-            for (const auto& write : writes) {
+            std::vector<WriteOutcome> outcomes(writes.size());
+            for (const auto i : LockOrder(writes)) {
+                const auto& write = writes[i];
                 c.Exec("SAVEPOINT write");
                 try {
                     if (write.kind == BatchedWrite::Kind::Save) {
                         SaveDataIn(c, write.playerId, write.key, write.data, write.now, write.keepVersions);
-                        outcomes.push_back(WriteOutcome::Saved);
+                        outcomes[i] = WriteOutcome::Saved;
                     } else {
                         const bool best =
                             SubmitScoreIn(c, write.board, write.playerId, write.score, write.now);
-                        outcomes.push_back(best ? WriteOutcome::NewBest : WriteOutcome::NotBest);
+                        outcomes[i] = best ? WriteOutcome::NewBest : WriteOutcome::NotBest;
                     }
                 } catch (const AccountGone&) {
                     c.Exec("ROLLBACK TO SAVEPOINT write");
-                    outcomes.push_back(WriteOutcome::AccountGone);
+                    outcomes[i] = WriteOutcome::AccountGone;
                 }
                 c.Exec("RELEASE SAVEPOINT write");
             }

@@ -1,9 +1,12 @@
 #include "ServerFixture.hpp"
 #include "server/Storage.hpp"
 
+#include <atomic>
 #include <chrono>
 #include <gtest/gtest.h>
+#include <string>
 #include <thread>
+#include <vector>
 
 namespace zeroin::server::testing {
 namespace {
@@ -93,6 +96,48 @@ TEST(SharedPostgres, OnlyLeaderboardChangesMoveTheChangeMark) {
         }
     }
     EXPECT_TRUE(checked) << "every round took longer than the forced mark's second";
+}
+
+// Committers' batches that hold the same players in opposite orders must not deadlock: PostgreSQL would
+// abort one of them and every write in it would be answered with an error.
+TEST(SharedPostgres, BatchesOfTheSamePlayersInOppositeOrdersAllCommit) {
+    TestDatabase database(TestDatabase::Kind::Postgres);
+    auto storage = OpenStorage(database.Url());
+    storage->Migrate();
+    std::vector<std::int64_t> players;
+    for (int i = 0; i < 6; ++i) {
+        players.push_back(*storage->CreateAccount("p" + std::to_string(i) + "@example.com", "x", "P", 0));
+    }
+    std::atomic<int> failed{0};
+    std::vector<std::thread> committers;
+    for (int t = 0; t < 4; ++t) {
+        committers.emplace_back([&, t] {
+            auto own = OpenStorage(database.Url());
+            for (int round = 0; round < 40; ++round) {
+                std::vector<BatchedWrite> batch;
+                for (std::size_t i = 0; i < players.size(); ++i) {
+                    const auto player = players[t % 2 == 0 ? i : players.size() - 1 - i];
+                    BatchedWrite save;
+                    save.kind = BatchedWrite::Kind::Save;
+                    save.playerId = player;
+                    save.now = round;
+                    save.key = "GameData";
+                    save.data = "{}";
+                    save.keepVersions = 2;
+                    batch.push_back(save);
+                }
+                try {
+                    own->WriteBatch(batch);
+                } catch (const std::exception&) {
+                    ++failed;
+                }
+            }
+        });
+    }
+    for (auto& committer : committers) {
+        committer.join();
+    }
+    EXPECT_EQ(failed, 0);
 }
 
 // With the boards in Redis, two processes share one board with no catch-up: a score answered by one is in
