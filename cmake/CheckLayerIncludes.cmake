@@ -1,7 +1,7 @@
 # Run by zeroin_layer and zeroin_platform_part (GameLayer.cmake) as cmake -P: fails when a file of the
 # layer's folder includes a folder outside the layer's reach (other than one of its declared contract
 # headers) or a third-party header other than the layer's declared system headers. LAYER, FOLDER, ROOT,
-# REACH (comma-separated folders, "platform" covering every folder under it), CONTRACTS (comma-separated
+# REACH (comma-separated folders, each covering the folders under it), CONTRACTS (comma-separated
 # paths) and SYSTEM_HEADERS (comma-separated headers, as written between the angle brackets).
 cmake_minimum_required(VERSION 3.25)
 string(REPLACE "," ";" reach "${REACH}")
@@ -45,6 +45,7 @@ if(problems)
         string(APPEND allowed ", the system headers ${named}")
     endif()
     message(FATAL_ERROR "The ${LAYER} layer may include ${allowed}, and the standard library:${problems}\n"
-                        "Declare the dependency in ${LAYER}/CMakeLists.txt and docs/architecture.md if it "
-                        "belongs in the layer graph, or move the code to a layer that may see both sides.")
+                        "Declare the layer or the part of platform in ${LAYER}/CMakeLists.txt and "
+                        "docs/architecture.md if it belongs in the layer graph, or move the code to a "
+                        "layer that may see both sides.")
 endif()

@@ -1,13 +1,16 @@
-# One static library per folder of the game's own code, with the layers it may use declared once.
+# One static library per folder of the game's own code, with the layers and the parts of platform it may
+# use declared once.
 #
-#   zeroin_layer(<folder> SOURCES <file>... [DEPENDS <layer>...] [CONTRACTS <header>...]
-#                [WITHOUT_PLATFORM LINKS <library>...])
+#   zeroin_layer(<folder> SOURCES <file>... [DEPENDS <layer>...] [PLATFORM <part>...]
+#                [CONTRACTS <header>...] [LINKS <library>...])
 #
-# makes zeroin_<folder>, linked PUBLIC to the libraries of the DEPENDS layers and to platform (or, with
-# WITHOUT_PLATFORM, to the LINKS libraries only, for code that programs without the engine share), and
-# checks before every build of it that its files include only their own folder, the folders the DEPENDS
-# layers reach, the exact CONTRACTS headers of other layers, and no third-party header: an include
-# against the layer graph fails the build, naming the file and the line.
+# makes zeroin_<folder>, linked PUBLIC to the libraries of the DEPENDS layers, of the PLATFORM parts
+# (zeroin_platform_<part>) and to the LINKS libraries, and checks before every build of it that its files
+# include only their own folder, the folders the DEPENDS layers reach, the folders platform/<part> of its
+# own PLATFORM parts, the exact CONTRACTS headers of other layers, and no third-party header: an include
+# against the layer graph fails the build, naming the file and the line. The parts are the layer's own
+# word for what its files include: a layer does not reach a part through the layers below it, nor
+# through the parts its parts are made of.
 #
 #   zeroin_platform_part(<part> SOURCES <file>... [DEPENDS <part>...] [LAYERS <folder>...]
 #                        [SYSTEM_HEADERS <header>...])
@@ -17,8 +20,6 @@
 # include only platform/<part>, the folders of the parts it reaches, the LAYERS folders, the standard
 # library, and the SYSTEM_HEADERS (the libraries this part wraps, which no other part may use).
 set(ZEROIN_LAYER_CHECK ${CMAKE_CURRENT_LIST_DIR}/CheckLayerIncludes.cmake)
-# The game's layers see all of platform; the parts of platform see what they declare.
-set_property(GLOBAL PROPERTY ZEROIN_LAYER_REACH_platform platform)
 
 # Checks the includes of the folder's files before every build of the target. Lists travel as
 # comma-separated words: a semicolon would split the command's arguments.
@@ -68,18 +69,14 @@ function(zeroin_platform_part part)
 endfunction()
 
 function(zeroin_layer folder)
-    cmake_parse_arguments(PARSE_ARGV 1 arg "WITHOUT_PLATFORM" "" "SOURCES;DEPENDS;CONTRACTS;LINKS")
+    cmake_parse_arguments(PARSE_ARGV 1 arg "" "" "SOURCES;DEPENDS;PLATFORM;CONTRACTS;LINKS")
     set(target zeroin_${folder})
     add_library(${target} STATIC ${arg_SOURCES})
     target_include_directories(${target} PUBLIC ${CMAKE_SOURCE_DIR})
 
-    if(arg_WITHOUT_PLATFORM)
-        set(reach ${folder})
-        set(libraries ${arg_LINKS})
-    else()
-        set(reach ${folder} platform)
-        set(libraries zeroin_platform ${arg_LINKS})
-    endif()
+    # What the layers above reach through this one: the game's folders, never its parts of platform.
+    set(reach ${folder})
+    set(libraries "")
     foreach(layer IN LISTS arg_DEPENDS)
         get_property(known GLOBAL PROPERTY ZEROIN_LAYER_REACH_${layer} SET)
         if(NOT known)
@@ -91,7 +88,19 @@ function(zeroin_layer folder)
     endforeach()
     list(REMOVE_DUPLICATES reach)
     set_property(GLOBAL PROPERTY ZEROIN_LAYER_REACH_${folder} ${reach})
-    target_link_libraries(${target} PUBLIC ${libraries})
 
-    zeroin_check_includes(${target} ${folder} "${reach}" "${arg_CONTRACTS}" "")
+    set(checked_reach ${reach})
+    foreach(part IN LISTS arg_PLATFORM)
+        get_property(known GLOBAL PROPERTY ZEROIN_LAYER_REACH_platform/${part} SET)
+        if(NOT known)
+            message(FATAL_ERROR "layer ${folder}: platform has no part ${part} (or it is not defined yet)")
+        endif()
+        list(APPEND checked_reach platform/${part})
+        list(APPEND libraries zeroin_platform_${part})
+    endforeach()
+    # The whole reach its files are checked against, for the tests of the check (tests/layers).
+    set_property(GLOBAL PROPERTY ZEROIN_LAYER_CHECKED_REACH_${folder} ${checked_reach})
+    target_link_libraries(${target} PUBLIC ${libraries} ${arg_LINKS})
+
+    zeroin_check_includes(${target} ${folder} "${checked_reach}" "${arg_CONTRACTS}" "")
 endfunction()

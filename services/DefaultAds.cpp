@@ -1,6 +1,7 @@
 #include "services/DefaultAds.hpp"
 
 #include "core/ADebugger.hpp"
+#include "platform/device/RewardedAds.hpp"
 #include "platform/engine/Engine.hpp"
 #include "platform/engine/EngineContext.hpp"
 
