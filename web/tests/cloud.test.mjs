@@ -106,9 +106,10 @@ test('a player signs in by the phone keyboard, plays, and sees the leaderboard f
             for (const i of await solution(game)) {
                 await game.tap(tile(i));
             }
-            const score = await game.text('Game/PlayArea/Score');
             await overshoot(game);
             await game.waitShown('Game/Results/Continue');
+            // Read once the play is over: a set's points reach the score panel a few frames after its tap.
+            const score = await game.text('Game/PlayArea/Score');
             await game.tap('Game/Results/Continue');
             await game.waitShown('Game/GameMenu/Leaderboards', 20000);
 
