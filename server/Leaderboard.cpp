@@ -24,6 +24,12 @@ bool Leaderboard::InRenderedRange(const RankKey& key) const {
 void Leaderboard::Apply(const ScoreChange& change) {
     auto found = rows.find(change.playerId);
     if (found != rows.end()) {
+        const auto& row = found->second;
+        if (!change.removed && row.key == RankKey{change.score, change.reachedAt, change.playerId} &&
+            row.displayName == change.displayName && row.city == change.city &&
+            row.country == change.country) {
+            return; // read again by a catch-up that overlaps the one before
+        }
         if (rendered && InRenderedRange(found->second.key)) {
             rendered.reset();
         }
@@ -38,24 +44,28 @@ void Leaderboard::Apply(const ScoreChange& change) {
         index.Insert(key);
         rows.emplace(change.playerId, Row{key, change.displayName, change.city, change.country});
     }
-    version = change.version;
 }
 
 void Leaderboard::CatchUp() {
-    std::int64_t from = 0;
+    // Every call's own commits came before its ticket. Catch-ups run one at a time, so each reads a
+    // newer state than the one before and applies it over it; a call whose ticket a catch-up that
+    // started after it has covered has nothing left to read.
+    const auto ticket = ++catchUpCalls;
+    const std::lock_guard serial(catchUpMutex);
+    if (coveredCalls >= ticket) {
+        return;
+    }
+    const auto covers = catchUpCalls.load();
+    // The query runs outside the read lock, so reads go on meanwhile.
+    const auto read = storage.ScoreChangesSince(shortCode, mark);
     {
         const std::lock_guard lock(mutex);
-        from = version;
-    }
-    const auto changes = storage.ScoreChangesSince(shortCode, from);
-    const std::lock_guard lock(mutex);
-    // Versions commit in the order they are drawn, so a concurrent catch-up that applied a later version
-    // has applied every change below it as well.
-    for (const auto& change : changes) {
-        if (change.version > version) {
+        for (const auto& change : read.changes) {
             Apply(change);
         }
     }
+    mark = read.mark;
+    coveredCalls = covers;
 }
 
 std::vector<RankedRow> Leaderboard::Top(std::size_t n) {

@@ -4,6 +4,7 @@
 #include "server/RankIndex.hpp"
 #include "server/Storage.hpp"
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -52,10 +53,14 @@ private:
     std::string shortCode;
     Storage& storage;
     const std::size_t renderedRows;
+    // Held by one catch-up at a time, through its query; reads take only `mutex`.
+    std::mutex catchUpMutex;
+    std::atomic<std::uint64_t> catchUpCalls = 0;
+    std::uint64_t coveredCalls = 0;
+    std::int64_t mark = 0;
     std::mutex mutex;
     RankIndex index;
     std::unordered_map<std::int64_t, Row> rows;
-    std::int64_t version = 0;
     // Nothing when a change reached the rendered rows since they were rendered.
     std::shared_ptr<const std::vector<std::string>> rendered;
 };

@@ -15,15 +15,10 @@ namespace zeroin::server {
 
 namespace {
 
-// Serialises every change that draws a leaderboard version, so versions commit in the order they are
-// drawn and a reader that has seen version v has seen every version below it.
-// FIXME: it is held through the commit (once per group-commit batch, not per score). Without it: record
-// each row's writer (xid8, pg_current_xact_id(), indexed per board) and have a catch-up read the rows
-// whose writer is at or above the previous catch-up's pg_snapshot_xmin, applying a change only when it
-// is newer than the player's row; for that a player's versions must rise in commit order, so the row
-// is locked (SELECT ... FOR UPDATE) before its version is drawn, which the upsert below does not do,
-// and a deletion locks the account's row before it draws its removals' versions.
-constexpr const char* VersionLock = "SELECT pg_advisory_xact_lock(7265001)";
+// No lock orders the writers of different players: a catch-up reads the rows whose writing transaction
+// (the `writer` column) was not yet finished when the previous catch-up's snapshot was taken, that is
+// at or above that snapshot's xmin, and applies them over what it has. A transaction that stays open
+// anywhere in the cluster holds xmin back, and the catch-ups then read more rows again, no wrong ones.
 constexpr const char* MigrationLock = "SELECT pg_advisory_xact_lock(7265002)";
 // Sent after a commit that changed a leaderboard, on its own: a NOTIFY inside
 // the write transaction would take PostgreSQL's notification lock, which is held through the commit and
@@ -274,7 +269,9 @@ std::vector<Profile> PostgresStorage::Profiles(const std::vector<std::int64_t>& 
 void PostgresStorage::DeleteAccount(std::int64_t playerId, std::int64_t now) {
     WithConnection(pool, [&](PostgresConnection& c) {
         c.InTransaction([&] {
-            c.Query(VersionLock);
+            // Waits for the score writes that hold the account's row (an insert checks its key), so
+            // that the removals below name every board those wrote to; later ones fail on the key.
+            c.Query("SELECT id FROM accounts WHERE id = $1 FOR UPDATE", {S(playerId)});
             c.Query("INSERT INTO score_removals(version, board, player_id) "
                     "SELECT nextval('score_version'), board, player_id FROM scores WHERE player_id = $1",
                     {S(playerId)});
@@ -338,21 +335,27 @@ void SaveDataIn(PostgresConnection& c, std::int64_t playerId, const std::string&
             {S(playerId), key, S(keepVersions)});
 }
 
-// Needs the version lock held by the transaction.
+// Keeps the better of the stored row and the offered one in one statement: the comparison runs on the
+// row as locked, so two transactions offering scores for the same player cannot both win. The account's
+// row is locked first, as every write of a player does (a save's key check) and as a deletion does, so a
+// deletion and a batch cannot each hold a row the other waits for.
 bool SubmitScoreIn(PostgresConnection& c, const std::string& board, std::int64_t playerId, std::int64_t score,
                    std::int64_t now) {
-    const auto r = c.Query("SELECT score, reached_at FROM scores WHERE board = $1 AND player_id = $2",
-                           {board, S(playerId)});
-    const RankKey offered{score, now, playerId};
-    if (r.Rows() > 0 && !RanksBefore(offered, RankKey{r.Int(0, 0), r.Int(0, 1), playerId})) {
-        return false;
+    const auto r = c.Query("WITH owner AS (SELECT id FROM accounts WHERE id = $2 FOR KEY SHARE), "
+                           "kept AS (INSERT INTO scores(board, player_id, score, reached_at, version) "
+                           "SELECT $1, id, $3, $4, nextval('score_version') FROM owner "
+                           "ON CONFLICT(board, player_id) DO UPDATE SET score = excluded.score, "
+                           "reached_at = excluded.reached_at, version = excluded.version, "
+                           "writer = pg_current_xact_id() "
+                           "WHERE excluded.score > scores.score OR "
+                           "(excluded.score = scores.score AND excluded.reached_at < scores.reached_at) "
+                           "RETURNING 1) "
+                           "SELECT (SELECT COUNT(*) FROM owner), (SELECT COUNT(*) FROM kept)",
+                           {board, S(playerId), S(score), S(now)});
+    if (r.Int(0, 0) == 0) {
+        throw AccountGone("PostgreSQL: the account is gone");
     }
-    c.Query("INSERT INTO scores(board, player_id, score, reached_at, version) "
-            "VALUES($1, $2, $3, $4, nextval('score_version')) "
-            "ON CONFLICT(board, player_id) DO UPDATE SET score = excluded.score, "
-            "reached_at = excluded.reached_at, version = excluded.version",
-            {board, S(playerId), S(score), S(now)});
-    return true;
+    return r.Int(0, 1) > 0;
 }
 
 // The order a batch writes in: by player, then by what is written, the batch's own order kept among
@@ -382,11 +385,6 @@ void PostgresStorage::SaveData(std::int64_t playerId, const std::string& key, co
 std::vector<WriteOutcome> PostgresStorage::WriteBatch(const std::vector<BatchedWrite>& writes) {
     auto outcomes = WithConnection(pool, [&](PostgresConnection& c) {
         return c.InTransaction([&] {
-            // One hold of the version lock for the whole batch, not one per score.
-            if (std::any_of(writes.begin(), writes.end(),
-                            [](const auto& w) { return w.kind == BatchedWrite::Kind::Score; })) {
-                c.Query(VersionLock);
-            }
             std::vector<WriteOutcome> outcomes(writes.size());
             for (const auto i : LockOrder(writes)) {
                 const auto& write = writes[i];
@@ -559,33 +557,37 @@ std::optional<std::int64_t> PostgresStorage::ChangeMark() {
 
 bool PostgresStorage::SubmitScore(const std::string& board, std::int64_t playerId, std::int64_t score,
                                   std::int64_t now) {
-    const bool best = WithConnection(pool, [&](PostgresConnection& c) {
-        return c.InTransaction([&] {
-            c.Query(VersionLock);
-            return SubmitScoreIn(c, board, playerId, score, now);
-        });
-    });
+    const bool best = WithConnection(
+        pool, [&](PostgresConnection& c) { return SubmitScoreIn(c, board, playerId, score, now); });
     if (best) {
         NotifyChange();
     }
     return best;
 }
 
-std::vector<ScoreChange> PostgresStorage::ScoreChangesSince(const std::string& board, std::int64_t version) {
+ScoreChanges PostgresStorage::ScoreChangesSince(const std::string& board, std::int64_t mark) {
+    // One statement, so the rows and the xmin come from one snapshot; the row of kind 2 carries the xmin.
     return WithConnection(pool, [&](PostgresConnection& c) {
         const auto r = c.Query(
             "SELECT s.version, s.player_id, 0, s.score, s.reached_at, a.display_name, a.city, a.country "
-            "FROM scores s JOIN accounts a ON a.id = s.player_id WHERE s.board = $1 AND s.version > $2 "
+            "FROM scores s JOIN accounts a ON a.id = s.player_id WHERE s.board = $1 AND s.writer >= $2::xid8 "
             "UNION ALL SELECT version, player_id, 1, 0, 0, '', '', '' FROM score_removals "
-            "WHERE board = $1 AND version > $2 ORDER BY 1",
-            {board, S(version)});
-        std::vector<ScoreChange> changes;
-        changes.reserve(static_cast<std::size_t>(r.Rows()));
+            "WHERE board = $1 AND writer >= $2::xid8 "
+            "UNION ALL SELECT pg_snapshot_xmin(pg_current_snapshot())::text::bigint, 0, 2, 0, 0, '', '', '' "
+            "ORDER BY 1",
+            {board, S(mark)});
+        ScoreChanges read{mark, {}};
+        read.changes.reserve(static_cast<std::size_t>(r.Rows()));
         for (int i = 0; i < r.Rows(); ++i) {
-            changes.push_back(ScoreChange{r.Int(i, 0), r.Int(i, 1), r.Int(i, 2) != 0, r.Int(i, 3),
-                                          r.Int(i, 4), r.Text(i, 5), r.Text(i, 6), r.Text(i, 7)});
+            const auto kind = r.Int(i, 2);
+            if (kind == 2) {
+                read.mark = r.Int(i, 0);
+                continue;
+            }
+            read.changes.push_back(ScoreChange{r.Int(i, 0), r.Int(i, 1), kind == 1, r.Int(i, 3), r.Int(i, 4),
+                                               r.Text(i, 5), r.Text(i, 6), r.Text(i, 7)});
         }
-        return changes;
+        return read;
     });
 }
 

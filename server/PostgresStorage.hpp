@@ -41,10 +41,10 @@ public:
     bool SubmitScore(const std::string& board, std::int64_t playerId, std::int64_t score,
                      std::int64_t now) override;
     std::vector<WriteOutcome> WriteBatch(const std::vector<BatchedWrite>& writes) override;
-    // Commits overlap their WAL flushes (saves fully; score batches queue for the version lock).
+    // Commits overlap their WAL flushes; batches of different players do not wait for each other.
     std::size_t ConcurrentWriters() const override { return 4; }
     std::optional<std::int64_t> ChangeMark() override;
-    std::vector<ScoreChange> ScoreChangesSince(const std::string& board, std::int64_t version) override;
+    ScoreChanges ScoreChangesSince(const std::string& board, std::int64_t mark) override;
     std::int64_t CountBetter(const std::string& board, std::int64_t score, std::int64_t reachedAt,
                              std::int64_t playerId) override;
 

@@ -212,7 +212,8 @@ void RedisBoard::Remove(const std::vector<std::int64_t>& playerIds) {
 void RedisBoard::Replay() {
     std::vector<ScoreChange> rows;
     std::vector<std::int64_t> removed;
-    for (auto& change : storage.ScoreChangesSince(shortCode, 0)) {
+    auto board = storage.ScoreChangesSince(shortCode, 0);
+    for (auto& change : board.changes) {
         if (change.removed) {
             removed.push_back(change.playerId);
         } else {

@@ -125,6 +125,16 @@ CREATE TABLE session_revocations(
 CREATE INDEX session_revocations_at ON session_revocations(at);
 DROP INDEX scores_order;
 )sql",
+        // Each row's writing transaction: catch-ups read from a snapshot's xmin, so that writers of
+        // different players need no lock between them.
+        R"sql(
+ALTER TABLE scores ADD COLUMN writer xid8 NOT NULL DEFAULT pg_current_xact_id();
+ALTER TABLE score_removals ADD COLUMN writer xid8 NOT NULL DEFAULT pg_current_xact_id();
+CREATE INDEX scores_writer ON scores(board, writer);
+CREATE INDEX score_removals_writer ON score_removals(board, writer);
+DROP INDEX scores_version;
+DROP INDEX score_removals_version;
+)sql",
     };
     return migrations;
 }

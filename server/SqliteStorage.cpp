@@ -511,20 +511,23 @@ bool SqliteStorage::SubmitScore(const std::string& board, std::int64_t playerId,
     return InTransaction(*c, [&] { return SubmitScoreIn(*c, board, playerId, score, now); });
 }
 
-std::vector<ScoreChange> SqliteStorage::ScoreChangesSince(const std::string& board, std::int64_t version) {
+ScoreChanges SqliteStorage::ScoreChangesSince(const std::string& board, std::int64_t mark) {
+    // Writers exclude each other here, so versions commit in the order they are drawn: the highest one
+    // read is where the next catch-up starts.
     auto c = pool.Acquire();
-    std::vector<ScoreChange> changes;
+    ScoreChanges read{mark, {}};
     c->Query("SELECT s.version, s.player_id, 0, s.score, s.reached_at, a.display_name, a.city, a.country "
              "FROM scores s JOIN accounts a ON a.id = s.player_id WHERE s.board = ? AND s.version > ? "
              "UNION ALL SELECT version, player_id, 1, 0, 0, '', '', '' FROM score_removals "
              "WHERE board = ? AND version > ? ORDER BY 1",
-             {board, version, board, version}, [&](sqlite3_stmt* s) {
-                 changes.push_back(ScoreChange{sqlite3_column_int64(s, 0), sqlite3_column_int64(s, 1),
-                                               sqlite3_column_int64(s, 2) != 0, sqlite3_column_int64(s, 3),
-                                               sqlite3_column_int64(s, 4), Text(s, 5), Text(s, 6),
-                                               Text(s, 7)});
+             {board, mark, board, mark}, [&](sqlite3_stmt* s) {
+                 read.changes.push_back(ScoreChange{sqlite3_column_int64(s, 0), sqlite3_column_int64(s, 1),
+                                                    sqlite3_column_int64(s, 2) != 0,
+                                                    sqlite3_column_int64(s, 3), sqlite3_column_int64(s, 4),
+                                                    Text(s, 5), Text(s, 6), Text(s, 7)});
+                 read.mark = read.changes.back().version;
              });
-    return changes;
+    return read;
 }
 
 std::int64_t SqliteStorage::CountBetter(const std::string& board, std::int64_t score, std::int64_t reachedAt,

@@ -46,7 +46,7 @@ public:
     std::vector<WriteOutcome> WriteBatch(const std::vector<BatchedWrite>& writes) override;
     std::size_t ConcurrentWriters() const override { return 1; }
     std::optional<std::int64_t> ChangeMark() override;
-    std::vector<ScoreChange> ScoreChangesSince(const std::string& board, std::int64_t version) override;
+    ScoreChanges ScoreChangesSince(const std::string& board, std::int64_t mark) override;
     std::int64_t CountBetter(const std::string& board, std::int64_t score, std::int64_t reachedAt,
                              std::int64_t playerId) override;
 

@@ -38,6 +38,12 @@ struct ScoreChange {
     std::string country;
 };
 
+// What a catch-up reads: its changes, oldest first, and where the next catch-up starts.
+struct ScoreChanges {
+    std::int64_t mark = 0;
+    std::vector<ScoreChange> changes;
+};
+
 struct SessionRecord {
     std::int64_t playerId = 0;
     std::int64_t expiresAt = 0;
@@ -163,8 +169,10 @@ public:
     virtual std::vector<WriteOutcome> WriteBatch(const std::vector<BatchedWrite>& writes) = 0;
     // How many write transactions are worth running at once: one where writers exclude each other.
     virtual std::size_t ConcurrentWriters() const = 0;
-    // Changes with a version above the given one, oldest first, with the players' profiles.
-    virtual std::vector<ScoreChange> ScoreChangesSince(const std::string& board, std::int64_t version) = 0;
+    // The changes that committed since the call that returned `mark` (0: every row of the board), with
+    // the players' profiles, and the mark to pass next time. A later call may return a change again;
+    // calls made one after another and applied in order leave the board as the database has it.
+    virtual ScoreChanges ScoreChangesSince(const std::string& board, std::int64_t mark) = 0;
     // Rows of the board that rank before the given key.
     virtual std::int64_t CountBetter(const std::string& board, std::int64_t score, std::int64_t reachedAt,
                                      std::int64_t playerId) = 0;

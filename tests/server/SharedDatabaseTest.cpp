@@ -1,9 +1,13 @@
 #include "ServerFixture.hpp"
+#include "server/Leaderboard.hpp"
 #include "server/Storage.hpp"
 
 #include <atomic>
 #include <chrono>
+#include <future>
 #include <gtest/gtest.h>
+#include <libpq-fe.h>
+#include <limits>
 #include <string>
 #include <thread>
 #include <vector>
@@ -138,6 +142,141 @@ TEST(SharedPostgres, BatchesOfTheSamePlayersInOppositeOrdersAllCommit) {
         committer.join();
     }
     EXPECT_EQ(failed, 0);
+}
+
+BatchedWrite ScoreWrite(std::int64_t player, std::int64_t score) {
+    BatchedWrite write;
+    write.playerId = player;
+    write.board = "BOARD";
+    write.score = score;
+    return write;
+}
+
+// A raw connection of the test's own, to hold a row lock across the storage's writes.
+class RawConnection {
+public:
+    explicit RawConnection(const std::string& url) : connection(PQconnectdb(url.c_str())) {}
+    RawConnection(const RawConnection&) = delete;
+    RawConnection& operator=(const RawConnection&) = delete;
+    ~RawConnection() { PQfinish(connection); }
+    std::string Value(const std::string& sql) {
+        PGresult* result = PQexec(connection, sql.c_str());
+        std::string value = PQntuples(result) > 0 ? PQgetvalue(result, 0, 0) : PQresultErrorMessage(result);
+        PQclear(result);
+        return value;
+    }
+
+private:
+    PGconn* connection;
+};
+
+// Until exactly this many connections to the test's database wait for a lock.
+void WaitForWaiters(RawConnection& watcher, int waiters) {
+    const auto wanted = std::to_string(waiters);
+    while (watcher.Value("SELECT COUNT(*) FROM pg_stat_activity WHERE datname = current_database() AND "
+                         "wait_event_type = 'Lock'") != wanted) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+}
+
+// Writers of different players share no lock, and a score whose transaction began before another's but
+// committed after it still reaches a board that caught up in between: a catch-up that went by the
+// highest version it read would skip it for good.
+TEST(SharedPostgres, AScoreThatCommitsAfterALaterOneStillReachesTheBoard) {
+    TestDatabase database(TestDatabase::Kind::Postgres);
+    auto storage = OpenStorage(database.Url());
+    storage->Migrate();
+    const auto ann = *storage->CreateAccount("ann@example.com", "x", "Ann", 0);
+    const auto bob = *storage->CreateAccount("bob@example.com", "x", "Bob", 0);
+    Leaderboard board("BOARD", *storage);
+    board.CatchUp();
+
+    // Ann's insert waits on her account's row (its key check) after it drew its version and writer.
+    RawConnection holder(database.Url());
+    holder.Value("BEGIN");
+    ASSERT_EQ(holder.Value("SELECT id FROM accounts WHERE id = " + std::to_string(ann) + " FOR UPDATE"),
+              std::to_string(ann));
+    auto annWrite = std::async(std::launch::async, [&] {
+        auto own = OpenStorage(database.Url());
+        return own->WriteBatch({ScoreWrite(ann, 50)});
+    });
+    RawConnection watcher(database.Url());
+    WaitForWaiters(watcher, 1);
+
+    auto bobWrite = std::async(std::launch::async, [&] {
+        auto own = OpenStorage(database.Url());
+        return own->WriteBatch({ScoreWrite(bob, 40)});
+    });
+    const bool bobCommitted = bobWrite.wait_for(std::chrono::seconds(30)) == std::future_status::ready;
+    EXPECT_TRUE(bobCommitted) << "Bob's write waited for Ann's";
+    if (bobCommitted) {
+        EXPECT_EQ(bobWrite.get(), std::vector<WriteOutcome>{WriteOutcome::NewBest});
+        board.CatchUp();
+        ASSERT_EQ(board.Top(20).size(), 1u);
+        EXPECT_EQ(board.Top(20)[0].displayName, "Bob");
+    }
+
+    holder.Value("COMMIT");
+    EXPECT_EQ(annWrite.get(), std::vector<WriteOutcome>{WriteOutcome::NewBest});
+    board.CatchUp();
+    const auto top = board.Top(20);
+    ASSERT_EQ(top.size(), 2u);
+    EXPECT_EQ(top[0].displayName, "Ann");
+    EXPECT_EQ(top[1].displayName, "Bob");
+}
+
+// A deletion waits for a score of the same player that is being written, and its removal then names
+// that board: a board that caught up in between drops the row. The score's batch is held after its
+// insert by a save of another player whose account row is locked; the deletion, once past its reads,
+// by a lock on the player's session, which it deletes.
+TEST(SharedPostgres, ADeletionRemovesAScoreThatWasBeingWritten) {
+    TestDatabase database(TestDatabase::Kind::Postgres);
+    auto storage = OpenStorage(database.Url());
+    storage->Migrate();
+    const auto ann = *storage->CreateAccount("ann@example.com", "x", "Ann", 0);
+    const auto bob = *storage->CreateAccount("bob@example.com", "x", "Bob", 0);
+    storage->CreateSession("ann-session", ann, std::numeric_limits<std::int64_t>::max());
+    Leaderboard board("BOARD", *storage);
+    board.CatchUp();
+
+    RawConnection bobsAccount(database.Url());
+    bobsAccount.Value("BEGIN");
+    ASSERT_EQ(bobsAccount.Value("SELECT id FROM accounts WHERE id = " + std::to_string(bob) + " FOR UPDATE"),
+              std::to_string(bob));
+    RawConnection annsSession(database.Url());
+    annsSession.Value("BEGIN");
+    ASSERT_EQ(annsSession.Value("SELECT player_id FROM sessions WHERE token_hash = 'ann-session' FOR UPDATE"),
+              std::to_string(ann));
+    RawConnection watcher(database.Url());
+
+    auto score = std::async(std::launch::async, [&] {
+        auto bobsSave = ScoreWrite(bob, 0);
+        bobsSave.kind = BatchedWrite::Kind::Save;
+        bobsSave.key = "GameData";
+        bobsSave.data = "{}";
+        bobsSave.keepVersions = 1;
+        auto own = OpenStorage(database.Url());
+        return own->WriteBatch({ScoreWrite(ann, 50), bobsSave});
+    });
+    WaitForWaiters(watcher, 1);
+    auto deletion = std::async(std::launch::async, [&] {
+        auto own = OpenStorage(database.Url());
+        own->DeleteAccount(ann, 1);
+    });
+    WaitForWaiters(watcher, 2);
+
+    bobsAccount.Value("COMMIT");
+    EXPECT_EQ(score.get(), (std::vector<WriteOutcome>{WriteOutcome::NewBest, WriteOutcome::Saved}));
+    WaitForWaiters(watcher, 1); // the deletion, on Ann's session
+    board.CatchUp();
+    ASSERT_EQ(board.Top(20).size(), 1u);
+
+    annsSession.Value("COMMIT");
+    deletion.get();
+    board.CatchUp();
+    EXPECT_TRUE(board.Top(20).empty());
+    EXPECT_EQ(storage->WriteBatch({ScoreWrite(ann, 60)}),
+              std::vector<WriteOutcome>{WriteOutcome::AccountGone});
 }
 
 // With the boards in Redis, two processes share one board with no catch-up: a score answered by one is in
