@@ -8,10 +8,9 @@ scripts/web-build.sh
 # The dealing code on emscripten's libc++, run in node: a seed deals the recorded sets there too
 # (tests/portable, as scripts/test.sh does on the desktop's libc++).
 prefix=build/web-deps/prefix
+mapfile -t portable_sources <tests/portable/sources.txt
 em++ -std=c++20 -O1 -fexceptions -sENVIRONMENT=node -sSINGLE_FILE=1 -I. -I"$prefix/include" \
-    tests/portable/PortableSeedTest.cpp modes/Utilities.cpp protocol/EmailRule.cpp \
-    platform/engine/Random.cpp platform/engine/EngineContext.cpp platform/engine/Clock.cpp platform/os/Regex.cpp \
-    "$prefix/lib/libpcre2-8.a" -o build/web/portable-seed-test.js
+    "${portable_sources[@]}" "$prefix/lib/libpcre2-8.a" -o build/web/portable-seed-test.js
 node build/web/portable-seed-test.js
 # The cloud tests run the real server, as the desktop tests do (the asan preset's, built by scripts/test.sh).
 cmake --preset asan >/dev/null
