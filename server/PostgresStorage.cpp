@@ -10,6 +10,7 @@
 #include <string>
 #include <tuple>
 #include <unordered_map>
+#include <unordered_set>
 
 namespace zeroin::server {
 
@@ -67,7 +68,7 @@ public:
     PostgresConnection& operator=(const PostgresConnection&) = delete;
     ~PostgresConnection() { PQfinish(connection); }
 
-    bool Healthy() const { return PQstatus(connection) == CONNECTION_OK; }
+    bool Healthy() const { return !outOfStep && PQstatus(connection) == CONNECTION_OK; }
 
     // Reads what the server sent without waiting, and counts the notifications in it; nothing when the
     // connection is lost.
@@ -88,18 +89,80 @@ public:
     // Every value travels as a text parameter, never inside the statement. Each statement is parsed and
     // planned once per connection (prepared under a name of its own), then only executed.
     Result Query(const char* sql, const std::vector<std::string>& values = {}) {
-        std::vector<const char*> pointers;
-        pointers.reserve(values.size());
-        for (const auto& value : values) {
-            // A text parameter ends at its first NUL; refuse rather than store a shortened value.
-            if (value.find('\0') != std::string::npos) {
-                throw StorageError("PostgreSQL: a text value holds a NUL byte");
-            }
-            pointers.push_back(value.c_str());
-        }
+        const auto pointers = Pointers(values);
         const auto& name = Prepared(sql);
         return Check(PQexecPrepared(connection, name.c_str(), static_cast<int>(values.size()),
                                     pointers.data(), nullptr, nullptr, 0));
+    }
+
+    struct Statement {
+        const char* sql;
+        std::vector<std::string> values;
+    };
+
+    // Sends every statement before reading any result, so they cost one round trip together; the results
+    // in the statements' order. After a failure the server skips the rest, and the first failure is
+    // thrown. The replies are a few bytes each, so the server never blocks writing them while the
+    // statements are still being sent.
+    std::vector<Result> Pipeline(const std::vector<Statement>& statements) {
+        if (statements.empty()) {
+            return {};
+        }
+        // Prepared and checked before the pipeline starts: in it, statements are only executed.
+        std::vector<const std::string*> names;
+        std::vector<std::vector<const char*>> pointers;
+        names.reserve(statements.size());
+        pointers.reserve(statements.size());
+        for (const auto& statement : statements) {
+            names.push_back(&Prepared(statement.sql));
+            pointers.push_back(Pointers(statement.values));
+        }
+        if (PQenterPipelineMode(connection) != 1) {
+            throw StorageError(std::string("PostgreSQL: ") + PQerrorMessage(connection));
+        }
+        std::vector<PGresult*> raw;
+        raw.reserve(statements.size());
+        bool sent = true;
+        for (std::size_t i = 0; i < statements.size() && sent; ++i) {
+            sent = PQsendQueryPrepared(connection, names[i]->c_str(), static_cast<int>(pointers[i].size()),
+                                       pointers[i].data(), nullptr, nullptr, 0) == 1;
+        }
+        sent = sent && PQpipelineSync(connection) == 1;
+        // Every result is read, failed or not, to leave the pipeline with the connection in step.
+        for (std::size_t i = 0; i < statements.size() && sent; ++i) {
+            PGresult* result = PQgetResult(connection);
+            PGresult* extra = result != nullptr ? PQgetResult(connection) : nullptr;
+            if (result == nullptr || extra != nullptr) {
+                PQclear(result);
+                PQclear(extra);
+                sent = false;
+                break;
+            }
+            raw.push_back(result);
+        }
+        PGresult* sync = sent ? PQgetResult(connection) : nullptr;
+        sent = sent && PQresultStatus(sync) == PGRES_PIPELINE_SYNC;
+        PQclear(sync);
+        if (!sent || PQexitPipelineMode(connection) != 1) {
+            outOfStep = true; // the pool drops this connection
+            for (auto* result : raw) {
+                PQclear(result);
+            }
+            throw StorageError(std::string("PostgreSQL: a pipeline broke: ") + PQerrorMessage(connection));
+        }
+        std::vector<Result> results;
+        results.reserve(raw.size());
+        for (std::size_t i = 0; i < raw.size(); ++i) {
+            try {
+                results.push_back(Check(raw[i]));
+            } catch (...) {
+                for (std::size_t j = i + 1; j < raw.size(); ++j) {
+                    PQclear(raw[j]);
+                }
+                throw;
+            }
+        }
+        return results;
     }
 
     template <typename Fn> auto InTransaction(Fn&& fn) {
@@ -122,6 +185,19 @@ public:
     }
 
 private:
+    static std::vector<const char*> Pointers(const std::vector<std::string>& values) {
+        std::vector<const char*> pointers;
+        pointers.reserve(values.size());
+        for (const auto& value : values) {
+            // A text parameter ends at its first NUL; refuse rather than store a shortened value.
+            if (value.find('\0') != std::string::npos) {
+                throw StorageError("PostgreSQL: a text value holds a NUL byte");
+            }
+            pointers.push_back(value.c_str());
+        }
+        return pointers;
+    }
+
     const std::string& Prepared(const char* sql) {
         auto found = prepared.find(sql);
         if (found != prepared.end()) {
@@ -147,6 +223,7 @@ private:
     }
 
     PGconn* connection;
+    bool outOfStep = false;
     // Statement text to the name it was prepared under on this connection.
     std::unordered_map<std::string, std::string> prepared;
 };
@@ -326,36 +403,72 @@ std::vector<Revocation> PostgresStorage::RevocationsSince(std::int64_t since) {
 
 namespace {
 
-void SaveDataIn(PostgresConnection& c, std::int64_t playerId, const std::string& key, const std::string& data,
-                std::int64_t now, int keepVersions) {
-    c.Query("INSERT INTO player_data(player_id, key, data, saved_at) VALUES($1, $2, $3, $4)",
-            {S(playerId), key, data, S(now)});
-    c.Query("DELETE FROM player_data WHERE player_id = $1 AND key = $2 AND id NOT IN "
-            "(SELECT id FROM player_data WHERE player_id = $1 AND key = $2 ORDER BY id DESC LIMIT $3)",
-            {S(playerId), key, S(keepVersions)});
-}
-
+constexpr const char* InsertSave =
+    "INSERT INTO player_data(player_id, key, data, saved_at) VALUES($1, $2, $3, $4)";
+constexpr const char* PruneSaves =
+    "DELETE FROM player_data WHERE player_id = $1 AND key = $2 AND id NOT IN "
+    "(SELECT id FROM player_data WHERE player_id = $1 AND key = $2 ORDER BY id DESC LIMIT $3)";
 // Keeps the better of the stored row and the offered one in one statement: the comparison runs on the
 // row as locked, so two transactions offering scores for the same player cannot both win. The account's
-// row is locked first, as every write of a player does (a save's key check) and as a deletion does, so a
-// deletion and a batch cannot each hold a row the other waits for.
+// row is locked first, as every write of a player does and as a deletion does, so a deletion and a
+// writer cannot each hold a row the other waits for. Answers whether the account is there and whether
+// the score was kept.
+constexpr const char* KeepBetterScore =
+    "WITH owner AS (SELECT id FROM accounts WHERE id = $2 FOR KEY SHARE), "
+    "kept AS (INSERT INTO scores(board, player_id, score, reached_at, version) "
+    "SELECT $1, id, $3, $4, nextval('score_version') FROM owner "
+    "ON CONFLICT(board, player_id) DO UPDATE SET score = excluded.score, "
+    "reached_at = excluded.reached_at, version = excluded.version, writer = pg_current_xact_id() "
+    "WHERE excluded.score > scores.score OR "
+    "(excluded.score = scores.score AND excluded.reached_at < scores.reached_at) "
+    "RETURNING 1) "
+    "SELECT (SELECT COUNT(*) FROM owner), (SELECT COUNT(*) FROM kept)";
+
+std::vector<PostgresConnection::Statement> SaveStatements(std::int64_t playerId, const std::string& key,
+                                                          const std::string& data, std::int64_t now,
+                                                          int keepVersions) {
+    return {{InsertSave, {S(playerId), key, data, S(now)}},
+            {PruneSaves, {S(playerId), key, S(keepVersions)}}};
+}
+
+PostgresConnection::Statement ScoreStatement(const std::string& board, std::int64_t playerId,
+                                             std::int64_t score, std::int64_t now) {
+    return {KeepBetterScore, {board, S(playerId), S(score), S(now)}};
+}
+
 bool SubmitScoreIn(PostgresConnection& c, const std::string& board, std::int64_t playerId, std::int64_t score,
                    std::int64_t now) {
-    const auto r = c.Query("WITH owner AS (SELECT id FROM accounts WHERE id = $2 FOR KEY SHARE), "
-                           "kept AS (INSERT INTO scores(board, player_id, score, reached_at, version) "
-                           "SELECT $1, id, $3, $4, nextval('score_version') FROM owner "
-                           "ON CONFLICT(board, player_id) DO UPDATE SET score = excluded.score, "
-                           "reached_at = excluded.reached_at, version = excluded.version, "
-                           "writer = pg_current_xact_id() "
-                           "WHERE excluded.score > scores.score OR "
-                           "(excluded.score = scores.score AND excluded.reached_at < scores.reached_at) "
-                           "RETURNING 1) "
-                           "SELECT (SELECT COUNT(*) FROM owner), (SELECT COUNT(*) FROM kept)",
-                           {board, S(playerId), S(score), S(now)});
+    const auto statement = ScoreStatement(board, playerId, score, now);
+    const auto r = c.Query(statement.sql, statement.values);
     if (r.Int(0, 0) == 0) {
         throw AccountGone("PostgreSQL: the account is gone");
     }
     return r.Int(0, 1) > 0;
+}
+
+// Locks the accounts of the batch's players for key share, in one order, and answers those that exist:
+// their writes cannot fail on their key now, and a deletion of one waits for the commit.
+std::unordered_set<std::int64_t> LockLiveAccounts(PostgresConnection& c,
+                                                  const std::vector<BatchedWrite>& writes) {
+    std::vector<std::int64_t> ids;
+    ids.reserve(writes.size());
+    for (const auto& write : writes) {
+        ids.push_back(write.playerId);
+    }
+    std::sort(ids.begin(), ids.end());
+    ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
+    std::string array = "{";
+    for (std::size_t i = 0; i < ids.size(); ++i) {
+        array.append(i > 0 ? "," : "").append(S(ids[i]));
+    }
+    array += "}";
+    const auto r =
+        c.Query("SELECT id FROM accounts WHERE id = ANY($1::bigint[]) ORDER BY id FOR KEY SHARE", {array});
+    std::unordered_set<std::int64_t> live;
+    for (int i = 0; i < r.Rows(); ++i) {
+        live.insert(r.Int(i, 0));
+    }
+    return live;
 }
 
 // The order a batch writes in: by player, then by what is written, the batch's own order kept among
@@ -378,31 +491,38 @@ std::vector<std::size_t> LockOrder(const std::vector<BatchedWrite>& writes) {
 void PostgresStorage::SaveData(std::int64_t playerId, const std::string& key, const std::string& data,
                                std::int64_t now, int keepVersions) {
     WithConnection(pool, [&](PostgresConnection& c) {
-        c.InTransaction([&] { SaveDataIn(c, playerId, key, data, now, keepVersions); });
+        c.InTransaction([&] { c.Pipeline(SaveStatements(playerId, key, data, now, keepVersions)); });
     });
 }
 
 std::vector<WriteOutcome> PostgresStorage::WriteBatch(const std::vector<BatchedWrite>& writes) {
     auto outcomes = WithConnection(pool, [&](PostgresConnection& c) {
         return c.InTransaction([&] {
-            std::vector<WriteOutcome> outcomes(writes.size());
+            const auto live = LockLiveAccounts(c, writes);
+            std::vector<WriteOutcome> outcomes(writes.size(), WriteOutcome::AccountGone);
+            std::vector<PostgresConnection::Statement> statements;
+            // A score's write and the statement that answers it.
+            std::vector<std::pair<std::size_t, std::size_t>> scores;
             for (const auto i : LockOrder(writes)) {
                 const auto& write = writes[i];
-                c.Exec("SAVEPOINT write");
-                try {
-                    if (write.kind == BatchedWrite::Kind::Save) {
-                        SaveDataIn(c, write.playerId, write.key, write.data, write.now, write.keepVersions);
-                        outcomes[i] = WriteOutcome::Saved;
-                    } else {
-                        const bool best =
-                            SubmitScoreIn(c, write.board, write.playerId, write.score, write.now);
-                        outcomes[i] = best ? WriteOutcome::NewBest : WriteOutcome::NotBest;
-                    }
-                } catch (const AccountGone&) {
-                    c.Exec("ROLLBACK TO SAVEPOINT write");
-                    outcomes[i] = WriteOutcome::AccountGone;
+                if (!live.contains(write.playerId)) {
+                    continue;
                 }
-                c.Exec("RELEASE SAVEPOINT write");
+                if (write.kind == BatchedWrite::Kind::Save) {
+                    for (auto& statement : SaveStatements(write.playerId, write.key, write.data, write.now,
+                                                          write.keepVersions)) {
+                        statements.push_back(std::move(statement));
+                    }
+                    outcomes[i] = WriteOutcome::Saved;
+                } else {
+                    scores.emplace_back(i, statements.size());
+                    statements.push_back(ScoreStatement(write.board, write.playerId, write.score, write.now));
+                }
+            }
+            const auto results = c.Pipeline(statements);
+            for (const auto& [write, statement] : scores) {
+                outcomes[write] =
+                    results[statement].Int(0, 1) > 0 ? WriteOutcome::NewBest : WriteOutcome::NotBest;
             }
             return outcomes;
         });

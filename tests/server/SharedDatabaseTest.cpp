@@ -225,6 +225,35 @@ TEST(SharedPostgres, AScoreThatCommitsAfterALaterOneStillReachesTheBoard) {
     EXPECT_EQ(top[1].displayName, "Bob");
 }
 
+// A batch's statements go to PostgreSQL at once. One that fails (text that is not UTF-8) undoes the whole
+// batch, which is reported as failed, and the storage goes on: the next batch commits.
+TEST(SharedPostgres, AFailedStatementInABatchUndoesItAndTheNextBatchCommits) {
+    TestDatabase database(TestDatabase::Kind::Postgres);
+    auto storage = OpenStorage(database.Url());
+    storage->Migrate();
+    const auto ann = *storage->CreateAccount("ann@example.com", "x", "Ann", 0);
+    const auto bob = *storage->CreateAccount("bob@example.com", "x", "Bob", 0);
+    auto save = [](std::int64_t player, std::string data) {
+        auto write = ScoreWrite(player, 0);
+        write.kind = BatchedWrite::Kind::Save;
+        write.key = "GameData";
+        write.data = std::move(data);
+        write.keepVersions = 2;
+        return write;
+    };
+    for (int round = 0; round < 3; ++round) {
+        EXPECT_THROW(storage->WriteBatch({save(ann, "{\"v\":1}"), ScoreWrite(ann, 10), save(bob, "\xff\xfe"),
+                                          ScoreWrite(bob, 20)}),
+                     StorageError);
+    }
+    EXPECT_FALSE(storage->LoadData(ann, "GameData").has_value());
+    EXPECT_TRUE(storage->ScoreChangesSince("BOARD", 0).changes.empty());
+
+    EXPECT_EQ(storage->WriteBatch({save(ann, "{\"v\":2}"), ScoreWrite(bob, 20), ScoreWrite(bob, 10)}),
+              (std::vector<WriteOutcome>{WriteOutcome::Saved, WriteOutcome::NewBest, WriteOutcome::NotBest}));
+    EXPECT_EQ(storage->LoadData(ann, "GameData"), "{\"v\":2}");
+}
+
 // A deletion waits for a score of the same player that is being written, and its removal then names
 // that board: a board that caught up in between drops the row. The score's batch is held after its
 // insert by a save of another player whose account row is locked; the deletion, once past its reads,
