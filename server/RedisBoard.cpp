@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cstdio>
 #include <nlohmann/json.hpp>
+#include <random>
 #include <unordered_map>
 
 namespace zeroin::server {
@@ -29,10 +30,12 @@ local function better(a, b)
 end
 )";
 
-// KEYS: set, rows, names. ARGV: groups of player id, Redis score, member, names.
+// KEYS: set, rows, names, version. ARGV: the rows the version covers, a new version, then groups of
+// player id, Redis score, member, names. A row only improves, so its new rank is at most its old one:
+// the change reaches the covered rows exactly when the new rank is within them.
 const std::string ImproveScript = std::string(LuaBetter) + R"(
-local changed = 0
-for i = 1, #ARGV, 4 do
+local reach, changed, reached = tonumber(ARGV[1]), 0, false
+for i = 3, #ARGV, 4 do
   local player, score, member, names = ARGV[i], ARGV[i + 1], ARGV[i + 2], ARGV[i + 3]
   local old = redis.call('HGET', KEYS[2], player)
   if old ~= 'gone' and (not old or better(member, old)) then
@@ -41,20 +44,30 @@ for i = 1, #ARGV, 4 do
     redis.call('HSET', KEYS[2], player, member)
     redis.call('HSET', KEYS[3], player, names)
     changed = changed + 1
+    if not reached and redis.call('ZREVRANK', KEYS[1], member) < reach then reached = true end
   end
 end
+if reached then redis.call('SET', KEYS[4], ARGV[2]) end
 return changed
 )";
 
-// KEYS: set, rows, names. ARGV: player ids.
+// KEYS: set, rows, names, version. ARGV: the rows the version covers, a new version, then player ids.
 constexpr const char* RemoveScript = R"(
-for i = 1, #ARGV do
+local reach, reached = tonumber(ARGV[1]), false
+for i = 3, #ARGV do
   local old = redis.call('HGET', KEYS[2], ARGV[i])
-  if old and old ~= 'gone' then redis.call('ZREM', KEYS[1], old) end
+  if old and old ~= 'gone' then
+    if not reached then
+      local rank = redis.call('ZREVRANK', KEYS[1], old)
+      reached = rank ~= false and rank < reach
+    end
+    redis.call('ZREM', KEYS[1], old)
+  end
   redis.call('HSET', KEYS[2], ARGV[i], 'gone')
   redis.call('HDEL', KEYS[3], ARGV[i])
 end
-return #ARGV
+if reached then redis.call('SET', KEYS[4], ARGV[2]) end
+return #ARGV - 2
 )";
 
 // KEYS: set, rows, names. ARGV: player id. The 0-based rank, the member and the names, or nil.
@@ -66,9 +79,10 @@ if not rank then return false end
 return {rank, member, redis.call('HGET', KEYS[3], ARGV[1]) or ''}
 )";
 
-// KEYS: set, names. ARGV: how many. Member, names, member, names... in rank order.
+// KEYS: set, names, version. ARGV: how many. The version (false when there is none), then member,
+// names, member, names... in rank order, all read at one moment.
 constexpr const char* TopScript = R"(
-local out = {}
+local out = {redis.call('GET', KEYS[3])}
 for _, member in ipairs(redis.call('ZREVRANGE', KEYS[1], 0, tonumber(ARGV[1]) - 1)) do
   out[#out + 1] = member
   out[#out + 1] = redis.call('HGET', KEYS[2], string.sub(member, 50)) or ''
@@ -116,6 +130,16 @@ RankedRow RowOf(std::int64_t rank, const RankKey& key, const std::string& names)
     return row;
 }
 
+// 128 random bits as hex: the versions of one process start with it.
+std::string RandomPrefix() {
+    std::random_device device;
+    std::string prefix;
+    for (int i = 0; i < 2; ++i) {
+        AppendHex(prefix, (static_cast<std::uint64_t>(device()) << 32) | device());
+    }
+    return prefix + ":";
+}
+
 RankKey MustDecode(const std::string& member) {
     const auto key = RedisBoard::KeyOfMember(member);
     if (!key) {
@@ -132,7 +156,8 @@ RedisBoard::RedisBoard(std::string shortCode, Storage& storage, RedisClient& red
       storage(storage),
       redis(redis),
       key(keyPrefix + "{" + this->shortCode + "}"),
-      log(log) {
+      log(log),
+      versionPrefix(RandomPrefix()) {
     try {
         Replay();
     } catch (const StorageError& e) {
@@ -178,12 +203,18 @@ std::vector<std::string> RedisBoard::Keys(std::initializer_list<const char*> suf
     return keys;
 }
 
+std::string RedisBoard::NewVersion() {
+    return versionPrefix + std::to_string(++versionCount);
+}
+
 void RedisBoard::Improve(const std::vector<ScoreChange>& rows) {
     for (std::size_t from = 0; from < rows.size(); from += ReplayChunk) {
-        std::vector<std::string> args = {"EVAL", ImproveScript, "3"};
-        for (auto& k : Keys({"", ":rows", ":names"})) {
+        std::vector<std::string> args = {"EVAL", ImproveScript, "4"};
+        for (auto& k : Keys({"", ":rows", ":names", ":version"})) {
             args.push_back(std::move(k));
         }
+        args.push_back(std::to_string(VersionedRows));
+        args.push_back(NewVersion());
         for (std::size_t i = from; i < std::min(rows.size(), from + ReplayChunk); ++i) {
             const auto& row = rows[i];
             const RankKey rowKey{row.score, row.reachedAt, row.playerId};
@@ -198,10 +229,12 @@ void RedisBoard::Improve(const std::vector<ScoreChange>& rows) {
 
 void RedisBoard::Remove(const std::vector<std::int64_t>& playerIds) {
     for (std::size_t from = 0; from < playerIds.size(); from += ReplayChunk) {
-        std::vector<std::string> args = {"EVAL", RemoveScript, "3"};
-        for (auto& k : Keys({"", ":rows", ":names"})) {
+        std::vector<std::string> args = {"EVAL", RemoveScript, "4"};
+        for (auto& k : Keys({"", ":rows", ":names", ":version"})) {
             args.push_back(std::move(k));
         }
+        args.push_back(std::to_string(VersionedRows));
+        args.push_back(NewVersion());
         for (std::size_t i = from; i < std::min(playerIds.size(), from + ReplayChunk); ++i) {
             args.push_back(std::to_string(playerIds[i]));
         }
@@ -222,7 +255,9 @@ void RedisBoard::Replay() {
     }
     Remove(removed);
     Improve(rows);
-    redis.Command({"SET", key + ":built", "1"});
+    // A new version even when no replayed row reached the top: the set may have been lost with rows
+    // that the database no longer has, and a process may still hold them rendered.
+    redis.Command({"MSET", key + ":built", "1", key + ":version", NewVersion()});
 }
 
 void RedisBoard::CatchUp() {
@@ -283,17 +318,29 @@ void RedisBoard::Removed(std::int64_t playerId) {
     }
 }
 
-std::vector<RankedRow> RedisBoard::Top(std::size_t n) {
-    std::vector<RankedRow> rows;
-    if (n == 0) {
-        return rows;
+std::pair<std::optional<std::string>, std::vector<RankedRow>> RedisBoard::VersionAndTop(std::size_t n) {
+    std::pair<std::optional<std::string>, std::vector<RankedRow>> out;
+    const auto reply =
+        redis.Command({"EVAL", TopScript, "3", key, key + ":names", key + ":version", std::to_string(n)});
+    if (reply.items.empty()) {
+        throw StorageError("Redis: the top script gave no version");
     }
-    const auto reply = redis.Command({"EVAL", TopScript, "2", key, key + ":names", std::to_string(n)});
-    for (std::size_t i = 0; i + 1 < reply.items.size(); i += 2) {
+    if (reply.items[0].type == RedisValue::Type::Text) {
+        out.first = reply.items[0].text;
+    }
+    auto& rows = out.second;
+    for (std::size_t i = 1; i + 1 < reply.items.size(); i += 2) {
         rows.push_back(RowOf(static_cast<std::int64_t>(rows.size()) + 1, MustDecode(reply.items[i].text),
                              reply.items[i + 1].text));
     }
-    return rows;
+    return out;
+}
+
+std::vector<RankedRow> RedisBoard::Top(std::size_t n) {
+    if (n == 0) {
+        return {};
+    }
+    return VersionAndTop(n).second;
 }
 
 std::optional<RankedRow> RedisBoard::EntryOf(std::int64_t playerId) {
@@ -314,9 +361,25 @@ std::optional<RankKey> RedisBoard::KeyOf(std::int64_t playerId) {
 }
 
 std::shared_ptr<const std::vector<std::string>> RedisBoard::RenderedTop(std::size_t n) {
+    const bool keep = n <= VersionedRows;
+    if (keep) {
+        const auto current = redis.Command({"GET", key + ":version"});
+        const std::lock_guard lock(renderedMutex);
+        if (rendered && current.type == RedisValue::Type::Text && current.text == rendered->version &&
+            (rendered->whole || rendered->rows->size() >= n)) {
+            return rendered->rows;
+        }
+    }
+    auto [version, rows] = VersionAndTop(n);
     auto texts = std::make_shared<std::vector<std::string>>();
-    for (const auto& row : Top(n)) {
+    texts->reserve(rows.size());
+    for (const auto& row : rows) {
         texts->push_back(RenderRow(row));
+    }
+    if (keep && version) {
+        auto fresh = std::make_shared<Rendered>(Rendered{std::move(*version), texts, texts->size() < n});
+        const std::lock_guard lock(renderedMutex);
+        rendered = std::move(fresh);
     }
     return texts;
 }

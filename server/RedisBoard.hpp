@@ -7,7 +7,12 @@
 
 #include <atomic>
 #include <chrono>
+#include <memory>
 #include <mutex>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace zeroin::server {
 
@@ -21,6 +26,10 @@ namespace zeroin::server {
 //   P{C}:rows   hash, player id -> that player's member, or "gone" once the account was deleted
 //   P{C}:names  hash, player id -> ["display name", "city", "country"]
 //   P{C}:built  present once a process replayed the whole board from the database into Redis
+//   P{C}:version  a text that is replaced, in the same script, by every change that reaches the first
+//               VersionedRows rows, and at the end of every replay; unique per change (a random
+//               prefix per process and a counter), so a board that Redis lost and got back never
+//               shows an old version again
 //
 // The order. Our order (RanksBefore) is higher score, then earlier reachedAt, then lower player id, over
 // three 64-bit numbers; a Redis score is a double, exact to 53 bits, so the order cannot live in the
@@ -43,6 +52,10 @@ namespace zeroin::server {
 // replays the board when it starts, and CatchUp() replays it when the ":built" key is missing (Redis
 // lost its data, or an operator deleted the key to ask for a replay). A process killed between a commit
 // and its Redis write leaves that row out of Redis until the next replay; that write was not answered.
+//
+// The top rows are kept rendered per version: a top read asks Redis only for the version (one GET) and
+// reads and renders the rows again only when it moved. A write is in Redis, its version with it, before
+// it is answered, so every read after it (of this process or any other) sees it.
 class RedisBoard final : public Board {
 public:
     // keyPrefix: see above. Replays the board from the database (an error is logged, and CatchUp()
@@ -60,8 +73,12 @@ public:
     std::vector<RankedRow> Top(std::size_t n) override;
     std::optional<RankedRow> EntryOf(std::int64_t playerId) override;
     std::optional<RankKey> KeyOf(std::int64_t playerId) override;
+    // Kept per version for up to VersionedRows rows; more are read and rendered on every call.
     std::shared_ptr<const std::vector<std::string>> RenderedTop(std::size_t n) override;
     std::int64_t Size();
+
+    // The rows whose changes move the version; the same in every process that shares the board.
+    static constexpr std::size_t VersionedRows = 100;
 
     // Replays every row and removal of the board from the database into Redis, then marks it built.
     void Replay();
@@ -71,6 +88,16 @@ public:
     static std::optional<RankKey> KeyOfMember(const std::string& member);
 
 private:
+    struct Rendered {
+        std::string version;
+        std::shared_ptr<const std::vector<std::string>> rows;
+        // The rows are the whole board (it had fewer than were asked for).
+        bool whole = false;
+    };
+
+    // The version and the first n rows, read at one moment; no version when the board has none yet.
+    std::pair<std::optional<std::string>, std::vector<RankedRow>> VersionAndTop(std::size_t n);
+    std::string NewVersion();
     void Improve(const std::vector<ScoreChange>& rows);
     void Remove(const std::vector<std::int64_t>& playerIds);
     std::vector<std::string> Keys(std::initializer_list<const char*> suffixes) const;
@@ -84,6 +111,10 @@ private:
     std::atomic<bool> behind{false};
     std::mutex checkMutex;
     std::chrono::steady_clock::time_point nextCheck{};
+    const std::string versionPrefix;
+    std::atomic<std::uint64_t> versionCount{0};
+    std::mutex renderedMutex;
+    std::shared_ptr<const Rendered> rendered;
 };
 
 } // namespace zeroin::server

@@ -258,7 +258,8 @@ TEST_P(ServerTest, LogsCarryNoSecrets) {
 
 INSTANTIATE_TEST_SUITE_P(Databases, ServerTest,
                          ::testing::Values(TestDatabase::Kind::Sqlite, TestDatabase::Kind::Postgres,
-                                           TestDatabase::Kind::PostgresRedis),
+                                           TestDatabase::Kind::PostgresRedis,
+                                           TestDatabase::Kind::SqliteRedis),
                          KindName);
 
 } // namespace

@@ -138,7 +138,8 @@ TEST_P(LeaderboardProperty, EveryRankEqualsTheSqlCountOfBetterRows) {
 
 INSTANTIATE_TEST_SUITE_P(Databases, LeaderboardProperty,
                          ::testing::Values(TestDatabase::Kind::Sqlite, TestDatabase::Kind::Postgres,
-                                           TestDatabase::Kind::PostgresRedis),
+                                           TestDatabase::Kind::PostgresRedis,
+                                           TestDatabase::Kind::SqliteRedis),
                          [](const auto& info) { return KindText(info.param); });
 
 } // namespace

@@ -150,6 +150,92 @@ TEST_F(RedisBoardTest, ALostBoardIsReplayedFromTheDatabase) {
     EXPECT_EQ(fresh.EntryOf(players[0])->rank, 4);
 }
 
+// The rendered top of one process follows the writes of another on the same Redis (a second board, as a
+// second process has) at its very next read, and its own writes at once; it is rendered again only when
+// a change reached the rows it covers.
+TEST_F(RedisBoardTest, TheRenderedTopFollowsWritesOfEveryProcessAndIsKeptOtherwise) {
+    const auto prefix = database.RedisKeyPrefix();
+    auto here = MakeBoard(prefix);
+    auto there = MakeBoard(prefix);
+    const auto names = [](const std::shared_ptr<const std::vector<std::string>>& rows) {
+        std::vector<std::string> out;
+        for (const auto& row : *rows) {
+            out.push_back(nlohmann::json::parse(row)["userName"].get<std::string>());
+        }
+        return out;
+    };
+    EXPECT_TRUE(here.RenderedTop(20)->empty());
+    there.Committed({RankKey{50, 1, players[0]}});
+    EXPECT_EQ(names(here.RenderedTop(20)), (std::vector<std::string>{"R0"}));
+    here.Committed({RankKey{60, 1, players[1]}});
+    EXPECT_EQ(names(here.RenderedTop(20)), (std::vector<std::string>{"R1", "R0"}));
+    there.Committed({RankKey{55, 1, players[2]}});
+    EXPECT_EQ(names(here.RenderedTop(20)), (std::vector<std::string>{"R1", "R2", "R0"}));
+    // A row of the same key order as before but a better score moves it up.
+    there.Committed({RankKey{70, 1, players[0]}});
+    EXPECT_EQ(names(here.RenderedTop(20)), (std::vector<std::string>{"R0", "R1", "R2"}));
+    there.Removed(players[1]);
+    EXPECT_EQ(names(here.RenderedTop(20)), (std::vector<std::string>{"R0", "R2"}));
+
+    // Fill the covered rows; then a change below them keeps the rendered rows, one within them does not.
+    std::vector<std::int64_t> more;
+    for (std::size_t i = 0; i < RedisBoard::VersionedRows; ++i) {
+        more.push_back(*storage->CreateAccount("m" + std::to_string(i) + "@example.com", "x",
+                                               "M" + std::to_string(i), 0));
+    }
+    std::vector<RankKey> high;
+    for (std::size_t i = 0; i < more.size(); ++i) {
+        high.push_back(RankKey{1000 + static_cast<std::int64_t>(i), 1, more[i]});
+    }
+    there.Committed(high);
+    const auto full = here.RenderedTop(20);
+    ASSERT_EQ(full->size(), 20u);
+    EXPECT_EQ(names(full).front(), "M" + std::to_string(more.size() - 1));
+    EXPECT_EQ(here.RenderedTop(20), full);
+    EXPECT_EQ(here.RenderedTop(5), full);
+    there.Committed({RankKey{80, 1, players[3]}}); // rank 101
+    there.Removed(players[2]);                     // rank 103
+    EXPECT_EQ(here.RenderedTop(20), full);
+    // More rows than were rendered are read anew, then kept too.
+    const auto longer = here.RenderedTop(RedisBoard::VersionedRows);
+    ASSERT_EQ(longer->size(), RedisBoard::VersionedRows);
+    EXPECT_NE(longer, full);
+    EXPECT_EQ(here.RenderedTop(20), longer);
+    EXPECT_EQ(names(longer).back(), "M0");
+    there.Committed({RankKey{1000, 0, players[4]}}); // just before M0: the last covered row
+    const auto after = here.RenderedTop(RedisBoard::VersionedRows);
+    EXPECT_NE(after, longer);
+    EXPECT_EQ(names(after).back(), "R4");
+    there.Removed(more[0]); // was just below the covered rows: nothing here changes
+    EXPECT_EQ(here.RenderedTop(RedisBoard::VersionedRows), after);
+    there.Removed(more.back()); // the first row
+    EXPECT_EQ(names(here.RenderedTop(1)), (std::vector<std::string>{"M" + std::to_string(more.size() - 2)}));
+}
+
+// A board that Redis lost while its version survived: the replay moves the version though no replayed
+// row reached the top (the database has none left), so no process shows the rows it had rendered.
+TEST_F(RedisBoardTest, AReplayOfALostBoardMovesTheVersion) {
+    const auto prefix = database.RedisKeyPrefix();
+    auto board = MakeBoard(prefix);
+    for (std::size_t i = 0; i < 2; ++i) {
+        ASSERT_TRUE(storage->SubmitScore("BOARD", players[i], 10, 100));
+        board.Committed({RankKey{10, 100, players[i]}});
+    }
+    ASSERT_EQ(board.RenderedTop(20)->size(), 2u);
+    // Deleted without the board being told (as if the removal had not reached Redis), then the set lost.
+    storage->DeleteAccount(players[0], 0);
+    storage->DeleteAccount(players[1], 0);
+    const std::string key = prefix + "{BOARD}";
+    redis.Command({"DEL", key, key + ":rows", key + ":names", key + ":built"});
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (redis.Command({"EXISTS", key + ":built"}).integer == 0 &&
+           std::chrono::steady_clock::now() < deadline) {
+        board.CatchUp();
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    EXPECT_TRUE(board.RenderedTop(20)->empty());
+}
+
 // A Redis of the test's own, to stop and start again on its port (empty: it keeps nothing on disk).
 class PrivateRedis {
 public:

@@ -130,25 +130,28 @@ std::string KindText(TestDatabase::Kind kind) {
         return "Postgres";
     case TestDatabase::Kind::PostgresRedis:
         return "PostgresRedis";
+    case TestDatabase::Kind::SqliteRedis:
+        return "SqliteRedis";
     }
     return "";
 }
 
 TestDatabase::TestDatabase(Kind kind) : kind(kind) {
-    if (kind == Kind::Sqlite) {
+    if (kind == Kind::Sqlite || kind == Kind::SqliteRedis) {
         url = "sqlite:" + (dir.Path() / "zeroin.db").string();
-        return;
+    } else {
+        const auto cluster = ClusterUrl();
+        if (!cluster) {
+            throw std::runtime_error(
+                "ZEROIN_TEST_POSTGRES_URL_FILE is not set (run the tests through ctest)");
+        }
+        name = RandomName("zt_");
+        PostgresExec(*cluster, "CREATE DATABASE " + name);
+        const auto slash = cluster->rfind('/');
+        url = cluster->substr(0, slash + 1) + name;
     }
-    const auto cluster = ClusterUrl();
-    if (!cluster) {
-        throw std::runtime_error("ZEROIN_TEST_POSTGRES_URL_FILE is not set (run the tests through ctest)");
-    }
-    name = RandomName("zt_");
-    PostgresExec(*cluster, "CREATE DATABASE " + name);
-    const auto slash = cluster->rfind('/');
-    url = cluster->substr(0, slash + 1) + name;
-    if (kind == Kind::PostgresRedis) {
-        redisPrefix = name + ":";
+    if (UsesRedis()) {
+        redisPrefix = (name.empty() ? RandomName("zs_") : name) + ":";
         const std::lock_guard lock(serverArgsMutex);
         serverArgs[url] = {"--redis", RedisAddress(), "--redis-key-prefix", redisPrefix};
     }

@@ -23,11 +23,11 @@ private:
     std::filesystem::path path;
 };
 
-// A fresh database for one test: a SQLite file, or a database created on the test cluster, alone or with
+// A fresh database for one test: a SQLite file or a database created on the test cluster, alone or with
 // the leaderboards in the tests' Redis under a key prefix of its own.
 class TestDatabase {
 public:
-    enum class Kind { Sqlite, Postgres, PostgresRedis };
+    enum class Kind { Sqlite, Postgres, PostgresRedis, SqliteRedis };
     explicit TestDatabase(Kind kind);
     ~TestDatabase();
     TestDatabase(const TestDatabase&) = delete;
@@ -40,7 +40,7 @@ public:
     static std::optional<std::string> ClusterUrl();
     // The tests' Redis ("HOST:PORT") from its script; throws when the tests run without it.
     static std::string RedisAddress();
-    bool UsesRedis() const { return kind == Kind::PostgresRedis; }
+    bool UsesRedis() const { return kind == Kind::PostgresRedis || kind == Kind::SqliteRedis; }
     // Where this database keeps its leaderboards in Redis (with UsesRedis()).
     const std::string& RedisKeyPrefix() const { return redisPrefix; }
     // What a server on this database needs besides --database: the Redis settings of a database that
@@ -136,7 +136,7 @@ struct Account {
 };
 
 std::string ServerBinary();
-// "Sqlite", "Postgres", "PostgresRedis": the kinds' names in parameterised tests.
+// "Sqlite", "Postgres", "PostgresRedis", "SqliteRedis": the kinds' names in parameterised tests.
 std::string KindText(TestDatabase::Kind kind);
 Reply Register(Client& client, const std::string& email, const std::string& password,
                const std::string& name);

@@ -308,10 +308,12 @@ TEST(SharedPostgres, ADeletionRemovesAScoreThatWasBeingWritten) {
               std::vector<WriteOutcome>{WriteOutcome::AccountGone});
 }
 
+class SharedRedis : public ::testing::TestWithParam<TestDatabase::Kind> {};
+
 // With the boards in Redis, two processes share one board with no catch-up: a score answered by one is in
 // the other's very next read, though neither looks for the other's writes for a minute.
-TEST(SharedRedis, TwoServersReadOneBoardAtOnce) {
-    TestDatabase database(TestDatabase::Kind::PostgresRedis);
+TEST_P(SharedRedis, TwoServersReadOneBoardAtOnce) {
+    TestDatabase database(GetParam());
     ServerProcess first(database.Url(), {"--board-refresh-ms", "60000"});
     ServerProcess second(database.Url(), {"--board-refresh-ms", "60000"});
     Client a(first.Port());
@@ -336,6 +338,11 @@ TEST(SharedRedis, TwoServersReadOneBoardAtOnce) {
     EXPECT_EQ(first.Stop(), 0);
     EXPECT_EQ(second.Stop(), 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(Databases, SharedRedis,
+                         ::testing::Values(TestDatabase::Kind::PostgresRedis,
+                                           TestDatabase::Kind::SqliteRedis),
+                         KindName);
 
 // A token that one process has cached stops working there within its revocation poll once another
 // process signs it out or deletes its account; until the poll it may still work, which is the bound the
