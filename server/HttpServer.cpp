@@ -1,7 +1,10 @@
 #include "server/HttpServer.hpp"
 
 #include "protocol/ErrorCodes.hpp"
+#include "server/ResponseHead.hpp"
 
+#include <array>
+#include <boost/asio/dispatch.hpp>
 #include <boost/asio/post.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
@@ -18,6 +21,9 @@ namespace beast = boost::beast;
 namespace http = beast::http;
 using tcp = asio::ip::tcp;
 using namespace std::chrono_literals;
+// A connection's stream on its network thread's own context: no strand, no type-erased executor.
+using PlainStream = beast::basic_stream<tcp, asio::io_context::executor_type>;
+using SecureStream = beast::ssl_stream<PlainStream>;
 
 namespace {
 
@@ -65,7 +71,7 @@ bool AcceptableTransferCoding(const http::request_parser<http::string_body>::val
 template <typename Stream>
 class Session : public Drainable, public std::enable_shared_from_this<Session<Stream>> {
 public:
-    static constexpr bool Secure = !std::is_same_v<Stream, beast::tcp_stream>;
+    static constexpr bool Secure = std::is_same_v<Stream, SecureStream>;
 
     template <typename... StreamArgs>
     Session(SessionContext context, std::unique_ptr<ConnectionRegistry::Ticket> ticket,
@@ -79,8 +85,13 @@ public:
     }
     ~Session() override { context.metrics.ConnectionClosed(); }
 
+    // The connection's first steps run on its own network thread, as all its later ones do.
     void Start() {
         ticket->Attach(this->weak_from_this());
+        asio::dispatch(stream.get_executor(), [self = this->shared_from_this()] { self->Open(); });
+    }
+
+    void Open() {
         if constexpr (Secure) {
             Expire(context.config.readTimeoutSeconds);
             stream.async_handshake(asio::ssl::stream_base::server,
@@ -220,10 +231,11 @@ private:
         // What memory answers is answered here, on the network thread: only blocking work takes the
         // hop to a worker and back.
         if (!web.MayHandle({request.method, request.path, origin, encodings})) {
-            // The reply may come from the group commit's thread: it goes back through the strand.
+            // The reply may come from the group commit's thread: it goes back to this connection's
+            // thread, and when it is made here it is sent at once.
             const auto reply = [self = this->shared_from_this(), origin](Response response) {
                 self->context.web.AllowOrigin(origin, response);
-                asio::post(self->stream.get_executor(), [self, response = std::move(response)]() mutable {
+                asio::dispatch(self->stream.get_executor(), [self, response = std::move(response)]() mutable {
                     self->Send(std::move(response));
                 });
             };
@@ -231,7 +243,7 @@ private:
                 return;
             }
         }
-        // Sockets stay untouched on the worker; the reply goes back through this session's strand.
+        // Sockets stay untouched on the worker; the reply goes back to this connection's thread.
         asio::post(context.workers, [self = this->shared_from_this(), request = std::move(request),
                                      origin = std::move(origin), encodings = std::move(encodings)] {
             const auto& web = self->context.web;
@@ -251,27 +263,19 @@ private:
         Send(std::move(response));
     }
 
+    // The header block goes into this connection's one buffer and out beside the body, in one write.
     void Send(Response response) {
         busy = true;
-        auto out = std::make_shared<http::response<http::string_body>>(
-            static_cast<http::status>(response.status), 11);
-        out->set(http::field::server, "zeroin-server");
-        out->set(http::field::content_type, response.contentType);
-        for (const auto& [name, value] : response.headers) {
-            out->set(name, value);
-        }
-        out->keep_alive(keepAlive && !draining);
-        if (head) {
-            out->content_length(response.body.size());
-        } else {
-            out->body() = std::move(response.body);
-            out->prepare_payload();
-        }
+        const bool closes = !keepAlive || draining;
+        sending = std::move(response);
+        WriteResponseHead(sendingHead, sending, closes);
+        const std::array<asio::const_buffer, 2> bytes = {
+            asio::buffer(sendingHead), head ? asio::const_buffer() : asio::buffer(sending.body)};
         Expire(context.config.readTimeoutSeconds);
-        http::async_write(stream, *out,
-                          [self = this->shared_from_this(), out](beast::error_code ec, std::size_t) {
+        asio::async_write(stream, bytes,
+                          [self = this->shared_from_this(), closes](beast::error_code ec, std::size_t) {
                               self->busy = false;
-                              if (ec || !out->keep_alive()) {
+                              if (ec || closes) {
                                   return self->Close();
                               }
                               self->head = false;
@@ -295,12 +299,23 @@ private:
     Stream stream;
     beast::flat_buffer buffer;
     std::optional<http::request_parser<http::string_body>> parser;
+    // The reply being written, and its header block.
+    Response sending;
+    std::string sendingHead;
     bool keepAlive = true;
     bool head = false;
     // A request is being run or answered; a drain lets it finish.
     bool busy = false;
     bool draining = false;
 };
+
+std::vector<std::unique_ptr<asio::io_context>> NetworkContexts(int threads) {
+    std::vector<std::unique_ptr<asio::io_context>> contexts;
+    for (int i = 0; i < threads; ++i) {
+        contexts.push_back(std::make_unique<asio::io_context>(1));
+    }
+    return contexts;
+}
 
 bool OutOfDescriptors(const beast::error_code& ec) {
     return ec == asio::error::no_descriptors || ec == boost::system::errc::too_many_files_open_in_system ||
@@ -316,8 +331,9 @@ HttpServer::HttpServer(const ServerConfig& config, GameService& service, Metrics
       log(log),
       connections(config.maxConnections, config.maxConnectionsPerClient),
       web(config),
+      contexts(NetworkContexts(config.ioThreads)),
       workers(static_cast<std::size_t>(config.workerThreads)),
-      control(asio::make_strand(ioc)),
+      control(asio::make_strand(*contexts.front())),
       acceptor(control),
       signals(control, SIGINT, SIGTERM, SIGHUP),
       timer(control) {
@@ -360,7 +376,9 @@ void HttpServer::ReloadTls() {
 }
 
 void HttpServer::Accept() {
-    acceptor.async_accept(asio::make_strand(ioc), [this](beast::error_code ec, tcp::socket socket) {
+    // Connections go to the network threads in turn.
+    auto& home = *contexts[nextContext++ % contexts.size()];
+    acceptor.async_accept(home, [this](beast::error_code ec, PlainStream::socket_type socket) {
         if (stopping) {
             return;
         }
@@ -379,12 +397,12 @@ void HttpServer::Accept() {
         socket.set_option(tcp::no_delay(true), ignored);
         SessionContext context{config, service, web, metrics, workers};
         if (tls) {
-            std::make_shared<Session<beast::ssl_stream<beast::tcp_stream>>>(context, std::move(ticket), tls,
-                                                                            client, std::move(socket), *tls)
+            std::make_shared<Session<SecureStream>>(context, std::move(ticket), tls, client,
+                                                    std::move(socket), *tls)
                 ->Start();
         } else {
-            std::make_shared<Session<beast::tcp_stream>>(context, std::move(ticket), nullptr, client,
-                                                         std::move(socket))
+            std::make_shared<Session<PlainStream>>(context, std::move(ticket), nullptr, client,
+                                                   std::move(socket))
                 ->Start();
         }
         Accept();
@@ -448,7 +466,9 @@ void HttpServer::WatchDrain(std::chrono::steady_clock::time_point deadline) {
         if (open > 0) {
             log.Error("drain_deadline", {{"openConnections", open}});
         }
-        ioc.stop();
+        for (auto& networkContext : contexts) {
+            networkContext->stop();
+        }
         return;
     }
     timer.expires_after(20ms);
@@ -467,11 +487,14 @@ void HttpServer::Run() {
         std::rename(temporary.c_str(), config.portFile.c_str());
     }
     log.Info("listening", {{"address", config.listenAddress}, {"port", port}, {"tls", tls != nullptr}});
-    std::vector<std::thread> threads;
-    for (int i = 1; i < config.ioThreads; ++i) {
-        threads.emplace_back([this] { ioc.run(); });
+    for (auto& networkContext : contexts) {
+        keepRunning.push_back(asio::make_work_guard(*networkContext));
     }
-    ioc.run();
+    std::vector<std::thread> threads;
+    for (std::size_t i = 1; i < contexts.size(); ++i) {
+        threads.emplace_back([this, i] { contexts[i]->run(); });
+    }
+    contexts.front()->run();
     for (auto& thread : threads) {
         thread.join();
     }
