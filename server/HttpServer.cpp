@@ -30,6 +30,8 @@ namespace {
 // How long accepting pauses when the process is out of descriptors, and how often that is logged.
 constexpr auto AcceptPause = 100ms;
 constexpr auto AcceptErrorLogInterval = 10s;
+// The most a connection keeps of a request body's room for its next request.
+constexpr std::size_t KeptRoomBytes = 4096;
 
 struct SessionContext {
     const ServerConfig& config;
@@ -138,7 +140,7 @@ private:
     }
 
     void ReadHeader() {
-        parser.emplace();
+        parser.emplace(std::piecewise_construct, std::forward_as_tuple(std::move(spareBody)));
         parser->header_limit(16 * 1024);
         parser->body_limit(context.config.limits.maxBodyBytes);
         Expire(context.config.readTimeoutSeconds);
@@ -207,12 +209,18 @@ private:
     void Dispatch() {
         auto message = parser->release();
         keepAlive = message.keep_alive();
-        Request request;
-        request.method = std::string(message.method_string());
-        auto target = std::string(message.target());
-        request.path = target.substr(0, target.find('?'));
-        request.body = std::move(message.body());
-        request.authorization = std::string(message[http::field::authorization]);
+        // Assigned, not built anew: the strings keep their room from the connection's earlier requests.
+        auto& request = incoming;
+        const auto method = message.method_string();
+        request.method.assign(method.data(), method.size());
+        const auto target = message.target();
+        request.path.assign(target.data(), std::min(target.find('?'), target.size()));
+        // The previous body's room goes to the next request's parser.
+        std::swap(request.body, message.body());
+        spareBody = std::move(message.body());
+        spareBody.clear();
+        const auto authorization = message[http::field::authorization];
+        request.authorization.assign(authorization.data(), authorization.size());
         request.clientAddress = client;
         if (context.config.trustProxy) {
             const auto forwarded = std::string(message["X-Forwarded-For"]);
@@ -244,7 +252,7 @@ private:
             }
         }
         // Sockets stay untouched on the worker; the reply goes back to this connection's thread.
-        asio::post(context.workers, [self = this->shared_from_this(), request = std::move(request),
+        asio::post(context.workers, [self = this->shared_from_this(), request = incoming,
                                      origin = std::move(origin), encodings = std::move(encodings)] {
             const auto& web = self->context.web;
             auto file = web.Handle({request.method, request.path, origin, encodings});
@@ -275,12 +283,21 @@ private:
         asio::async_write(stream, bytes,
                           [self = this->shared_from_this(), closes](beast::error_code ec, std::size_t) {
                               self->busy = false;
+                              self->ReleaseLargeRooms();
                               if (ec || closes) {
                                   return self->Close();
                               }
                               self->head = false;
                               self->AwaitNextRequest();
                           });
+    }
+
+    // An idle connection keeps only small rooms for its next request and reply.
+    void ReleaseLargeRooms() {
+        sending.body = std::string();
+        if (incoming.body.capacity() > KeptRoomBytes) {
+            incoming.body = std::string();
+        }
     }
 
     void Close() {
@@ -299,6 +316,8 @@ private:
     Stream stream;
     beast::flat_buffer buffer;
     std::optional<http::request_parser<http::string_body>> parser;
+    Request incoming;
+    std::string spareBody;
     // The reply being written, and its header block.
     Response sending;
     std::string sendingHead;
@@ -311,6 +330,7 @@ private:
 
 std::vector<std::unique_ptr<asio::io_context>> NetworkContexts(int threads) {
     std::vector<std::unique_ptr<asio::io_context>> contexts;
+    contexts.reserve(static_cast<std::size_t>(threads));
     for (int i = 0; i < threads; ++i) {
         contexts.push_back(std::make_unique<asio::io_context>(1));
     }
@@ -487,10 +507,12 @@ void HttpServer::Run() {
         std::rename(temporary.c_str(), config.portFile.c_str());
     }
     log.Info("listening", {{"address", config.listenAddress}, {"port", port}, {"tls", tls != nullptr}});
+    keepRunning.reserve(contexts.size());
     for (auto& networkContext : contexts) {
         keepRunning.push_back(asio::make_work_guard(*networkContext));
     }
     std::vector<std::thread> threads;
+    threads.reserve(contexts.size());
     for (std::size_t i = 1; i < contexts.size(); ++i) {
         threads.emplace_back([this, i] { contexts[i]->run(); });
     }
