@@ -37,6 +37,11 @@ TEST(ServerKeepAlive, RepliesOnAKeptConnectionAreThoseOfFreshOnes) {
         // A long request with a long reply (the unknown code is echoed), then short ones.
         Post("/v1/leaderboard/top", R"({"leaderboardShortCode":")" + longCode + R"(","entryCount":5})",
              close),
+        // Bodies in a row: each in the room an earlier one left.
+        Post("/v1/leaderboard/top", R"({"leaderboardShortCode":"LEADERBOARD_CLASSIC","entryCount":5})",
+             close),
+        Post("/v1/leaderboard/top", R"({"leaderboardShortCode":"LEADERBOARD_CLASSIC","entryCount":3})",
+             close),
         "GET /health HTTP/1.1\r\nHost: x\r\n" + close + "\r\n",
         "HEAD /health HTTP/1.1\r\nHost: x\r\n" + close + "\r\n",
         Post("/v1/leaderboard/top",
