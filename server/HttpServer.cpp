@@ -1,7 +1,10 @@
 #include "server/HttpServer.hpp"
 
 #include "protocol/ErrorCodes.hpp"
+#include "server/ResponseHead.hpp"
 
+#include <array>
+#include <boost/asio/dispatch.hpp>
 #include <boost/asio/post.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
@@ -18,12 +21,17 @@ namespace beast = boost::beast;
 namespace http = beast::http;
 using tcp = asio::ip::tcp;
 using namespace std::chrono_literals;
+// A connection's stream on its network thread's own context: no strand, no type-erased executor.
+using PlainStream = beast::basic_stream<tcp, asio::io_context::executor_type>;
+using SecureStream = beast::ssl_stream<PlainStream>;
 
 namespace {
 
 // How long accepting pauses when the process is out of descriptors, and how often that is logged.
 constexpr auto AcceptPause = 100ms;
 constexpr auto AcceptErrorLogInterval = 10s;
+// The most a connection keeps of a request body's room for its next request.
+constexpr std::size_t KeptRoomBytes = 4096;
 
 struct SessionContext {
     const ServerConfig& config;
@@ -65,7 +73,7 @@ bool AcceptableTransferCoding(const http::request_parser<http::string_body>::val
 template <typename Stream>
 class Session : public Drainable, public std::enable_shared_from_this<Session<Stream>> {
 public:
-    static constexpr bool Secure = !std::is_same_v<Stream, beast::tcp_stream>;
+    static constexpr bool Secure = std::is_same_v<Stream, SecureStream>;
 
     template <typename... StreamArgs>
     Session(SessionContext context, std::unique_ptr<ConnectionRegistry::Ticket> ticket,
@@ -79,8 +87,13 @@ public:
     }
     ~Session() override { context.metrics.ConnectionClosed(); }
 
+    // The connection's first steps run on its own network thread, as all its later ones do.
     void Start() {
         ticket->Attach(this->weak_from_this());
+        asio::dispatch(stream.get_executor(), [self = this->shared_from_this()] { self->Open(); });
+    }
+
+    void Open() {
         if constexpr (Secure) {
             Expire(context.config.readTimeoutSeconds);
             stream.async_handshake(asio::ssl::stream_base::server,
@@ -127,7 +140,7 @@ private:
     }
 
     void ReadHeader() {
-        parser.emplace();
+        parser.emplace(std::piecewise_construct, std::forward_as_tuple(std::move(spareBody)));
         parser->header_limit(16 * 1024);
         parser->body_limit(context.config.limits.maxBodyBytes);
         Expire(context.config.readTimeoutSeconds);
@@ -196,12 +209,18 @@ private:
     void Dispatch() {
         auto message = parser->release();
         keepAlive = message.keep_alive();
-        Request request;
-        request.method = std::string(message.method_string());
-        auto target = std::string(message.target());
-        request.path = target.substr(0, target.find('?'));
-        request.body = std::move(message.body());
-        request.authorization = std::string(message[http::field::authorization]);
+        // Assigned, not built anew: the strings keep their room from the connection's earlier requests.
+        auto& request = incoming;
+        const auto method = message.method_string();
+        request.method.assign(method.data(), method.size());
+        const auto target = message.target();
+        request.path.assign(target.data(), std::min(target.find('?'), target.size()));
+        // The previous body's room goes to the next request's parser.
+        std::swap(request.body, message.body());
+        spareBody = std::move(message.body());
+        spareBody.clear();
+        const auto authorization = message[http::field::authorization];
+        request.authorization.assign(authorization.data(), authorization.size());
         request.clientAddress = client;
         if (context.config.trustProxy) {
             const auto forwarded = std::string(message["X-Forwarded-For"]);
@@ -220,10 +239,11 @@ private:
         // What memory answers is answered here, on the network thread: only blocking work takes the
         // hop to a worker and back.
         if (!web.MayHandle({request.method, request.path, origin, encodings})) {
-            // The reply may come from the group commit's thread: it goes back through the strand.
+            // The reply may come from the group commit's thread: it goes back to this connection's
+            // thread, and when it is made here it is sent at once.
             const auto reply = [self = this->shared_from_this(), origin](Response response) {
                 self->context.web.AllowOrigin(origin, response);
-                asio::post(self->stream.get_executor(), [self, response = std::move(response)]() mutable {
+                asio::dispatch(self->stream.get_executor(), [self, response = std::move(response)]() mutable {
                     self->Send(std::move(response));
                 });
             };
@@ -231,8 +251,8 @@ private:
                 return;
             }
         }
-        // Sockets stay untouched on the worker; the reply goes back through this session's strand.
-        asio::post(context.workers, [self = this->shared_from_this(), request = std::move(request),
+        // Sockets stay untouched on the worker; the reply goes back to this connection's thread.
+        asio::post(context.workers, [self = this->shared_from_this(), request = incoming,
                                      origin = std::move(origin), encodings = std::move(encodings)] {
             const auto& web = self->context.web;
             auto file = web.Handle({request.method, request.path, origin, encodings});
@@ -251,32 +271,33 @@ private:
         Send(std::move(response));
     }
 
+    // The header block goes into this connection's one buffer and out beside the body, in one write.
     void Send(Response response) {
         busy = true;
-        auto out = std::make_shared<http::response<http::string_body>>(
-            static_cast<http::status>(response.status), 11);
-        out->set(http::field::server, "zeroin-server");
-        out->set(http::field::content_type, response.contentType);
-        for (const auto& [name, value] : response.headers) {
-            out->set(name, value);
-        }
-        out->keep_alive(keepAlive && !draining);
-        if (head) {
-            out->content_length(response.body.size());
-        } else {
-            out->body() = std::move(response.body);
-            out->prepare_payload();
-        }
+        const bool closes = !keepAlive || draining;
+        sending = std::move(response);
+        WriteResponseHead(sendingHead, sending, closes);
+        const std::array<asio::const_buffer, 2> bytes = {
+            asio::buffer(sendingHead), head ? asio::const_buffer() : asio::buffer(sending.body)};
         Expire(context.config.readTimeoutSeconds);
-        http::async_write(stream, *out,
-                          [self = this->shared_from_this(), out](beast::error_code ec, std::size_t) {
+        asio::async_write(stream, bytes,
+                          [self = this->shared_from_this(), closes](beast::error_code ec, std::size_t) {
                               self->busy = false;
-                              if (ec || !out->keep_alive()) {
+                              self->ReleaseLargeRooms();
+                              if (ec || closes) {
                                   return self->Close();
                               }
                               self->head = false;
                               self->AwaitNextRequest();
                           });
+    }
+
+    // An idle connection keeps only small rooms for its next request and reply.
+    void ReleaseLargeRooms() {
+        sending.body = std::string();
+        if (incoming.body.capacity() > KeptRoomBytes) {
+            incoming.body = std::string();
+        }
     }
 
     void Close() {
@@ -295,12 +316,26 @@ private:
     Stream stream;
     beast::flat_buffer buffer;
     std::optional<http::request_parser<http::string_body>> parser;
+    Request incoming;
+    std::string spareBody;
+    // The reply being written, and its header block.
+    Response sending;
+    std::string sendingHead;
     bool keepAlive = true;
     bool head = false;
     // A request is being run or answered; a drain lets it finish.
     bool busy = false;
     bool draining = false;
 };
+
+std::vector<std::unique_ptr<asio::io_context>> NetworkContexts(int threads) {
+    std::vector<std::unique_ptr<asio::io_context>> contexts;
+    contexts.reserve(static_cast<std::size_t>(threads));
+    for (int i = 0; i < threads; ++i) {
+        contexts.push_back(std::make_unique<asio::io_context>(1));
+    }
+    return contexts;
+}
 
 bool OutOfDescriptors(const beast::error_code& ec) {
     return ec == asio::error::no_descriptors || ec == boost::system::errc::too_many_files_open_in_system ||
@@ -316,8 +351,9 @@ HttpServer::HttpServer(const ServerConfig& config, GameService& service, Metrics
       log(log),
       connections(config.maxConnections, config.maxConnectionsPerClient),
       web(config),
+      contexts(NetworkContexts(config.ioThreads)),
       workers(static_cast<std::size_t>(config.workerThreads)),
-      control(asio::make_strand(ioc)),
+      control(asio::make_strand(*contexts.front())),
       acceptor(control),
       signals(control, SIGINT, SIGTERM, SIGHUP),
       timer(control) {
@@ -360,7 +396,9 @@ void HttpServer::ReloadTls() {
 }
 
 void HttpServer::Accept() {
-    acceptor.async_accept(asio::make_strand(ioc), [this](beast::error_code ec, tcp::socket socket) {
+    // Connections go to the network threads in turn.
+    auto& home = *contexts[nextContext++ % contexts.size()];
+    acceptor.async_accept(home, [this](beast::error_code ec, PlainStream::socket_type socket) {
         if (stopping) {
             return;
         }
@@ -379,12 +417,12 @@ void HttpServer::Accept() {
         socket.set_option(tcp::no_delay(true), ignored);
         SessionContext context{config, service, web, metrics, workers};
         if (tls) {
-            std::make_shared<Session<beast::ssl_stream<beast::tcp_stream>>>(context, std::move(ticket), tls,
-                                                                            client, std::move(socket), *tls)
+            std::make_shared<Session<SecureStream>>(context, std::move(ticket), tls, client,
+                                                    std::move(socket), *tls)
                 ->Start();
         } else {
-            std::make_shared<Session<beast::tcp_stream>>(context, std::move(ticket), nullptr, client,
-                                                         std::move(socket))
+            std::make_shared<Session<PlainStream>>(context, std::move(ticket), nullptr, client,
+                                                   std::move(socket))
                 ->Start();
         }
         Accept();
@@ -448,7 +486,9 @@ void HttpServer::WatchDrain(std::chrono::steady_clock::time_point deadline) {
         if (open > 0) {
             log.Error("drain_deadline", {{"openConnections", open}});
         }
-        ioc.stop();
+        for (auto& networkContext : contexts) {
+            networkContext->stop();
+        }
         return;
     }
     timer.expires_after(20ms);
@@ -467,11 +507,16 @@ void HttpServer::Run() {
         std::rename(temporary.c_str(), config.portFile.c_str());
     }
     log.Info("listening", {{"address", config.listenAddress}, {"port", port}, {"tls", tls != nullptr}});
-    std::vector<std::thread> threads;
-    for (int i = 1; i < config.ioThreads; ++i) {
-        threads.emplace_back([this] { ioc.run(); });
+    keepRunning.reserve(contexts.size());
+    for (auto& networkContext : contexts) {
+        keepRunning.push_back(asio::make_work_guard(*networkContext));
     }
-    ioc.run();
+    std::vector<std::thread> threads;
+    threads.reserve(contexts.size());
+    for (std::size_t i = 1; i < contexts.size(); ++i) {
+        threads.emplace_back([this, i] { contexts[i]->run(); });
+    }
+    contexts.front()->run();
     for (auto& thread : threads) {
         thread.join();
     }

@@ -17,11 +17,14 @@
 #include <chrono>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 namespace zeroin::server {
 
 // Asynchronous HTTP/1.1 (and HTTPS when a certificate is configured): a few network threads hold every
-// connection, and a worker pool runs the requests, so slow or idle clients never tie up a thread.
+// connection, and a worker pool runs the requests, so slow or idle clients never tie up a thread. Each
+// network thread runs an I/O context of its own and each connection lives on one of them, so a
+// connection's handlers never need a strand or the scheduler's lock against another network thread.
 class HttpServer {
 public:
     HttpServer(const ServerConfig& config, GameService& service, Metrics& metrics, Log& log);
@@ -49,11 +52,14 @@ private:
     GameService& service;
     Metrics& metrics;
     Log& log;
-    // Before the I/O context: sessions still queued in it when the drain deadline passes leave the
-    // registry as the context is destroyed.
+    // Before the I/O contexts: sessions still queued in them when the drain deadline passes leave the
+    // registry as the contexts are destroyed.
     ConnectionRegistry connections;
     WebFront web;
-    boost::asio::io_context ioc;
+    // One a network thread; the first also runs the control strand.
+    std::vector<std::unique_ptr<boost::asio::io_context>> contexts;
+    std::vector<boost::asio::executor_work_guard<boost::asio::io_context::executor_type>> keepRunning;
+    std::size_t nextContext = 0;
     boost::asio::thread_pool workers;
     Strand control;
     boost::asio::ip::tcp::acceptor acceptor;
