@@ -93,7 +93,7 @@ const std::vector<Setting>& Settings() {
          "most scores and saves committed in one transaction (default 256)"},
         {"writeBatch.delayMilliseconds", "--write-batch-delay-ms", "MS", 0, 1000,
          [](auto& c) { return Target(&c.writeBatchDelayMilliseconds); },
-         "how long a batch gathers writes after its first one (default 1)"},
+         "how long a batch gathers writes while others commit (default 1)"},
         {"lockout.failuresPerAddress", "--lockout-failures", "N", 1, 1e6,
          [](auto& c) { return Target(&c.lockoutFailuresPerAddress); },
          "failed sign-ins of one address that lock it (default 5)"},

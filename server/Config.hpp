@@ -57,7 +57,7 @@ struct ServerConfig {
     std::string redisAddress;
     std::string redisKeyPrefix = "zeroin:";
     // Group commit: scores and saves of cached sessions are committed together, at most this many in
-    // one transaction, a batch closing this long after its first write.
+    // one transaction, a batch gathering for at most this long while other batches commit.
     std::size_t writeBatchMaxWrites = 256;
     double writeBatchDelayMilliseconds = 1;
 

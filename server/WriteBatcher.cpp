@@ -47,7 +47,11 @@ void WriteBatcher::Run() {
         if (queue.empty()) {
             return; // stopping, and everything answered
         }
-        arrived.wait_for(lock, maxDelay, [this] { return stopping || queue.size() >= maxWrites; });
+        // Gathers only while other batches commit: with the database idle a write goes at once, and
+        // a busy one gets fuller batches.
+        if (committing > 0) {
+            arrived.wait_for(lock, maxDelay, [this] { return stopping || queue.size() >= maxWrites; });
+        }
         std::vector<Pending> batch;
         batch.reserve(std::min(queue.size(), maxWrites));
         while (!queue.empty() && batch.size() < maxWrites) {

@@ -16,9 +16,9 @@
 namespace zeroin::server {
 
 // Group commit: writes handed in from any thread are committed together, at most maxWrites in one
-// transaction, by as many committer threads as the storage runs writers at once. A batch opens when its
-// first write arrives and closes when it is full or maxDelay later; writes that arrive while batches
-// commit gather for the next. Each write is answered on the batcher's
+// transaction, by as many committer threads as the storage runs writers at once. A free committer takes
+// what is waiting at once when no batch is committing; while one is, it gathers until it is full or
+// maxDelay has passed. Writes that arrive while batches commit gather for the next. Each write is answered on the batcher's
 // thread, only after its transaction committed, so an answered write is durable.
 class WriteBatcher {
 public:
