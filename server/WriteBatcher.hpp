@@ -18,8 +18,8 @@ namespace zeroin::server {
 // Group commit: writes handed in from any thread are committed together, at most maxWrites in one
 // transaction, by as many committer threads as the storage runs writers at once. A free committer takes
 // what is waiting at once when no batch is committing; while one is, it gathers until it is full or
-// maxDelay has passed. Writes that arrive while batches commit gather for the next. Each write is answered on the batcher's
-// thread, only after its transaction committed, so an answered write is durable.
+// maxDelay has passed. Writes that arrive while batches commit gather for the next. Each write is answered on
+// the batcher's thread, only after its transaction committed, so an answered write is durable.
 class WriteBatcher {
 public:
     // The write's outcome; nothing when its transaction failed, and then it had no effect.
