@@ -234,6 +234,15 @@ std::string S(std::int64_t value) {
     return std::to_string(value);
 }
 
+// The ids as one array parameter ("{1,2,3}"), for `= ANY($1::bigint[])`.
+std::string BigintArray(const std::vector<std::int64_t>& ids) {
+    std::string array = "{";
+    for (std::size_t i = 0; i < ids.size(); ++i) {
+        array.append(i > 0 ? "," : "").append(S(ids[i]));
+    }
+    return array + "}";
+}
+
 template <typename Fn> auto WithConnection(ConnectionPool<PostgresConnection>& pool, Fn&& fn) {
     auto lease = pool.Acquire();
     try {
@@ -323,17 +332,10 @@ std::vector<Profile> PostgresStorage::Profiles(const std::vector<std::int64_t>& 
     if (ids.empty()) {
         return {};
     }
-    std::string array = "{";
-    for (std::size_t i = 0; i < ids.size(); ++i) {
-        if (i > 0) {
-            array.push_back(',');
-        }
-        array.append(S(ids[i]));
-    }
-    array += "}";
     return WithConnection(pool, [&](PostgresConnection& c) {
-        const auto r = c.Query(
-            "SELECT id, display_name, city, country FROM accounts WHERE id = ANY($1::bigint[])", {array});
+        const auto r =
+            c.Query("SELECT id, display_name, city, country FROM accounts WHERE id = ANY($1::bigint[])",
+                    {BigintArray(ids)});
         std::vector<Profile> profiles;
         profiles.reserve(static_cast<std::size_t>(r.Rows()));
         for (int i = 0; i < r.Rows(); ++i) {
@@ -457,13 +459,8 @@ std::unordered_set<std::int64_t> LockLiveAccounts(PostgresConnection& c,
     }
     std::sort(ids.begin(), ids.end());
     ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
-    std::string array = "{";
-    for (std::size_t i = 0; i < ids.size(); ++i) {
-        array.append(i > 0 ? "," : "").append(S(ids[i]));
-    }
-    array += "}";
-    const auto r =
-        c.Query("SELECT id FROM accounts WHERE id = ANY($1::bigint[]) ORDER BY id FOR KEY SHARE", {array});
+    const auto r = c.Query("SELECT id FROM accounts WHERE id = ANY($1::bigint[]) ORDER BY id FOR KEY SHARE",
+                           {BigintArray(ids)});
     std::unordered_set<std::int64_t> live;
     for (int i = 0; i < r.Rows(); ++i) {
         live.insert(r.Int(i, 0));

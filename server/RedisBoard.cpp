@@ -195,12 +195,16 @@ std::optional<RankKey> RedisBoard::KeyOfMember(const std::string& member) {
     return key;
 }
 
-std::vector<std::string> RedisBoard::Keys(std::initializer_list<const char*> suffixes) const {
-    std::vector<std::string> keys;
-    for (const char* suffix : suffixes) {
-        keys.push_back(key + suffix);
-    }
-    return keys;
+std::vector<std::string> RedisBoard::VersionedScript(const std::string& script) {
+    return {"EVAL",
+            script,
+            "4",
+            key,
+            key + ":rows",
+            key + ":names",
+            key + ":version",
+            std::to_string(VersionedRows),
+            NewVersion()};
 }
 
 std::string RedisBoard::NewVersion() {
@@ -209,12 +213,7 @@ std::string RedisBoard::NewVersion() {
 
 void RedisBoard::Improve(const std::vector<ScoreChange>& rows) {
     for (std::size_t from = 0; from < rows.size(); from += ReplayChunk) {
-        std::vector<std::string> args = {"EVAL", ImproveScript, "4"};
-        for (auto& k : Keys({"", ":rows", ":names", ":version"})) {
-            args.push_back(std::move(k));
-        }
-        args.push_back(std::to_string(VersionedRows));
-        args.push_back(NewVersion());
+        auto args = VersionedScript(ImproveScript);
         for (std::size_t i = from; i < std::min(rows.size(), from + ReplayChunk); ++i) {
             const auto& row = rows[i];
             const RankKey rowKey{row.score, row.reachedAt, row.playerId};
@@ -229,12 +228,7 @@ void RedisBoard::Improve(const std::vector<ScoreChange>& rows) {
 
 void RedisBoard::Remove(const std::vector<std::int64_t>& playerIds) {
     for (std::size_t from = 0; from < playerIds.size(); from += ReplayChunk) {
-        std::vector<std::string> args = {"EVAL", RemoveScript, "4"};
-        for (auto& k : Keys({"", ":rows", ":names", ":version"})) {
-            args.push_back(std::move(k));
-        }
-        args.push_back(std::to_string(VersionedRows));
-        args.push_back(NewVersion());
+        auto args = VersionedScript(RemoveScript);
         for (std::size_t i = from; i < std::min(playerIds.size(), from + ReplayChunk); ++i) {
             args.push_back(std::to_string(playerIds[i]));
         }

@@ -100,7 +100,8 @@ private:
     std::string NewVersion();
     void Improve(const std::vector<ScoreChange>& rows);
     void Remove(const std::vector<std::int64_t>& playerIds);
-    std::vector<std::string> Keys(std::initializer_list<const char*> suffixes) const;
+    // The opening of a write script's command: its keys, the rows the version covers and a new version.
+    std::vector<std::string> VersionedScript(const std::string& script);
 
     std::string shortCode;
     Storage& storage;
