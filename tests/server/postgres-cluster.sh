@@ -3,6 +3,7 @@
 #   postgres-cluster.sh start STATE_DIR   -> writes STATE_DIR/url (a connection URI on loopback)
 #   postgres-cluster.sh stop STATE_DIR
 set -euo pipefail
+. "$(dirname "$0")/throwaway-instance.sh"
 action=$1
 state=$2
 bin=/usr/lib/postgresql/15/bin
@@ -17,11 +18,8 @@ case "$action" in
 start)
     # One at a time per state folder: ctest --repeat runs the start again without the stop.
     "$0" stop "$state"
-    mkdir -p "$state"
+    dir=$(new_instance_dir "$state" zeroin-pg)
     : >"$state/url"
-    dir=$(mktemp -d /tmp/zeroin-pg.XXXXXX)
-    chmod 700 "$dir"
-    echo "$dir" >"$state/dir"
     if [ "$(id -u)" -eq 0 ]; then
         chown postgres: "$dir"
     fi
@@ -43,19 +41,7 @@ start)
     exit 1
     ;;
 stop)
-    dir=$(cat "$state/dir" 2>/dev/null || true)
-    if [ -n "$dir" ] && [ -f "$dir/data/postmaster.pid" ]; then
-        pid=$(head -n 1 "$dir/data/postmaster.pid")
-        kill -INT "$pid" 2>/dev/null || true
-        for _ in $(seq 1 300); do
-            kill -0 "$pid" 2>/dev/null || break
-            sleep 0.1
-        done
-    fi
-    if [ -n "$dir" ]; then
-        rm -rf "$dir"
-    fi
-    rm -f "$state/url" "$state/dir"
+    stop_instance "$state" INT data/postmaster.pid url
     ;;
 *)
     echo "usage: $0 start|stop STATE_DIR" >&2

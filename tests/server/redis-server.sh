@@ -4,6 +4,7 @@
 #   redis-server.sh start STATE_DIR   -> writes STATE_DIR/address (HOST:PORT on loopback)
 #   redis-server.sh stop STATE_DIR
 set -euo pipefail
+. "$(dirname "$0")/throwaway-instance.sh"
 action=$1
 state=$2
 
@@ -11,11 +12,8 @@ case "$action" in
 start)
     # One at a time per state folder: ctest --repeat runs the start again without the stop.
     "$0" stop "$state"
-    mkdir -p "$state"
+    dir=$(new_instance_dir "$state" zeroin-redis)
     : >"$state/address"
-    dir=$(mktemp -d /tmp/zeroin-redis.XXXXXX)
-    chmod 700 "$dir"
-    echo "$dir" >"$state/dir"
     # A port that is free now may be taken by the time Redis binds it, so a few tries. No persistence:
     # the tests' data lives as long as the tests.
     for attempt in 1 2 3 4 5 6 7 8 9 10; do
@@ -42,19 +40,7 @@ start)
     exit 1
     ;;
 stop)
-    dir=$(cat "$state/dir" 2>/dev/null || true)
-    if [ -n "$dir" ] && [ -f "$dir/redis.pid" ]; then
-        pid=$(cat "$dir/redis.pid")
-        kill -TERM "$pid" 2>/dev/null || true
-        for _ in $(seq 1 300); do
-            kill -0 "$pid" 2>/dev/null || break
-            sleep 0.1
-        done
-    fi
-    if [ -n "$dir" ]; then
-        rm -rf "$dir"
-    fi
-    rm -f "$state/address" "$state/dir"
+    stop_instance "$state" TERM redis.pid address
     ;;
 *)
     echo "usage: $0 start|stop STATE_DIR" >&2
