@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <libpq-fe.h>
 #include <limits>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -102,6 +103,25 @@ TEST(SharedPostgres, OnlyLeaderboardChangesMoveTheChangeMark) {
     EXPECT_TRUE(checked) << "every round took longer than the forced mark's second";
 }
 
+BatchedWrite ScoreWrite(std::int64_t player, std::int64_t score) {
+    BatchedWrite write;
+    write.playerId = player;
+    write.board = "BOARD";
+    write.score = score;
+    return write;
+}
+
+BatchedWrite SaveWrite(std::int64_t player, std::string data, int keepVersions, std::int64_t now = 0) {
+    BatchedWrite write;
+    write.kind = BatchedWrite::Kind::Save;
+    write.playerId = player;
+    write.now = now;
+    write.key = "GameData";
+    write.data = std::move(data);
+    write.keepVersions = keepVersions;
+    return write;
+}
+
 // Committers' batches that hold the same players in opposite orders must not deadlock: PostgreSQL would
 // abort one of them and every write in it would be answered with an error.
 TEST(SharedPostgres, BatchesOfTheSamePlayersInOppositeOrdersAllCommit) {
@@ -121,14 +141,7 @@ TEST(SharedPostgres, BatchesOfTheSamePlayersInOppositeOrdersAllCommit) {
                 std::vector<BatchedWrite> batch;
                 for (std::size_t i = 0; i < players.size(); ++i) {
                     const auto player = players[t % 2 == 0 ? i : players.size() - 1 - i];
-                    BatchedWrite save;
-                    save.kind = BatchedWrite::Kind::Save;
-                    save.playerId = player;
-                    save.now = round;
-                    save.key = "GameData";
-                    save.data = "{}";
-                    save.keepVersions = 2;
-                    batch.push_back(save);
+                    batch.push_back(SaveWrite(player, "{}", 2, round));
                 }
                 try {
                     own->WriteBatch(batch);
@@ -142,14 +155,6 @@ TEST(SharedPostgres, BatchesOfTheSamePlayersInOppositeOrdersAllCommit) {
         committer.join();
     }
     EXPECT_EQ(failed, 0);
-}
-
-BatchedWrite ScoreWrite(std::int64_t player, std::int64_t score) {
-    BatchedWrite write;
-    write.playerId = player;
-    write.board = "BOARD";
-    write.score = score;
-    return write;
 }
 
 // A raw connection of the test's own, to hold a row lock across the storage's writes.
@@ -170,6 +175,22 @@ private:
     PGconn* connection;
 };
 
+// A migrated database with two players, for tests of the storage's writers on their own.
+class PostgresWriters : public ::testing::Test {
+protected:
+    TestDatabase database{TestDatabase::Kind::Postgres};
+    std::unique_ptr<Storage> storage = Migrated(database.Url());
+    const std::int64_t ann = *storage->CreateAccount("ann@example.com", "x", "Ann", 0);
+    const std::int64_t bob = *storage->CreateAccount("bob@example.com", "x", "Bob", 0);
+
+private:
+    static std::unique_ptr<Storage> Migrated(const std::string& url) {
+        auto storage = OpenStorage(url);
+        storage->Migrate();
+        return storage;
+    }
+};
+
 // Until exactly this many connections to the test's database wait for a lock.
 void WaitForWaiters(RawConnection& watcher, int waiters) {
     const auto wanted = std::to_string(waiters);
@@ -182,12 +203,7 @@ void WaitForWaiters(RawConnection& watcher, int waiters) {
 // Writers of different players share no lock, and a score whose transaction began before another's but
 // committed after it still reaches a board that caught up in between: a catch-up that went by the
 // highest version it read would skip it for good.
-TEST(SharedPostgres, AScoreThatCommitsAfterALaterOneStillReachesTheBoard) {
-    TestDatabase database(TestDatabase::Kind::Postgres);
-    auto storage = OpenStorage(database.Url());
-    storage->Migrate();
-    const auto ann = *storage->CreateAccount("ann@example.com", "x", "Ann", 0);
-    const auto bob = *storage->CreateAccount("bob@example.com", "x", "Bob", 0);
+TEST_F(PostgresWriters, AScoreThatCommitsAfterALaterOneStillReachesTheBoard) {
     Leaderboard board("BOARD", *storage);
     board.CatchUp();
 
@@ -227,29 +243,16 @@ TEST(SharedPostgres, AScoreThatCommitsAfterALaterOneStillReachesTheBoard) {
 
 // A batch's statements go to PostgreSQL at once. One that fails (text that is not UTF-8) undoes the whole
 // batch, which is reported as failed, and the storage goes on: the next batch commits.
-TEST(SharedPostgres, AFailedStatementInABatchUndoesItAndTheNextBatchCommits) {
-    TestDatabase database(TestDatabase::Kind::Postgres);
-    auto storage = OpenStorage(database.Url());
-    storage->Migrate();
-    const auto ann = *storage->CreateAccount("ann@example.com", "x", "Ann", 0);
-    const auto bob = *storage->CreateAccount("bob@example.com", "x", "Bob", 0);
-    auto save = [](std::int64_t player, std::string data) {
-        auto write = ScoreWrite(player, 0);
-        write.kind = BatchedWrite::Kind::Save;
-        write.key = "GameData";
-        write.data = std::move(data);
-        write.keepVersions = 2;
-        return write;
-    };
+TEST_F(PostgresWriters, AFailedStatementInABatchUndoesItAndTheNextBatchCommits) {
     for (int round = 0; round < 3; ++round) {
-        EXPECT_THROW(storage->WriteBatch({save(ann, "{\"v\":1}"), ScoreWrite(ann, 10), save(bob, "\xff\xfe"),
-                                          ScoreWrite(bob, 20)}),
+        EXPECT_THROW(storage->WriteBatch({SaveWrite(ann, "{\"v\":1}", 2), ScoreWrite(ann, 10),
+                                          SaveWrite(bob, "\xff\xfe", 2), ScoreWrite(bob, 20)}),
                      StorageError);
     }
     EXPECT_FALSE(storage->LoadData(ann, "GameData").has_value());
     EXPECT_TRUE(storage->ScoreChangesSince("BOARD", 0).changes.empty());
 
-    EXPECT_EQ(storage->WriteBatch({save(ann, "{\"v\":2}"), ScoreWrite(bob, 20), ScoreWrite(bob, 10)}),
+    EXPECT_EQ(storage->WriteBatch({SaveWrite(ann, "{\"v\":2}", 2), ScoreWrite(bob, 20), ScoreWrite(bob, 10)}),
               (std::vector<WriteOutcome>{WriteOutcome::Saved, WriteOutcome::NewBest, WriteOutcome::NotBest}));
     EXPECT_EQ(storage->LoadData(ann, "GameData"), "{\"v\":2}");
 }
@@ -258,12 +261,7 @@ TEST(SharedPostgres, AFailedStatementInABatchUndoesItAndTheNextBatchCommits) {
 // that board: a board that caught up in between drops the row. The score's batch is held after its
 // insert by a save of another player whose account row is locked; the deletion, once past its reads,
 // by a lock on the player's session, which it deletes.
-TEST(SharedPostgres, ADeletionRemovesAScoreThatWasBeingWritten) {
-    TestDatabase database(TestDatabase::Kind::Postgres);
-    auto storage = OpenStorage(database.Url());
-    storage->Migrate();
-    const auto ann = *storage->CreateAccount("ann@example.com", "x", "Ann", 0);
-    const auto bob = *storage->CreateAccount("bob@example.com", "x", "Bob", 0);
+TEST_F(PostgresWriters, ADeletionRemovesAScoreThatWasBeingWritten) {
     storage->CreateSession("ann-session", ann, std::numeric_limits<std::int64_t>::max());
     Leaderboard board("BOARD", *storage);
     board.CatchUp();
@@ -279,13 +277,8 @@ TEST(SharedPostgres, ADeletionRemovesAScoreThatWasBeingWritten) {
     RawConnection watcher(database.Url());
 
     auto score = std::async(std::launch::async, [&] {
-        auto bobsSave = ScoreWrite(bob, 0);
-        bobsSave.kind = BatchedWrite::Kind::Save;
-        bobsSave.key = "GameData";
-        bobsSave.data = "{}";
-        bobsSave.keepVersions = 1;
         auto own = OpenStorage(database.Url());
-        return own->WriteBatch({ScoreWrite(ann, 50), bobsSave});
+        return own->WriteBatch({ScoreWrite(ann, 50), SaveWrite(bob, "{}", 1)});
     });
     WaitForWaiters(watcher, 1);
     auto deletion = std::async(std::launch::async, [&] {
