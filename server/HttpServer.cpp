@@ -251,8 +251,9 @@ private:
                 return;
             }
         }
-        // Sockets stay untouched on the worker; the reply goes back to this connection's thread.
-        asio::post(context.workers, [self = this->shared_from_this(), request = incoming,
+        // Sockets stay untouched on the worker; the reply goes back to this connection's thread. The
+        // request moves there whole: blocking requests give up the kept room rather than copy a body.
+        asio::post(context.workers, [self = this->shared_from_this(), request = std::move(incoming),
                                      origin = std::move(origin), encodings = std::move(encodings)] {
             const auto& web = self->context.web;
             auto file = web.Handle({request.method, request.path, origin, encodings});
