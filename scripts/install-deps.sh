@@ -23,7 +23,7 @@ tests=(
     clang lld libc++-14-dev libc++abi-14-dev clang-format clang-tidy git libgtest-dev libgmock-dev libbenchmark-dev
     libx11-dev xvfb libssl-dev libsodium-dev libsqlite3-dev libpq-dev libhiredis-dev
     postgresql-15 redis-server libfuzzer-14-dev libclang-rt-14-dev systemd
-    dpkg-dev file desktop-file-utils appstream curl
+    dpkg-dev file desktop-file-utils appstream curl lintian man-db debootstrap
 )
 
 case "${1:-}" in

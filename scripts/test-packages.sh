@@ -1,15 +1,15 @@
 #!/usr/bin/env bash
-# Builds the Debian packages from a build folder, installs them on this machine with dpkg -i, runs the
-# installed programs (the game offscreen for a few frames, the server on loopback), then purges them.
-#   scripts/test-packages.sh [BUILD_DIR]    (build/asan by default: the test command's build)
+# Builds the Debian packages as they ship (scripts/package.sh), checks them (lintian without errors or
+# warnings, hardened and stripped binaries, no path of the builder's inside), installs them on this
+# machine with dpkg -i, runs the installed programs (the game offscreen for a few frames, the server on
+# loopback as an unprivileged user without capabilities, as its unit runs it), then purges them.
 # Installing needs root; without it the packages are built and checked but not installed.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-build=${1:-build/asan}
 root=$PWD
 
-echo "== packages from $build"
-cmake --build "$build" --target zeroin zeroin-server zeroin_icons
+echo "== packages"
+scripts/package.sh >/dev/null
 desktop-file-validate packaging/org.zeroin.ZeroIn.desktop
 appstreamcli validate --no-net --strict packaging/org.zeroin.ZeroIn.metainfo.xml
 
@@ -32,10 +32,32 @@ fail() {
     exit 1
 }
 
-(cd "$build" && cpack -G DEB -B "$work/debs" >"$work/cpack.log" 2>&1) || { cat "$work/cpack.log" >&2; fail "cpack"; }
-game_deb=$(ls "$work"/debs/zeroin_*.deb)
-server_deb=$(ls "$work"/debs/zeroin-server_*.deb)
+game_deb=$(ls build/package/zeroin_*.deb)
+server_deb=$(ls build/package/zeroin-server_*.deb)
+# Every tag of severity error or warning fails; the informational ones are advice.
+if ! lint=$(lintian --tag-display-limit 0 --fail-on error,warning build/package/*.deb build/package/*.ddeb 2>&1); then
+    grep -v 'running with root privileges' <<<"$lint" >&2
+    fail "lintian finds errors or warnings (above)"
+fi
+# Debian's hardening: full RELRO (BIND_NOW), stack protector, fortified calls; and the builder's paths
+# nowhere, in the stripped programs or their debug symbols.
+for deb in "$game_deb" "$server_deb" build/package/*.ddeb; do
+    dpkg-deb -x "$deb" "$work/contents"
+done
+for program in "$work/contents/usr/games/zeroin" "$work/contents/usr/bin/zeroin-server"; do
+    name=$(basename "$program")
+    readelf -d "$program" | grep -q 'BIND_NOW' || fail "$name is not linked with -z now"
+    readelf -lW "$program" | grep -q 'GNU_RELRO' || fail "$name has no RELRO segment"
+    symbols=$(readelf -W --dyn-syms "$program")
+    grep -q '__stack_chk_fail' <<<"$symbols" || fail "$name is built without the stack protector"
+    grep -Eq '__[a-z]+_chk@' <<<"$symbols" || fail "$name is built without FORTIFY"
+    [ -z "$(readelf -S "$program" | grep -E '\.debug_|\.symtab')" ] || fail "$name is not stripped"
+done
+if grep -rlaF "$root" "$work/contents" >&2; then
+    fail "the packaged files above name the build's folder $root"
+fi
 game_files=$(dpkg-deb -c "$game_deb")
+grep -q ' ./usr/games/zeroin$' <<<"$game_files" || fail "the game is not in /usr/games"
 grep -q ' ./usr/share/applications/org.zeroin.ZeroIn.desktop$' <<<"$game_files" || fail "no desktop file"
 grep -q ' ./usr/share/icons/hicolor/256x256/apps/org.zeroin.ZeroIn.png$' <<<"$game_files" || fail "no icon"
 grep -q 'libsdl2-2.0-0' <<<"$(dpkg-deb -f "$game_deb" Depends)" || fail "the game package does not depend on SDL"
@@ -59,10 +81,13 @@ for attempt in 1 2 3 4 5 6; do
 done
 
 version=$(sed -n 's/^project(zeroin VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
-[ "$(zeroin --version)" = "zeroin $version" ] || fail "zeroin --version says $(zeroin --version)"
+# Root's PATH has no /usr/games: the game is named by its place.
+zeroin=/usr/games/zeroin
+[ "$($zeroin --version)" = "zeroin $version" ] || fail "zeroin --version says $($zeroin --version)"
 [ "$(zeroin-server --version)" = "zeroin-server $version" ] || fail "zeroin-server --version"
-zeroin --help | grep -qF '(now /usr/share/zeroin)' || fail "the installed game does not read /usr/share/zeroin"
-systemd-analyze verify /usr/lib/systemd/system/zeroin-server.service
+$zeroin --help | grep -qF '(now /usr/share/zeroin)' || fail "the installed game does not read /usr/share/zeroin"
+man -w zeroin >/dev/null && man -w zeroin-server >/dev/null || fail "the manual pages are not installed"
+tests/server/verify-systemd-unit.sh /usr/lib/systemd/system/zeroin-server.service /usr/bin/zeroin-server
 
 # The installed game, away from the checkout, for a few frames: it loads, then SIGTERM saves and ends it.
 # The software renderer, as in the screen tests: the graphics driver's own leaks are not the game's.
@@ -71,7 +96,7 @@ export LSAN_OPTIONS="suppressions=$root/tests/frontend/lsan.supp"
 mkdir -p "$work/home/zeroin"
 echo '{"IsAudioOn": true}' >"$work/home/zeroin/SettingsData.json"
 (cd "$work" && exec env -u ZEROIN_ASSETS_DIR XDG_DATA_HOME="$work/home" XDG_CONFIG_HOME="$work/config" SDL_VIDEODRIVER=offscreen \
-    SDL_AUDIODRIVER=dummy SDL_RENDER_DRIVER=software SDL_FRAMEBUFFER_ACCELERATION=0 zeroin >"$work/game.log" 2>&1) &
+    SDL_AUDIODRIVER=dummy SDL_RENDER_DRIVER=software SDL_FRAMEBUFFER_ACCELERATION=0 $zeroin >"$work/game.log" 2>&1) &
 game_pid=$!
 loaded=0
 for _ in $(seq 600); do
@@ -88,11 +113,19 @@ game_pid=
 [ -s "$work/home/zeroin/GameData.json" ] || { cat "$work/game.log" >&2; fail "the installed game saved nothing"; }
 [ -s "$work/config/zeroin/window.json" ] || fail "the installed game did not keep its window's placement"
 
-# The installed server with the package's settings, on a free loopback port, answering /ready.
+# The installed server with the package's settings, on a free loopback port, answering /ready: as the
+# unit runs it, a user of its own without any capability or the means to gain one, in a state folder of
+# its own with umask 077. (The unit's system call filter and namespaces need systemd to run it.)
+state="$work/state"
+mkdir -p "$state"
+chown nobody:nogroup "$state"
+chmod 0755 "$work"
+unprivileged=(setpriv --reuid=nobody --regid=nogroup --clear-groups --no-new-privs --bounding-set=-all
+              --inh-caps=-all)
 for attempt in 1 2 3 4 5; do
     port=$((20000 + RANDOM % 30000))
-    (cd "$work" && exec zeroin-server --config /etc/zeroin/zeroin.json --port "$port" \
-        --database "sqlite:$work/zeroin.db" >"$work/server.log" 2>&1) &
+    (cd "$state" && umask 0077 && exec "${unprivileged[@]}" zeroin-server --config /etc/zeroin/zeroin.json \
+        --port "$port" --database "sqlite:$state/zeroin.db" >"$work/server.log" 2>&1) &
     server_pid=$!
     for _ in $(seq 300); do
         curl -sf "http://127.0.0.1:$port/ready" >/dev/null && break 2

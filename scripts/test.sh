@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, then builds and runs every test twice over: all of them with AddressSanitizer
 # and UndefinedBehaviorSanitizer, and those of the code that uses threads with ThreadSanitizer. Both
-# builds treat compiler warnings as errors. Between the two, the asan build's Debian packages are built,
-# installed and run (scripts/test-packages.sh). ZEROIN_TEST_PRESET=<preset> runs one preset only.
+# builds treat compiler warnings as errors. Between the two, the Debian packages are built as they ship,
+# checked, installed and run (scripts/test-packages.sh). ZEROIN_TEST_PRESET=<preset> runs one preset only.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -29,7 +29,7 @@ echo "== libc++"
 cmake -S tests/portable -B build/libcxx -G Ninja -DCMAKE_CXX_COMPILER=clang++-14 -DCMAKE_CXX_FLAGS=-stdlib=libc++
 cmake --build build/libcxx
 ctest --test-dir build/libcxx --output-on-failure
-# The Debian packages of that build, installed and run (as root; otherwise only built and checked).
-scripts/test-packages.sh build/asan
+# The Debian packages as they ship, checked, installed and run (as root; otherwise only built and checked).
+scripts/test-packages.sh
 # The screens and the programs stay out of this build: only what the "threads" tests need is built.
 run_preset tsan --target zeroin_tests zeroin_server_tests zeroin_cloud_tests

@@ -50,7 +50,8 @@ std::filesystem::path AssetDatabase::DefaultFolder() {
     const auto program = std::filesystem::read_symlink("/proc/self/exe", error);
     if (!error) {
         auto installed = (program.parent_path() / ZEROIN_INSTALLED_ASSETS_DIR).lexically_normal();
-        if (std::filesystem::is_directory(installed / "data", error)) {
+        // A packaged build has no checkout to fall back on: its errors name the installed folder.
+        if (std::filesystem::is_directory(installed / "data", error) || *ZEROIN_DEFAULT_ASSETS_DIR == '\0') {
             return installed;
         }
     }

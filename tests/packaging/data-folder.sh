@@ -22,8 +22,8 @@ expect() {
         failures=$((failures + 1))
     fi
 }
-expect "installed" "$prefix/share/zeroin" "$prefix/bin/zeroin"
-expect "installed, variable set" /srv/other env ZEROIN_ASSETS_DIR=/srv/other "$prefix/bin/zeroin"
+expect "installed" "$prefix/share/zeroin" "$prefix/games/zeroin"
+expect "installed, variable set" /srv/other env ZEROIN_ASSETS_DIR=/srv/other "$prefix/games/zeroin"
 expect "build tree" "$source_assets" env -u ZEROIN_ASSETS_DIR "$game"
 # The installed copy is complete: the game's start-up reads the scene and the data from it.
 for file in scenes/Game.json data/SettingsData.json sounds/ButtonClick.wav sprites/ui/app-icon.svg; do

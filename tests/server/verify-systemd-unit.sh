@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Checks the shipped systemd unit with systemd-analyze, pointing it at the binary just built.
+# Checks the shipped systemd unit with systemd-analyze, pointing it at the binary just built: valid, and
+# sandboxed to an exposure of 2.0 or better on systemd's own scale.
 #   verify-systemd-unit.sh UNIT_FILE SERVER_BINARY
 set -euo pipefail
 unit=$1
@@ -13,4 +14,10 @@ if ! output=$(systemd-analyze verify "$work/zeroin-server.service" 2>&1) || [ -n
     echo "systemd-analyze verify: $unit is not clean" >&2
     exit 1
 fi
-echo "systemd-analyze verify: $unit is valid"
+# --threshold is ten times the exposure that systemd-analyze prints.
+if ! output=$(systemd-analyze security --offline=true --threshold=20 "$work/zeroin-server.service" 2>&1); then
+    echo "$output" | grep -E '✗|exposure' >&2
+    echo "systemd-analyze security: $unit is exposed above 2.0" >&2
+    exit 1
+fi
+echo "systemd-analyze: $unit is valid, $(echo "$output" | grep -o 'exposure level.*')"
