@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that are missing for one role:
 #   install-deps.sh --game        what building and playing the game needs, nothing more
+#   install-deps.sh --server      what building the server alone needs (cmake -DZEROIN_BUILD_GAME=OFF)
 #   install-deps.sh               everything the tests need: the game, the server, the tools and the checks
 #   install-deps.sh --benchmarks  that, plus the load generator and the web server the HTTP benchmarks compare with
 #   install-deps.sh --web         that, plus what the web build and its browser tests need
@@ -15,6 +16,12 @@ game=(
     libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libsdl2-mixer-dev libfontconfig1-dev libicu-dev
     fonts-dejavu-core fonts-wqy-microhei
 )
+# The server alone, without its tests (-DZEROIN_BUILD_GAME=OFF -DZEROIN_BUILD_TESTS=OFF): the container
+# recipe builds on this list.
+server=(
+    g++ make cmake ninja-build pkg-config ca-certificates
+    nlohmann-json3-dev libboost-dev libpcre2-dev libssl-dev libsodium-dev libsqlite3-dev libpq-dev libhiredis-dev
+)
 # The tests' PostgreSQL is postgresql-15's binaries: tests/server/postgres-cluster.sh runs its own cluster;
 # likewise their Redis (tests/server/redis-server.sh).
 # git: scripts/check-style.sh lists the files to check with git ls-files. file: CPack's Debian packages
@@ -28,15 +35,16 @@ tests=(
 
 case "${1:-}" in
 --game) packages=("${game[@]}") ;;
-"") packages=("${game[@]}" "${tests[@]}") ;;
---benchmarks) packages=("${game[@]}" "${tests[@]}" wrk nginx) ;;
+--server) packages=("${server[@]}") ;;
+"") packages=("${game[@]}" "${server[@]}" "${tests[@]}") ;;
+--benchmarks) packages=("${game[@]}" "${server[@]}" "${tests[@]}" wrk nginx) ;;
 # The web build's compiler and the browser its tests drive (node and npm may come with nodejs).
 --web)
-    packages=("${game[@]}" "${tests[@]}" emscripten chromium nodejs)
+    packages=("${game[@]}" "${server[@]}" "${tests[@]}" emscripten chromium nodejs)
     command -v npm >/dev/null || packages+=(npm)
     ;;
 *)
-    echo "usage: install-deps.sh [--game | --benchmarks | --web]" >&2
+    echo "usage: install-deps.sh [--game | --server | --benchmarks | --web]" >&2
     exit 2
     ;;
 esac

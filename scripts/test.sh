@@ -31,5 +31,8 @@ cmake --build build/libcxx
 ctest --test-dir build/libcxx --output-on-failure
 # The Debian packages as they ship, checked, installed and run (as root; otherwise only built and checked).
 scripts/test-packages.sh
+# The container recipe's steps in plain Debian root folders (no container engine here), building the
+# server alone on the server's packages only.
+scripts/test-container.sh
 # The screens and the programs stay out of this build: only what the "threads" tests need is built.
 run_preset tsan --target zeroin_tests zeroin_server_tests zeroin_cloud_tests
