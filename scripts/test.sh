@@ -34,5 +34,8 @@ scripts/test-packages.sh
 # The container recipe's steps in plain Debian root folders (no container engine here), building the
 # server alone on the server's packages only.
 scripts/test-container.sh
+# The README's commands, top to bottom, as a new user would run them (those marked as needing systemd,
+# root on the system or another host aside).
+scripts/check-readme.py
 # The screens and the programs stay out of this build: only what the "threads" tests need is built.
 run_preset tsan --target zeroin_tests zeroin_server_tests zeroin_cloud_tests
