@@ -90,6 +90,11 @@ void BM_ThreeStdFunctions(benchmark::State& state) {
 }
 BENCHMARK(BM_ThreeStdFunctions);
 
+// The same two at a fixed count, for benchmarks/instructions.sh: callgrind's instruction total over a
+// known number of iterations, which does not move with the machine's load as times do.
+BENCHMARK(BM_MonitoredAssignmentThreeSubscribers)->Name("Instructions/Assignment")->Iterations(100000);
+BENCHMARK(BM_ThreeStdFunctions)->Name("Instructions/ThreeStdFunctions")->Iterations(100000);
+
 void BM_DealOneSet(benchmark::State& state) {
     platform::EngineContext::Current().RandomSource().Seed(3);
     int target = 5;

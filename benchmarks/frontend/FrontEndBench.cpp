@@ -3,13 +3,17 @@
 //   zeroin_frontend_bench first-frame [W H]   draws one frame, prints the steady clock then, and exits;
 //   zeroin_frontend_bench frames N [W H]      then plays N frames of a running play (without vsync) and
 //                                             prints their median, 99th percentile and longest duration,
-//                                             and the longest of the frames at a background swap.
+//                                             and the longest of the frames at a background swap;
+//   zeroin_frontend_bench share-picture N [W H]  then reads the menu's pixels back and encodes them as
+//                                             the share picture N times, and prints the median encoding
+//                                             time and the file's size.
 #include "app/GameScene.hpp"
 #include "app/sdl/SdlAudio.hpp"
 #include "app/sdl/SdlFrontEnd.hpp"
 #include "core/GameData.hpp"
 #include "core/SettingsData.hpp"
 #include "core/Singleton.hpp"
+#include "platform/data/Png.hpp"
 #include "platform/engine/AssetDatabase.hpp"
 #include "platform/engine/Engine.hpp"
 #include "platform/ui/SceneFile.hpp"
@@ -48,11 +52,32 @@ long long SteadyNanoseconds() {
         .count();
 }
 
+// The share picture's cost: the pixels read back once, then encoded as the share does it, N times.
+int SharePicture(const platform::Screen& screen, int count) {
+    const auto pixels = screen.ReadPixels();
+    std::vector<double> ms;
+    std::size_t bytes = 0;
+    for (int i = 0; i < count; ++i) {
+        const auto start = std::chrono::steady_clock::now();
+        bytes = platform::EncodePng(pixels).size();
+        ms.push_back(
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+    }
+    if (ms.empty()) {
+        std::fprintf(stderr, "share-picture needs a count above 0\n");
+        return 1;
+    }
+    std::sort(ms.begin(), ms.end());
+    std::printf("width=%d height=%d encodings=%zu median_ms=%.3f bytes=%zu\n", pixels.width, pixels.height,
+                ms.size(), ms[ms.size() / 2], bytes);
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     const std::string mode = argc > 1 ? argv[1] : "first-frame";
-    const int sizeAt = mode == "frames" ? 3 : 2;
+    const int sizeAt = mode == "first-frame" ? 2 : 3;
     platform::Engine engine;
     const auto folder = platform::AssetDatabase::DefaultFolder();
     sdl::SdlFrontEnd::Options options;
@@ -84,6 +109,9 @@ int main(int argc, char** argv) {
     platform::UiInput::Tap(CentreOf("Game/Tutorial/Back"));
     for (int i = 0; i < 30; ++i) {
         frontEnd.Frame(Frame);
+    }
+    if (mode == "share-picture") {
+        return SharePicture(engine.GetApplication().GetScreen(), count);
     }
     const auto& numbers = *game->InputNumbers.Value();
     const auto smallest = std::min_element(numbers.begin(), numbers.end()) - numbers.begin();
