@@ -12,4 +12,9 @@ inline std::int64_t NowMicros() {
         .count();
 }
 
+// Seconds, as the configuration gives durations, in the storage's unit.
+inline std::int64_t Micros(double seconds) {
+    return static_cast<std::int64_t>(seconds * 1e6);
+}
+
 } // namespace zeroin::server

@@ -92,32 +92,48 @@ private:
         const Reply* later = nullptr;
     };
 
-    // Nothing when the answer goes to later instead (a batched write).
+    // RequestDispatch.cpp. Nothing when the answer goes to later instead (a batched write).
     std::optional<Response> Run(const Request& request, bool mayBlock, const Reply* later);
     // Applies the rules of the request's row in protocol/Requests.hpp, then runs its handler.
     std::optional<Response> Dispatch(const Request& request, bool mayBlock, const Reply* later);
     std::optional<Response> Answer(protocol::Route route, const Call& call);
+    Response Ready();
+
+    // RequestLog.cpp.
     void Record(const std::string& method, const std::string& path, const std::string& client,
                 std::chrono::steady_clock::time_point started, const Response& response);
-    void AfterCommit(const std::vector<BatchedWrite>& writes, const std::vector<WriteOutcome>& outcomes);
+
+    // AccountRequests.cpp.
     Response Authenticate(const json& body, const std::string& client);
     Response Register(const json& body, const std::string& client);
-    Response Ready();
     Response SignOut(const std::string& token);
     Response DeleteAccount(std::int64_t playerId);
-    std::optional<Response> Event(const json& body, std::int64_t playerId, bool mayBlock, const Reply* later);
-    // Through the group commit: answered later when there is a later, else waited for.
-    std::optional<Response> Write(BatchedWrite write, bool mayBlock, const Reply* later);
-    // Both need a worker when the boards are not in memory (in Redis).
-    Response TopEntries(const json& body, bool mayBlock);
-    Response PlayerEntries(const json& body, std::int64_t playerId, bool mayBlock);
+    std::int64_t NewAttemptId();
 
+    // SessionTokens.cpp.
     std::optional<std::string> BearerToken(const Request& request) const;
     std::optional<std::int64_t> SessionPlayer(const Request& request, bool mayBlock);
     Response SignedIn(const AccountRecord& account);
-    Board* FindBoard(const std::string& shortCode);
-    std::int64_t NewAttemptId();
     void PurgeNowAndThen(std::int64_t now);
+
+    // EventRequests.cpp, SaveRequests.cpp.
+    std::optional<Response> Event(const json& body, std::int64_t playerId, bool mayBlock, const Reply* later);
+    std::optional<Response> Save(const json& attributes, std::int64_t playerId, bool mayBlock,
+                                 const Reply* later);
+    Response Load(const json& attributes, std::int64_t playerId, bool mayBlock);
+
+    // BoardRequests.cpp. All three need a worker when the boards are not in memory (in Redis).
+    std::optional<Response> PostScore(const std::string& eventKey, const json& attributes,
+                                      std::int64_t playerId, bool mayBlock, const Reply* later);
+    Response TopEntries(const json& body, bool mayBlock);
+    Response PlayerEntries(const json& body, std::int64_t playerId, bool mayBlock);
+    Board* FindBoard(const std::string& shortCode);
+
+    // BatchedWrites.cpp. Through the group commit: answered later when there is a later, else waited for.
+    std::optional<Response> Write(BatchedWrite write, bool mayBlock, const Reply* later);
+    void AfterCommit(const std::vector<BatchedWrite>& writes, const std::vector<WriteOutcome>& outcomes);
+
+    // Refresher.cpp.
     void Refresh();
     void RefreshOnce(std::optional<std::int64_t>& lastMark, std::int64_t& revokedSince,
                      std::chrono::steady_clock::time_point& nextRevocationPoll);
