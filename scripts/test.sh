@@ -32,4 +32,4 @@ ctest --test-dir build/libcxx --output-on-failure
 # The Debian packages of that build, installed and run (as root; otherwise only built and checked).
 scripts/test-packages.sh build/asan
 # The screens and the programs stay out of this build: only what the "threads" tests need is built.
-run_preset tsan --target zeroin_tests zeroin_server_tests zeroin_cloud_tests
+run_preset tsan --target zeroin_tests zeroin_server_tests zeroin_cloud_tests zeroin_sdl_tests
