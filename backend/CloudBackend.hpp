@@ -11,7 +11,8 @@
 namespace zeroin {
 
 // The backend on the game-backend service: accounts, leaderboards and a cloud copy of the progress, with
-// the device's files beneath. Cloud replies arrive later, on the main thread.
+// the device's files beneath. Cloud replies arrive later, on the main thread. The sign-in and the account
+// are in CloudBackend.cpp, the leaderboards in CloudLeaderboards.cpp, the cloud copy in CloudProgress.cpp.
 class CloudBackend : public DefaultBackend {
 public:
     // The service's base address: https, or http to this device only.

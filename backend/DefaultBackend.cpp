@@ -1,5 +1,6 @@
 #include "backend/DefaultBackend.hpp"
 
+#include "backend/Callbacks.hpp"
 #include "core/ADebugger.hpp"
 #include "modes/Utilities.hpp"
 #include "platform/engine/Clock.hpp"
@@ -25,12 +26,6 @@ std::string CorruptSuffix() {
     std::snprintf(text, sizeof text, ".corrupt-%04d%02d%02d-%02d%02d%02d", now.year, now.month, now.day,
                   now.hour, now.minute, now.second);
     return text;
-}
-
-void Call(const std::function<void()>& callback) {
-    if (callback) {
-        callback();
-    }
 }
 
 } // namespace

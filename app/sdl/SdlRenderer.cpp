@@ -1,9 +1,8 @@
 #include "app/sdl/SdlRenderer.hpp"
 
-#include "app/sdl/SvgSize.hpp"
+#include "app/sdl/SdlColor.hpp"
 #include "platform/engine/Engine.hpp"
 #include "platform/engine/EngineContext.hpp"
-#include "platform/os/Log.hpp"
 #include "platform/ui/Button.hpp"
 #include "platform/ui/InputField.hpp"
 #include "platform/ui/RectTransform.hpp"
@@ -13,71 +12,19 @@
 #include "platform/ui/UiInput.hpp"
 
 #include <SDL.h>
-#include <SDL_image.h>
-#include <SDL_ttf.h>
 #include <algorithm>
-#include <climits>
 #include <cmath>
-#include <fstream>
-#include <future>
-#include <iterator>
 #include <numbers>
-#include <thread>
 #include <vector>
 
 namespace zeroin::sdl {
 
 namespace {
 
-// Frames a texture may stay unused before it is dropped.
-constexpr std::uint64_t EvictAfterFrames = 120;
 constexpr int RadialSegments = 72;
-// Threads that rasterise the covering sprites ahead: a few, beside the main thread.
-unsigned AheadThreads() {
-#ifdef __EMSCRIPTEN__
-    // FIXME: the web build has no threads, so its backgrounds are still rasterised on the frame that
-    // first shows them.
-    return 0;
-#else
-    return std::clamp(std::thread::hardware_concurrency() / 2U, 1U, 4U);
-#endif
-}
-
-bool IsSvg(const std::string& path) {
-    return path.size() > 4 && path.substr(path.size() - 4) == ".svg";
-}
 
 // The amber of the titles: it stands out on every skin's buttons and backgrounds.
 constexpr platform::Color SelectionColor{1.0F, 0.718F, 0.012F, 1.0F};
-
-// The next character of UTF-8 text from `at`, which moves past it; a stray byte reads as U+FFFD.
-char32_t NextCharacter(std::string_view text, std::size_t& at) {
-    const auto lead = static_cast<unsigned char>(text[at]);
-    const int length = lead < 0x80U            ? 1
-                       : (lead >> 5U) == 0x6U  ? 2
-                       : (lead >> 4U) == 0xEU  ? 3
-                       : (lead >> 3U) == 0x1EU ? 4
-                                               : 0;
-    if (length == 0 || at + static_cast<std::size_t>(length) > text.size()) {
-        ++at;
-        return U'\uFFFD';
-    }
-    char32_t character = length == 1 ? lead : lead & (0x7FU >> static_cast<unsigned>(length));
-    for (int i = 1; i < length; ++i) {
-        const auto next = static_cast<unsigned char>(text[at + static_cast<std::size_t>(i)]);
-        if ((next & 0xC0U) != 0x80U) {
-            ++at;
-            return U'\uFFFD';
-        }
-        character = (character << 6U) | (next & 0x3FU);
-    }
-    at += static_cast<std::size_t>(length);
-    return character;
-}
-
-Uint8 Channel(float value) {
-    return static_cast<Uint8>(std::lround(std::clamp(value, 0.0F, 1.0F) * 255.0F));
-}
 
 SDL_FRect ToSdl(const platform::Rect& r) {
     return {r.x, r.y, r.w, r.h};
@@ -97,39 +44,24 @@ platform::Color Looked(const platform::UiTree::Node& node, platform::Color color
     return color;
 }
 
-void Tint(SDL_Texture* texture, const platform::Color& color) {
-    SDL_SetTextureColorMod(texture, Channel(color.r), Channel(color.g), Channel(color.b));
-    SDL_SetTextureAlphaMod(texture, Channel(color.a));
-}
-
 } // namespace
 
 SdlRenderer::SdlRenderer(SDL_Renderer* renderer, std::filesystem::path assetsFolder, MainFonts fonts)
-    : renderer(renderer), assets(std::move(assetsFolder)), fonts(std::move(fonts)), worker(AheadThreads()) {
+    : renderer(renderer),
+      sprites(renderer, std::move(assetsFolder)),
+      fontSet(renderer, canvas, std::move(fonts)) {
     SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_BLEND);
     UpdateCanvas();
     platform::Text::SetMeasure(
-        [this](std::string_view text, float size, bool bold) { return Measure(text, size, bold); });
+        [this](std::string_view shown, float size, bool bold) { return fontSet.Measure(shown, size, bold); });
 }
 
 SdlRenderer::~SdlRenderer() {
     platform::Text::SetMeasure({});
-    for (auto& [key, cached] : sprites) {
-        if (cached.texture != nullptr) {
-            SDL_DestroyTexture(cached.texture);
-        }
-    }
-    for (auto& [key, cached] : texts) {
-        SDL_DestroyTexture(cached.texture);
-    }
-    for (auto& [key, font] : fontCache) {
-        TTF_CloseFont(font);
-    }
-    for (auto& [key, font] : fallbackFonts) {
-        if (font != nullptr) {
-            TTF_CloseFont(font);
-        }
-    }
+}
+
+SdlRenderer::MainFonts SdlRenderer::FindFonts(const std::filesystem::path& fontFolder) {
+    return FontSet::FindFonts(fontFolder);
 }
 
 void SdlRenderer::UpdateCanvas() {
@@ -142,6 +74,8 @@ void SdlRenderer::UpdateCanvas() {
 
 void SdlRenderer::Draw() {
     ++frame;
+    sprites.StartFrame(frame);
+    fontSet.StartFrame(frame);
     const auto nodes = platform::UiTree::Collect();
     PrepareAhead(nodes);
     // What a layer hides entirely is not drawn, nor the clear under it.
@@ -162,75 +96,35 @@ void SdlRenderer::Draw() {
         Outline(platform::UiTree::ScreenRect(selected->Owner()), SelectionColor);
     }
     if (frame % EvictAfterFrames == 0) {
-        Evict();
+        sprites.Evict();
+        fontSet.Evict();
     }
 }
 
 void SdlRenderer::PrepareCovering(std::vector<std::string> paths) {
-    covering = std::move(paths);
-    preparedFor = {0, 0};
+    sprites.PrepareCovering(std::move(paths));
+}
+
+void SdlRenderer::FinishPreparing() {
+    sprites.FinishPreparing();
 }
 
 void SdlRenderer::PrepareAhead(const std::vector<platform::UiTree::Node>& nodes) {
-    if (!worker.Ahead() || covering.empty()) {
+    if (!sprites.PreparesAhead()) {
         return;
     }
     // The images covering the window share its rectangle; their sprites now go to the worker first.
     std::optional<platform::Rect> rect;
-    std::vector<std::string> order;
+    std::vector<std::string> shown;
     for (const auto& node : nodes) {
         const auto* image = node.object->GetComponent<platform::UiImage>();
         if (image != nullptr && image->Covers() && !image->Sprite().empty()) {
             rect = rect.value_or(canvas.ToPixels(node.rect));
-            order.push_back(image->Sprite());
+            shown.push_back(image->Sprite());
         }
     }
-    if (!rect) {
-        return;
-    }
-    const std::pair<int, int> size{static_cast<int>(std::lround(rect->w)),
-                                   static_cast<int>(std::lround(rect->h))};
-    if (size != preparedFor) {
-        preparedFor = size;
-        worker.DropQueued();
-        pending.clear();
-        kept.clear();
-        order.insert(order.end(), covering.begin(), covering.end());
-        for (const auto& path : order) {
-            const auto wanted = IsSvg(path) ? CoveringSize(path, *rect) : std::nullopt;
-            if (!wanted) {
-                continue;
-            }
-            const SpriteKey key{path, wanted->first, wanted->second};
-            if (kept.insert(key).second && sprites.find(key) == sprites.end()) {
-                pending.emplace(key, worker.Rasterise(assets / path, wanted->first, wanted->second));
-            }
-        }
-    }
-    // A texture a frame, so that the uploads spread over frames too.
-    for (auto it = pending.begin(); it != pending.end(); ++it) {
-        if (it->second->result.wait_for(std::chrono::seconds(0)) == std::future_status::ready) {
-            AdoptPrepared(it->first, it->second);
-            pending.erase(it);
-            break;
-        }
-    }
-}
-
-void SdlRenderer::FinishPreparing() {
-    for (auto& [key, job] : pending) {
-        AdoptPrepared(key, job);
-    }
-    pending.clear();
-}
-
-const SdlRenderer::Cached* SdlRenderer::AdoptPrepared(const SpriteKey& key, const SvgWorker::Job& job) {
-    try {
-        const Raster raster = job->result.get();
-        return Store(key, raster.surface.get(), true, raster.opaque);
-    } catch (const std::future_error&) {
-        // Dropped before it began: drawn as any other sprite.
-        return nullptr;
+    if (rect) {
+        sprites.PrepareAhead(*rect, std::move(shown));
     }
 }
 
@@ -262,18 +156,14 @@ bool SdlRenderer::HidesAll(const platform::UiTree::Node& node) {
     if (!image->Covers()) {
         return false;
     }
-    const Cached* sprite = CoveringSprite(image->Sprite(), px);
+    const CachedTexture* sprite = sprites.CoveringSprite(image->Sprite(), px);
     return sprite != nullptr && sprite->opaque;
 }
 
 void SdlRenderer::KeepTextures(const platform::UiTree::Node& node) {
     const auto* image = node.object->GetComponent<platform::UiImage>();
-    if (image == nullptr || image->Sprite().empty()) {
-        return;
-    }
-    for (auto it = sprites.lower_bound({image->Sprite(), INT_MIN, INT_MIN});
-         it != sprites.end() && std::get<0>(it->first) == image->Sprite(); ++it) {
-        it->second.lastUsed = frame;
+    if (image != nullptr && !image->Sprite().empty()) {
+        sprites.Keep(image->Sprite());
     }
 }
 
@@ -303,11 +193,11 @@ void SdlRenderer::DrawNode(const platform::UiTree::Node& node, bool opaque) {
         inner.x += 8.0F;
         inner.w -= 16.0F;
         // What is typed stays at its size: the field scrolls no text, but it shrinks none either.
-        DrawTextPieces(shown, inner, {style.fontSize, style.bold, platform::TextAlign::Left, false, false},
-                       color);
+        fontSet.Draw(shown, inner, {style.fontSize, style.bold, platform::TextAlign::Left, false, false},
+                     color);
         return;
     }
-    DrawTextPieces(text->Shown(), node.rect, style, color);
+    fontSet.Draw(text->Shown(), node.rect, style, color);
 }
 
 void SdlRenderer::DrawImage(const platform::UiTree::Node& node, bool opaque) {
@@ -334,7 +224,7 @@ void SdlRenderer::DrawImage(const platform::UiTree::Node& node, bool opaque) {
     const platform::Rect settled = canvas.ToPixels(transform->WorldRect());
     const int w = std::max(1, static_cast<int>(std::lround(settled.w)));
     const int h = std::max(1, static_cast<int>(std::lround(settled.h)));
-    const Cached* sprite = Sprite(image.Sprite(), w, h, image.PreserveAspect());
+    const CachedTexture* sprite = sprites.Sprite(image.Sprite(), w, h, image.PreserveAspect());
     if (sprite == nullptr) {
         return;
     }
@@ -352,28 +242,9 @@ void SdlRenderer::DrawImage(const platform::UiTree::Node& node, bool opaque) {
     SDL_RenderCopyF(renderer, sprite->texture, nullptr, &dst);
 }
 
-std::optional<std::pair<int, int>> SdlRenderer::CoveringSize(const std::string& path,
-                                                             const platform::Rect& px) {
-    const auto natural = NaturalSize(path);
-    if (!natural) {
-        return std::nullopt;
-    }
-    // Scaled so that the rectangle is covered, the overhang cut evenly from both sides.
-    const auto nw = static_cast<float>(natural->first);
-    const auto nh = static_cast<float>(natural->second);
-    const float factor = std::max(px.w / nw, px.h / nh);
-    return std::make_pair(std::max(1, static_cast<int>(std::ceil(nw * factor))),
-                          std::max(1, static_cast<int>(std::ceil(nh * factor))));
-}
-
-const SdlRenderer::Cached* SdlRenderer::CoveringSprite(const std::string& path, const platform::Rect& px) {
-    const auto size = CoveringSize(path, px);
-    return size ? Sprite(path, size->first, size->second, false) : nullptr;
-}
-
 void SdlRenderer::DrawCovering(const platform::UiImage& image, const platform::Rect& px,
                                const platform::Color& color, bool opaque) {
-    const Cached* sprite = CoveringSprite(image.Sprite(), px);
+    const CachedTexture* sprite = sprites.CoveringSprite(image.Sprite(), px);
     if (sprite == nullptr) {
         return;
     }
@@ -397,7 +268,7 @@ void SdlRenderer::DrawSliced(const platform::UiImage& image, const platform::Rec
     // Rasterised so that an inset of the sprite is exactly a border on screen: the corners stay sharp.
     const float border = std::min({image.SliceBorder() * canvas.Scale(), px.w / 2.0F, px.h / 2.0F});
     const float factor = border / image.SliceInset();
-    const Cached* sprite = ScaledSprite(image.Sprite(), factor);
+    const CachedTexture* sprite = sprites.ScaledSprite(image.Sprite(), factor);
     if (sprite == nullptr) {
         return;
     }
@@ -426,40 +297,6 @@ void SdlRenderer::DrawSliced(const platform::UiImage& image, const platform::Rec
             }
         }
     }
-}
-
-const SdlRenderer::Cached* SdlRenderer::ScaledSprite(const std::string& path, float factor) {
-    const auto natural = NaturalSize(path);
-    if (!natural) {
-        return nullptr;
-    }
-    return Sprite(
-        path, std::max(1, static_cast<int>(std::lround(static_cast<float>(natural->first) * factor))),
-        std::max(1, static_cast<int>(std::lround(static_cast<float>(natural->second) * factor))), false);
-}
-
-std::optional<std::pair<int, int>> SdlRenderer::NaturalSize(const std::string& path) {
-    if (auto found = naturalSizes.find(path); found != naturalSizes.end()) {
-        return found->second;
-    }
-    std::optional<std::pair<int, int>> size;
-    if (IsSvg(path)) {
-        std::ifstream in(assets / path, std::ios::binary);
-        const std::string document{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-        // Rasterised at its own size, an SVG is its width and height rounded up.
-        if (const auto read = ReadSvgSize(document)) {
-            size = {static_cast<int>(std::ceil(read->width)), static_cast<int>(std::ceil(read->height))};
-        }
-    }
-    // A PNG, or an SVG whose size only rasterising tells: its unscaled load, which stays cached.
-    if (!size) {
-        if (const Cached* natural = Sprite(path, 0, 0, false)) {
-            size = {natural->width, natural->height};
-        } else {
-            return std::nullopt;
-        }
-    }
-    return naturalSizes.emplace(path, size).first->second;
 }
 
 void SdlRenderer::DrawRadial(SDL_Texture* texture, const platform::Rect& px, float amount,
@@ -511,273 +348,6 @@ void SdlRenderer::FillRect(const platform::Rect& rect, const platform::Color& co
     SDL_RenderFillRectF(renderer, &dst);
     if (opaque) {
         SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_BLEND);
-    }
-}
-
-void SdlRenderer::DrawTextPieces(const std::string& markup, const platform::Rect& rect,
-                                 const platform::TextStyle& style, const platform::Color& color) {
-    if (markup.empty() || color.a <= 0.0F) {
-        return;
-    }
-    const bool bold = style.bold;
-    for (const auto& piece :
-         platform::LayoutText(platform::ParseTextMarkup(markup), rect, style, platform::Text::Measure())) {
-        const int pixelSize = std::max(1, static_cast<int>(std::lround(piece.fontSize * canvas.Scale())));
-        const Cached* cached = TextTexture(piece.text, pixelSize, bold);
-        if (cached == nullptr) {
-            continue;
-        }
-        // Links are drawn in a lighter blue and underlined, so they read as tappable.
-        const platform::Color tint = piece.link.empty() ? color : platform::Color{0.55F, 0.8F, 1.0F, color.a};
-        Tint(cached->texture, tint);
-        const platform::Rect box = canvas.ToPixels(piece.box);
-        const float y = box.y + (box.h - static_cast<float>(cached->height)) / 2.0F;
-        const SDL_FRect dst{std::round(box.x), std::round(y), static_cast<float>(cached->width),
-                            static_cast<float>(cached->height)};
-        SDL_RenderCopyF(renderer, cached->texture, nullptr, &dst);
-        if (!piece.link.empty()) {
-            SDL_SetRenderDrawColor(renderer, Channel(tint.r), Channel(tint.g), Channel(tint.b),
-                                   Channel(tint.a));
-            const SDL_FRect line{dst.x, dst.y + dst.h - 2.0F, dst.w, std::max(1.0F, canvas.Scale())};
-            SDL_RenderFillRectF(renderer, &line);
-        }
-    }
-}
-
-const SdlRenderer::Cached* SdlRenderer::Sprite(const std::string& path, int width, int height,
-                                               bool keepAspect) {
-    const SpriteKey key{path, width, keepAspect ? -height : height};
-    if (auto found = sprites.find(key); found != sprites.end()) {
-        found->second.lastUsed = frame;
-        return found->second.texture != nullptr ? &found->second : nullptr;
-    }
-    const bool svg = IsSvg(path);
-    // Prepared ahead: taken when done, waited for when begun; one not begun yet is quicker done here.
-    if (auto job = pending.find(key); job != pending.end()) {
-        const auto prepared = job->second;
-        pending.erase(job);
-        if (prepared->begun) {
-            return AdoptPrepared(key, prepared);
-        }
-    }
-    if (!svg) {
-        SDL_Surface* surface = IMG_Load((assets / path).string().c_str());
-        const Cached* stored = Store(key, surface, false, false);
-        SDL_FreeSurface(surface);
-        return stored;
-    }
-    ++rasterisations[path];
-    // Rasterised at the size drawn, so it stays crisp at any window size.
-    int w = width;
-    int h = height;
-    if (keepAspect) {
-        if (const auto natural = NaturalSize(path)) {
-            const auto nw = static_cast<float>(natural->first);
-            const auto nh = static_cast<float>(natural->second);
-            const float fit = std::min(static_cast<float>(width) / nw, static_cast<float>(height) / nh);
-            w = std::max(1, static_cast<int>(std::lround(nw * fit)));
-            h = std::max(1, static_cast<int>(std::lround(nh * fit)));
-        }
-    }
-    const Raster raster = RasteriseSvg(assets / path, w, h);
-    return Store(key, raster.surface.get(), true, raster.opaque);
-}
-
-const SdlRenderer::Cached* SdlRenderer::Store(const SpriteKey& key, SDL_Surface* surface, bool svg,
-                                              bool opaque) {
-    if (auto found = sprites.find(key); found != sprites.end()) {
-        return found->second.texture != nullptr ? &found->second : nullptr;
-    }
-    const auto& [path, width, height] = key;
-    Cached cached;
-    cached.lastUsed = frame;
-    if (surface == nullptr) {
-        if (!reportedMissing[path]) {
-            reportedMissing[path] = true;
-            platform::Log::Warning("Sprite \"" + path + "\" cannot be loaded: " + IMG_GetError());
-        }
-    } else {
-        cached.texture = SDL_CreateTextureFromSurface(renderer, surface);
-        SDL_SetTextureBlendMode(cached.texture, SDL_BLENDMODE_BLEND);
-        SDL_SetTextureScaleMode(cached.texture, SDL_ScaleModeLinear);
-        // A sprite asked for at size 0 keeps its natural size.
-        cached.width = svg || width == 0 ? surface->w : width;
-        cached.height = svg || height == 0 ? surface->h : std::abs(height);
-        cached.opaque =
-            opaque && surface->format->BytesPerPixel == 4 && surface->format->Amask == 0xFF000000U;
-    }
-    const auto& stored = sprites.emplace(key, cached).first->second;
-    return stored.texture != nullptr ? &stored : nullptr;
-}
-
-SdlRenderer::MainFonts SdlRenderer::FindFonts(const std::filesystem::path& fontFolder) {
-    // Where Debian's fonts-dejavu-core puts the font the game is made for, when fontconfig offers nothing.
-    const std::filesystem::path known = "/usr/share/fonts/truetype/dejavu";
-    MainFonts found;
-    for (const bool bold : {false, true}) {
-        const char* name = bold ? "DejaVuSans-Bold.ttf" : "DejaVuSans.ttf";
-        std::vector<std::filesystem::path> candidates;
-        if (!fontFolder.empty()) {
-            candidates.push_back(fontFolder / name);
-        } else {
-            candidates = FontFallback::MainFontCandidates(bold);
-            candidates.push_back(known / name);
-        }
-        std::string tried;
-        for (const auto& file : candidates) {
-            if (TTF_Font* font = TTF_OpenFont(file.string().c_str(), 16)) {
-                TTF_CloseFont(font);
-                (bold ? found.bold : found.regular) = file;
-                break;
-            }
-            tried += (tried.empty() ? "" : ", ") + file.string() + " (" + TTF_GetError() + ")";
-        }
-        if ((bold ? found.bold : found.regular).empty()) {
-            throw std::runtime_error(std::string("no ") + (bold ? "bold" : "regular") +
-                                     " font for the game's text can be opened; tried " + tried +
-                                     ". Installing DejaVu Sans (Debian: fonts-dejavu-core) provides it.");
-        }
-    }
-    return found;
-}
-
-TTF_Font* SdlRenderer::Font(int pixelSize, bool bold) {
-    const auto key = std::make_pair(pixelSize, bold);
-    if (auto found = fontCache.find(key); found != fontCache.end()) {
-        return found->second;
-    }
-    const auto& file = bold ? fonts.bold : fonts.regular;
-    TTF_Font* font = TTF_OpenFont(file.string().c_str(), pixelSize);
-    if (font == nullptr) {
-        throw std::runtime_error("the font " + file.string() + " cannot be opened: " + TTF_GetError());
-    }
-    fontCache.emplace(key, font);
-    return font;
-}
-
-std::vector<SdlRenderer::FontRun> SdlRenderer::Runs(std::string_view text, int pixelSize, bool bold) {
-    TTF_Font* main = Font(pixelSize, bold);
-    std::vector<FontRun> runs;
-    std::size_t at = 0;
-    while (at < text.size()) {
-        const std::size_t start = at;
-        const char32_t character = NextCharacter(text, at);
-        TTF_Font* font = main;
-        if (character >= U' ' && TTF_GlyphIsProvided32(main, static_cast<Uint32>(character)) == 0) {
-            if (const auto face = fallback.For(character)) {
-                if (TTF_Font* other = FallbackFont(*face, pixelSize)) {
-                    font = other;
-                }
-            }
-        }
-        if (runs.empty() || runs.back().font != font) {
-            runs.push_back({font, {}});
-        }
-        runs.back().text.append(text.substr(start, at - start));
-    }
-    return runs;
-}
-
-TTF_Font* SdlRenderer::FallbackFont(const FontFallback::Face& face, int pixelSize) {
-    const auto key = std::make_pair(face, pixelSize);
-    if (auto found = fallbackFonts.find(key); found != fallbackFonts.end()) {
-        return found->second;
-    }
-    TTF_Font* font = TTF_OpenFontIndex(face.file.string().c_str(), pixelSize, face.index);
-    if (font == nullptr) {
-        platform::Log::Warning("The font " + face.file.string() + " cannot be opened: " + TTF_GetError());
-    }
-    return fallbackFonts.emplace(key, font).first->second;
-}
-
-float SdlRenderer::Measure(std::string_view text, float fontSize, bool bold) {
-    // Measured at the size drawn, so that the layout matches the pixels.
-    const int pixelSize = std::max(1, static_cast<int>(std::lround(fontSize * canvas.Scale())));
-    int total = 0;
-    for (const auto& run : Runs(text, pixelSize, bold)) {
-        int w = 0;
-        int h = 0;
-        TTF_SizeUTF8(run.font, run.text.c_str(), &w, &h);
-        total += w;
-    }
-    return static_cast<float>(total) / canvas.Scale();
-}
-
-SDL_Surface* SdlRenderer::RenderRuns(const std::vector<FontRun>& runs) {
-    const SDL_Color white{255, 255, 255, 255};
-    if (runs.size() == 1) {
-        return TTF_RenderUTF8_Blended(runs.front().font, runs.front().text.c_str(), white);
-    }
-    // One surface per font, put side by side on a common baseline.
-    std::vector<std::pair<SDL_Surface*, int>> parts;
-    int width = 0;
-    int ascent = 0;
-    int below = 0;
-    for (const auto& run : runs) {
-        SDL_Surface* part = TTF_RenderUTF8_Blended(run.font, run.text.c_str(), white);
-        if (part == nullptr) {
-            continue;
-        }
-        const int runAscent = TTF_FontAscent(run.font);
-        parts.emplace_back(part, runAscent);
-        width += part->w;
-        ascent = std::max(ascent, runAscent);
-        below = std::max(below, part->h - runAscent);
-    }
-    SDL_Surface* all =
-        parts.empty() ? nullptr
-                      : SDL_CreateRGBSurfaceWithFormat(0, std::max(1, width), std::max(1, ascent + below), 32,
-                                                       SDL_PIXELFORMAT_ARGB8888);
-    int x = 0;
-    for (auto& [part, runAscent] : parts) {
-        if (all != nullptr) {
-            SDL_SetSurfaceBlendMode(part, SDL_BLENDMODE_NONE);
-            SDL_Rect to{x, ascent - runAscent, part->w, part->h};
-            SDL_BlitSurface(part, nullptr, all, &to);
-        }
-        x += part->w;
-        SDL_FreeSurface(part);
-    }
-    return all;
-}
-
-const SdlRenderer::Cached* SdlRenderer::TextTexture(const std::string& text, int pixelSize, bool bold) {
-    const auto key = std::make_tuple(text, pixelSize, bold);
-    if (auto found = texts.find(key); found != texts.end()) {
-        found->second.lastUsed = frame;
-        return &found->second;
-    }
-    SDL_Surface* surface = RenderRuns(Runs(text, pixelSize, bold));
-    if (surface == nullptr) {
-        return nullptr;
-    }
-    Cached cached{SDL_CreateTextureFromSurface(renderer, surface), surface->w, surface->h, frame};
-    SDL_FreeSurface(surface);
-    if (cached.texture == nullptr) {
-        return nullptr;
-    }
-    SDL_SetTextureBlendMode(cached.texture, SDL_BLENDMODE_BLEND);
-    return &texts.emplace(key, cached).first->second;
-}
-
-void SdlRenderer::Evict() {
-    for (auto it = texts.begin(); it != texts.end();) {
-        if (frame - it->second.lastUsed > EvictAfterFrames) {
-            SDL_DestroyTexture(it->second.texture);
-            it = texts.erase(it);
-        } else {
-            ++it;
-        }
-    }
-    for (auto it = sprites.begin(); it != sprites.end();) {
-        if (frame - it->second.lastUsed > EvictAfterFrames && kept.count(it->first) == 0) {
-            if (it->second.texture != nullptr) {
-                SDL_DestroyTexture(it->second.texture);
-            }
-            it = sprites.erase(it);
-        } else {
-            ++it;
-        }
     }
 }
 

@@ -68,6 +68,22 @@ TEST_F(RenderingTest, SpritesAreRasterisedOnlyAtTheSizeDrawn) {
     EXPECT_EQ(frontEnd->Renderer().Rasterisations(sprite), 2U) << "kept at its aspect";
 }
 
+TEST_F(RenderingTest, ASpriteLeftUndrawnIsRasterisedAgainOnlyAfterTheIdleTime) {
+    const std::string sprite = "sprites/ui/app-icon.svg";
+    auto& probe = Probe(sprite);
+    Frames(2);
+    ASSERT_EQ(frontEnd->Renderer().Rasterisations(sprite), 1U);
+    // Transparent, the image is not drawn: for a moment its texture stays, for two idle times it goes.
+    for (const auto& [hiddenFrames, rasterised] : {std::pair{10, 1U}, std::pair{250, 2U}}) {
+        probe.SetColor({1.0F, 1.0F, 1.0F, 0.0F});
+        Frames(hiddenFrames);
+        probe.SetColor({1.0F, 1.0F, 1.0F, 1.0F});
+        Frames(1);
+        EXPECT_EQ(frontEnd->Renderer().Rasterisations(sprite), rasterised)
+            << hiddenFrames << " frames hidden";
+    }
+}
+
 TEST_F(RenderingTest, ASlicedSpriteAtAFractionalPlaceShowsNoSeams) {
     // Nine pieces placed one by one at fractional edges round apart and let what is under them show
     // through a column or a row of pixels.

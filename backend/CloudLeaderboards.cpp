@@ -1,0 +1,100 @@
+#include "backend/Callbacks.hpp"
+#include "backend/CloudBackend.hpp"
+#include "core/ADebugger.hpp"
+
+#include <utility>
+
+namespace zeroin {
+
+namespace {
+
+using platform::Json;
+using platform::ServiceReply;
+
+std::int64_t NumberOr0(const Json& row, const char* member) {
+    const auto found = row.find(member);
+    return found != row.end() && found->is_number_integer() ? found->get<std::int64_t>() : 0;
+}
+
+std::string TextOr(const Json& row, const char* member, const std::string& fallback) {
+    const auto found = row.find(member);
+    return found != row.end() && found->is_string() ? found->get<std::string>() : fallback;
+}
+
+} // namespace
+
+void CloudBackend::GetTopLeaderboardEntries(const std::string& leaderboardShortCode, std::int32_t entryCount,
+                                            TopEntriesCallback onSuccess, Callback onFail) {
+    client->GetTopEntries(
+        leaderboardShortCode, entryCount,
+        [this, leaderboardShortCode, onSuccess = std::move(onSuccess),
+         onFail = std::move(onFail)](const ServiceReply& reply) {
+            const std::string code = reply.ok ? reply.Text("leaderboardShortCode") : leaderboardShortCode;
+            if (!reply.ok) {
+                Debugger->Log(DebuggerType::Log, "Error retrieving {0} leaderboard entry.", {code});
+                Call(onFail);
+                return;
+            }
+            Debugger->Log(DebuggerType::Log, "Successfully retrieved {0} leaderboard entries.", {code});
+            std::vector<LeaderboardEntry> entries;
+            for (const auto& row : reply.body["data"]) {
+                entries.push_back({NumberOr0(row, "rank"), NumberOr0(row, "SCORE"),
+                                   TextOr(row, "userName", ""), TextOr(row, "city", ""),
+                                   TextOr(row, "country", "")});
+            }
+            topLeaderboardEntries[code] = std::move(entries);
+            if (onSuccess) {
+                onSuccess(topLeaderboardEntries);
+            }
+        });
+}
+
+void CloudBackend::GetPlayerLeaderboardEntry(const std::vector<std::string>& leaderboardShortCode,
+                                             PlayerEntriesCallback onSuccess, Callback onFail) {
+    client->GetPlayerEntries(leaderboardShortCode, [this, codes = leaderboardShortCode,
+                                                    onSuccess = std::move(onSuccess),
+                                                    onFail = std::move(onFail)](const ServiceReply& reply) {
+        if (!reply.ok) {
+            Debugger->Log(DebuggerType::Log, "Error retrieving player leaderboard entry.", {});
+            Call(onFail);
+            return;
+        }
+        const Json& data = reply.body["data"];
+        Debugger->Log(DebuggerType::Log, "Successfully retrieved player leaderboard entry. {0}",
+                      {data.dump()});
+        for (const auto& code : codes) {
+            const auto row = data.find(code);
+            if (row == data.end()) {
+                Debugger->Log(DebuggerType::Log, "Player leaderboard: NULL", {});
+                continue;
+            }
+            // The rank is read as a 32-bit number and widened.
+            const auto rank = static_cast<std::int32_t>(NumberOr0(*row, "rank"));
+            playerLeaderboardEntry[code] = {rank, NumberOr0(*row, "SCORE"), TextOr(*row, "userName", ""),
+                                            TextOr(*row, "city", ""), TextOr(*row, "country", "")};
+        }
+        if (onSuccess) {
+            onSuccess(playerLeaderboardEntry);
+        }
+    });
+}
+
+void CloudBackend::SubmitScoreToLeaderboard(const std::string& leaderboardEventCode, std::int64_t score,
+                                            Callback onSuccess, Callback onFail) {
+    client->SendEvent(
+        // A score only ever raises the player's best, so the same submission twice changes nothing.
+        leaderboardEventCode, {{"SCORE", score}}, platform::ServiceClient::Repeat::Safe,
+        platform::ServiceClient::Order::Any,
+        [this, leaderboardEventCode, onSuccess = std::move(onSuccess),
+         onFail = std::move(onFail)](const ServiceReply& reply) {
+            if (reply.ok) {
+                Debugger->Log(DebuggerType::Log, "Score submit to {0} successful!", {leaderboardEventCode});
+                Call(onSuccess);
+            } else {
+                Debugger->Log(DebuggerType::Log, "Score submit to {0} failed!", {leaderboardEventCode});
+                Call(onFail);
+            }
+        });
+}
+
+} // namespace zeroin
