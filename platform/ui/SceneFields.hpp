@@ -175,18 +175,7 @@ template <typename T, typename V> SceneField<T> Value(const char* name, V T::*me
 template <typename T, typename E, std::size_t N>
 SceneField<T> Choice(const char* name, E T::*member, const std::pair<std::string_view, E> (&choices)[N]) {
     return {name, false, [member, names = std::to_array(choices)](T& target, const SceneFile::Refs& value) {
-                for (const auto& [text, choice] : names) {
-                    if (value.Value().is_string() &&
-                        value.Value().template get_ref<const std::string&>() == text) {
-                        target.*member = choice;
-                        return;
-                    }
-                }
-                std::string known;
-                for (const auto& [text, choice] : names) {
-                    known.append(known.empty() ? "" : ", ").append(text);
-                }
-                value.Fail("is one of " + known + ", not " + value.Value().dump());
+                target.*member = value.Pick(names);
             }};
 }
 

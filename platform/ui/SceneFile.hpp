@@ -82,16 +82,11 @@ public:
             return fallback;
         }
 
-        // A value from a closed set of names; a missing member gives the fallback.
+        // This value, one of a closed set of names.
         template <typename E, std::size_t N>
-        E Choice(const char* member, const std::array<std::pair<std::string_view, E>, N>& names,
-                 E fallback) const {
-            const auto* found = Find(member);
-            if (found == nullptr) {
-                return fallback;
-            }
+        E Pick(const std::array<std::pair<std::string_view, E>, N>& names) const {
             for (const auto& [name, value] : names) {
-                if (found->is_string() && found->template get_ref<const std::string&>() == name) {
+                if (fields.is_string() && fields.template get_ref<const std::string&>() == name) {
                     return value;
                 }
             }
@@ -99,7 +94,14 @@ public:
             for (const auto& [name, value] : names) {
                 known.append(known.empty() ? "" : ", ").append(name);
             }
-            Fail(std::string(member) + " is one of " + known + ", not " + found->dump());
+            Fail(fields.dump() + " is not one of " + known);
+        }
+        // A member from a closed set of names; a missing member gives the fallback.
+        template <typename E, std::size_t N>
+        E Choice(const char* member, const std::array<std::pair<std::string_view, E>, N>& names,
+                 E fallback) const {
+            const auto* found = Find(member);
+            return found == nullptr ? fallback : Member(member, *found).Pick(names);
         }
 
         // The object path in a string field.
