@@ -68,10 +68,10 @@ template <typename M> inline constexpr bool IsList<std::vector<M>> = true;
 
 // The object a path names: a component on it, the object itself, or a loaded asset of that name.
 template <typename C> C* Resolve(const SceneFile::Refs& value) {
-    if (!value.Value().is_string()) {
-        value.Fail("needs the path of an object, not " + value.Value().dump());
+    if (!value.Authored().is_string()) {
+        value.Fail("needs the path of an object, not " + value.Authored().dump());
     }
-    const auto& path = value.Value().template get_ref<const std::string&>();
+    const auto& path = value.Authored().template get_ref<const std::string&>();
     if constexpr (std::is_same_v<C, SceneObject>) {
         return &value.Object(path);
     } else if constexpr (std::is_base_of_v<Asset, C>) {
@@ -88,28 +88,28 @@ template <typename C> C* Resolve(const SceneFile::Refs& value) {
 // Each element of a list, read on its own so that its messages say which one.
 template <typename Item, typename Read>
 std::vector<Item> EachOf(const SceneFile::Refs& value, const char* shape, Read&& read) {
-    if (!value.Value().is_array()) {
-        value.Fail(std::string("needs a list of ") + shape + ", not " + value.Value().dump());
+    if (!value.Authored().is_array()) {
+        value.Fail(std::string("needs a list of ") + shape + ", not " + value.Authored().dump());
     }
     std::vector<Item> items;
-    for (std::size_t i = 0; i < value.Value().size(); ++i) {
+    for (std::size_t i = 0; i < value.Authored().size(); ++i) {
         const auto label = "[" + std::to_string(i) + "]";
-        items.push_back(read(value.Member(label.c_str(), value.Value()[i])));
+        items.push_back(read(value.Member(label.c_str(), value.Authored()[i])));
     }
     return items;
 }
 
 template <typename V> void ReadPlain(const SceneFile::Refs& value, V& out) {
     try {
-        FillFromJson(out, value.Value());
+        FillFromJson(out, value.Authored());
     } catch (const JsonError& failure) {
         value.Fail(failure.what());
     }
 }
 
 template <typename R> R ReadRecord(const SceneFields<R>& table, const SceneFile::Refs& value) {
-    if (!value.Value().is_object()) {
-        value.Fail("needs a record, not " + value.Value().dump());
+    if (!value.Authored().is_object()) {
+        value.Fail("needs a record, not " + value.Authored().dump());
     }
     R record{};
     table.Fill(record, value);
@@ -141,10 +141,10 @@ template <typename T, typename M, typename Make>
 SceneField<T> Made(const char* name, M T::*member, Make make) {
     return {name, true, [member, make](T& target, const SceneFile::Refs& value) {
                 const auto made = [&make](const SceneFile::Refs& path) {
-                    if (!path.Value().is_string()) {
-                        path.Fail("needs the path of an object, not " + path.Value().dump());
+                    if (!path.Authored().is_string()) {
+                        path.Fail("needs the path of an object, not " + path.Authored().dump());
                     }
-                    return make(path, path.Value().template get<std::string>());
+                    return make(path, path.Authored().template get<std::string>());
                 };
                 if constexpr (scene_fields::IsList<M>) {
                     target.*member =

@@ -72,8 +72,7 @@ std::array<float, N> Numbers(const SceneFile::Refs& layout, const char* key, con
 }
 
 // "#RRGGBB" or "#RRGGBBAA".
-Color ReadColor(const SceneFile::Refs& part) {
-    const Json& value = part.At("color");
+Color ReadColor(const SceneFile::Refs& part, const Json& value) {
     const std::string text = value.is_string() ? value.get<std::string>() : "";
     const auto channel = [&](std::size_t at) -> std::optional<float> {
         unsigned v = 0;
@@ -118,8 +117,8 @@ void AddRect(SceneObject& object, const SceneFile::Refs& layout, Rect parentSize
 void AddImage(SceneObject& object, const SceneFile::Refs& image) {
     auto& part = object.AddComponent<UiImage>();
     part.SetSprite(image.Value("sprite", std::string()));
-    if (image.Find("color") != nullptr) {
-        part.SetColor(ReadColor(image));
+    if (const auto* color = image.Find("color")) {
+        part.SetColor(ReadColor(image, *color));
     }
     static constexpr std::array<std::pair<std::string_view, UiImage::FillMethod>, 2> fills{
         {{"simple", UiImage::FillMethod::Simple}, {"radial", UiImage::FillMethod::Radial}}};
@@ -148,8 +147,8 @@ void AddText(SceneObject& object, const SceneFile::Refs& text) {
         {{"left", TextAlign::Left}, {"center", TextAlign::Center}, {"right", TextAlign::Right}}};
     style.align = text.Choice("align", aligns, TextAlign::Center);
     part.SetStyle(style);
-    if (text.Find("color") != nullptr) {
-        part.SetColor(ReadColor(text));
+    if (const auto* color = text.Find("color")) {
+        part.SetColor(ReadColor(text, *color));
     }
 }
 
@@ -291,14 +290,6 @@ SceneObject& SceneFile::Refs::Object(std::string_view path) const {
         Fail("no object at \"" + std::string(path) + "\"");
     }
     return *found;
-}
-
-std::string SceneFile::Refs::PathOf(const char* member) const {
-    const auto* found = Find(member);
-    if (found == nullptr || !found->is_string()) {
-        Fail(std::string("field \"") + member + "\" needs the path of an object");
-    }
-    return found->get<std::string>();
 }
 
 void SceneFile::Refs::RefuseUnread(const char* what) const {

@@ -35,19 +35,12 @@ public:
         // The object being built.
         SceneObject& Owner() const { return owner; }
         // The authored value itself, whatever its shape.
-        const Json& Value() const { return fields; }
+        const Json& Authored() const { return fields; }
         // The raw fields; whoever reads them this way is trusted with all of them (none is refused as
         // unread).
         const Json& Fields() const { return members.All(); }
-        // One field, marked as read; null when absent. At requires it.
+        // One field, marked as read; null when absent.
         const Json* Find(const char* member) const { return members.Find(member); }
-        const Json& At(const char* member) const {
-            const auto* found = Find(member);
-            if (found == nullptr) {
-                Fail(std::string("field \"") + member + "\" is missing");
-            }
-            return *found;
-        }
         // A member's value read on its own, its messages naming it.
         Refs Member(const char* member, const Json& value) const {
             return {owner, value, origin + ": " + member};
@@ -63,9 +56,6 @@ public:
             }
             return *found;
         }
-
-        // The component on the object named by a string field.
-        template <typename T> T* Field(const char* member) const { return &Get<T>(PathOf(member)); }
 
         // A JSON field of any readable type; a missing member keeps the value.
         template <typename T> void Read(const char* member, T& value) const {
@@ -104,8 +94,6 @@ public:
             return found == nullptr ? fallback : Member(member, *found).Pick(names);
         }
 
-        // The object path in a string field.
-        std::string PathOf(const char* member) const;
         [[noreturn]] void Fail(const std::string& why) const { throw AssetError(origin + ": " + why); }
 
     private:

@@ -15,6 +15,12 @@ namespace {
 struct Counter : Component {
     Text* label = nullptr;
     int count = 1;
+
+    static const SceneFields<Counter>& Fields() {
+        static const SceneFields<Counter> fields{Ref("label", &Counter::label),
+                                                 Value("count", &Counter::count)};
+        return fields;
+    }
 };
 
 // A component with a field of every kind a table declares.
@@ -80,11 +86,7 @@ Json Layout(const std::string& type, const std::string& fields) {
 class SceneFileFields : public ::testing::Test {
 protected:
     SceneFileFields() {
-        SceneFile::RegisterComponent("TestCounter", [](SceneObject& owner, const SceneFile::Refs& refs) {
-            auto& counter = owner.AddComponent<Counter>();
-            counter.label = refs.Field<Text>("label");
-            refs.Read("count", counter.count);
-        });
+        RegisterSceneComponent<Counter>("TestCounter");
         RegisterSceneComponent<Probe>("Probe");
         // Reads its fields raw, so it answers for all of them itself.
         SceneFile::RegisterComponent("TestRawCounter", [](SceneObject& owner, const SceneFile::Refs& refs) {
