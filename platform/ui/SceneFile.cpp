@@ -47,7 +47,7 @@ std::string PathTo(const SceneObject& object) {
 }
 
 // A part of an object (its image, its text...): a record of layout keys, each of them known.
-template <typename Parts> void ReadPart(const SceneFile::Refs& layout, const char* key, Parts&& read) {
+template <typename Read> void ReadPart(const SceneFile::Refs& layout, const char* key, Read&& read) {
     if (const auto* value = layout.Find(key)) {
         const auto part = layout.Member(key, *value);
         if (!value->is_object()) {
