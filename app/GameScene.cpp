@@ -2,23 +2,44 @@
 
 #include "app/GameAssetTypes.hpp"
 #include "app/HouseAdView.hpp"
-#include "app/SceneComponents.hpp"
 #include "app/ShareNoticeView.hpp"
 #include "backend/ABackendScriptable.hpp"
 #include "core/ADebugger.hpp"
+#include "core/GameController.hpp"
 #include "core/GameData.hpp"
 #include "core/SettingsData.hpp"
 #include "core/Singleton.hpp"
+#include "persistence/GameSerializationController.hpp"
 #include "platform/engine/AssetDatabase.hpp"
 #include "platform/engine/Engine.hpp"
-#include "platform/ui/Button.hpp"
-#include "platform/ui/SceneFile.hpp"
+#include "platform/ui/SceneFields.hpp"
 #include "platform/ui/Strings.hpp"
-#include "platform/ui/Text.hpp"
-#include "platform/ui/UiElement.hpp"
 #include "services/AAdsScriptable.hpp"
 #include "services/ANativeShareScriptable.hpp"
+#include "skins/BackgroundUiGameSkinController.hpp"
+#include "skins/GameMenuUiGameSkinController.hpp"
+#include "skins/GameSettingsController.hpp"
+#include "skins/GameSkinController.hpp"
+#include "skins/MainMenuUiGameSkinController.hpp"
+#include "skins/SkinsMenuUiController.hpp"
 #include "ui/AUiScriptable.hpp"
+#include "ui/ChildObjectSpawner.hpp"
+#include "ui/GameMenuUiController.hpp"
+#include "ui/GameUiController.hpp"
+#include "ui/LanguageUiController.hpp"
+#include "ui/LeaderboardsUiController.hpp"
+#include "ui/MainMenuUiController.hpp"
+#include "ui/OpenHyperlinks.hpp"
+#include "ui/PlayAreaUiController.hpp"
+#include "ui/PlayFeedbackUiController.hpp"
+#include "ui/ResultsSummaryUiController.hpp"
+#include "ui/ResultsUiController.hpp"
+#include "ui/ServiceDownUiController.hpp"
+#include "ui/ShareCardUiController.hpp"
+#include "ui/SplashScreenUiController.hpp"
+#include "ui/TutorialUiController.hpp"
+#include "ui/UiRepositioner.hpp"
+#include "ui/UiToggler.hpp"
 
 namespace zeroin {
 
@@ -75,21 +96,36 @@ void LoadGameAssets(platform::AssetDatabase& assets, const std::filesystem::path
 }
 
 void LoadGameScreens(platform::Engine& engine, const std::filesystem::path& assetsFolder) {
-    using platform::SceneFile;
-    RegisterSceneComponents();
+    // Each component under the name the layout calls it by; its fields are declared beside its class.
+    using platform::RegisterSceneComponent;
+    RegisterSceneComponent<GameController>("GameController");
+    RegisterSceneComponent<GameSerializationController>("GameSerializationController");
+    RegisterSceneComponent<GameSkinController>("GameSkinController");
+    RegisterSceneComponent<GameSettingsController>("GameSettingsController");
+    RegisterSceneComponent<BackgroundUiGameSkinController>("BackgroundUiGameSkinController");
+    RegisterSceneComponent<GameMenuUiGameSkinController>("GameMenuUiGameSkinController");
+    RegisterSceneComponent<MainMenuUiGameSkinController>("MainMenuUiGameSkinController");
+    RegisterSceneComponent<SkinsMenuUiController>("SkinsMenuUiController");
+    RegisterSceneComponent<ChildObjectSpawner>("ChildObjectSpawner");
+    RegisterSceneComponent<GameMenuUiController>("GameMenuUiController");
+    RegisterSceneComponent<GameUiController>("GameUiController");
+    RegisterSceneComponent<LanguageUiController>("LanguageUiController");
+    RegisterSceneComponent<LeaderboardsUiController>("LeaderboardsUiController");
+    RegisterSceneComponent<MainMenuUiController>("MainMenuUiController");
+    RegisterSceneComponent<OpenHyperlinks>("OpenHyperlinks");
+    RegisterSceneComponent<PlayAreaUiController>("PlayAreaUiController");
+    RegisterSceneComponent<PlayFeedbackUiController>("PlayFeedbackUiController");
+    RegisterSceneComponent<ResultsSummaryUiController>("ResultsSummaryUiController");
+    RegisterSceneComponent<ResultsUiController>("ResultsUiController");
+    RegisterSceneComponent<ServiceDownUiController>("ServiceDownUiController");
+    RegisterSceneComponent<ShareCardUiController>("ShareCardUiController");
+    RegisterSceneComponent<SplashScreenUiController>("SplashScreenUiController");
+    RegisterSceneComponent<TutorialUiController>("TutorialUiController");
+    RegisterSceneComponent<UiRepositioner>("UiRepositioner");
+    RegisterSceneComponent<UiToggler>("UiToggler");
+    RegisterSceneComponent<HouseAdView>("HouseAdView");
+    RegisterSceneComponent<ShareNoticeView>("ShareNoticeView");
     engine.SetShare(std::make_unique<NoticedShare>(engine.GetApplication()));
-    SceneFile::RegisterComponent("HouseAdView", [](platform::SceneObject& o, const SceneFile::Refs& refs) {
-        o.AddComponent<HouseAdView>(HouseAdView::Parts{
-            refs.Field<platform::UiElement>("element"), refs.Field<platform::Text>("title"),
-            refs.Field<platform::Text>("text"), refs.Field<platform::Text>("countdown"),
-            refs.Field<platform::Button>("close")});
-    });
-    SceneFile::RegisterComponent(
-        "ShareNoticeView", [](platform::SceneObject& o, const SceneFile::Refs& refs) {
-            o.AddComponent<ShareNoticeView>(refs.Field<platform::UiElement>("element"),
-                                            refs.Field<platform::Text>("text"),
-                                            refs.Field<platform::Button>("dismiss"));
-        });
     platform::SceneFile::Load(engine, assetsFolder / "scenes" / "Game.json");
 }
 

@@ -4,6 +4,7 @@
 #include "platform/engine/Engine.hpp"
 #include "platform/engine/EngineContext.hpp"
 #include "platform/ui/Button.hpp"
+#include "platform/ui/SceneFields.hpp"
 #include "platform/ui/Strings.hpp"
 #include "platform/ui/Text.hpp"
 #include "platform/ui/UiElement.hpp"
@@ -43,4 +44,12 @@ void HouseAdView::Update() {
     const int left = static_cast<int>(std::ceil(ad->SecondsLeft()));
     parts.countdown->SetText(left > 0 ? Strings::Format("Reward in {0} s", {std::to_string(left)}) : "");
     parts.close->Owner().SetActive(ad->IsClosable());
+}
+
+const SceneFields<HouseAdView::Parts>& HouseAdView::Fields() {
+    using C = HouseAdView::Parts;
+    static const SceneFields<C> fields{Ref("element", &C::element), Ref("title", &C::title),
+                                       Ref("text", &C::text), Ref("countdown", &C::countdown),
+                                       Ref("close", &C::close)};
+    return fields;
 }

@@ -5,6 +5,7 @@
 namespace zeroin::platform {
 class Button;
 class HouseAd;
+template <typename T> class SceneFields;
 class Text;
 class UiElement;
 } // namespace zeroin::platform
@@ -20,6 +21,9 @@ public:
         zeroin::platform::Text* countdown = nullptr;
         zeroin::platform::Button* close = nullptr;
     };
+
+    // What the layout gives it, by field name.
+    static const zeroin::platform::SceneFields<Parts>& Fields();
 
     explicit HouseAdView(Parts parts) : parts(parts) {}
 

@@ -3,6 +3,7 @@
 #include "platform/engine/Engine.hpp"
 #include "platform/engine/EngineContext.hpp"
 #include "platform/ui/Button.hpp"
+#include "platform/ui/SceneFields.hpp"
 #include "platform/ui/Text.hpp"
 #include "platform/ui/UiElement.hpp"
 
@@ -26,4 +27,11 @@ void ShareNoticeView::Update() {
     } else if (element->IsVisible() && engine.Time() - shownAt >= ShowSeconds) {
         element->Hide(false);
     }
+}
+
+const SceneFields<ShareNoticeView::Parts>& ShareNoticeView::Fields() {
+    using C = ShareNoticeView::Parts;
+    static const SceneFields<C> fields{Ref("element", &C::element), Ref("text", &C::text),
+                                       Ref("dismiss", &C::dismiss)};
+    return fields;
 }

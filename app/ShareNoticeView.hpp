@@ -8,6 +8,7 @@
 
 namespace zeroin::platform {
 class Button;
+template <typename T> class SceneFields;
 class Text;
 class UiElement;
 } // namespace zeroin::platform
@@ -35,9 +36,17 @@ class ShareNoticeView : public zeroin::platform::Component {
 public:
     static constexpr double ShowSeconds = 4.0;
 
-    ShareNoticeView(zeroin::platform::UiElement* element, zeroin::platform::Text* text,
-                    zeroin::platform::Button* dismiss)
-        : element(element), text(text), dismiss(dismiss) {}
+    struct Parts {
+        zeroin::platform::UiElement* element = nullptr;
+        zeroin::platform::Text* text = nullptr;
+        zeroin::platform::Button* dismiss = nullptr;
+    };
+
+    // What the layout gives it, by field name.
+    static const zeroin::platform::SceneFields<Parts>& Fields();
+
+    explicit ShareNoticeView(const Parts& parts)
+        : element(parts.element), text(parts.text), dismiss(parts.dismiss) {}
 
 protected:
     void OnEnable() override;

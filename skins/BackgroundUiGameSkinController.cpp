@@ -1,6 +1,8 @@
 #include "skins/BackgroundUiGameSkinController.hpp"
 
 #include "core/GameData.hpp"
+#include "platform/ui/SceneFields.hpp"
+#include "platform/ui/UiImage.hpp"
 #include "skins/GameSkinScriptable.hpp"
 
 namespace zeroin {
@@ -25,6 +27,15 @@ void BackgroundUiGameSkinController::Start() {
 
 void BackgroundUiGameSkinController::OnGameSkinSet(GameSkinScriptable* gameSkin) {
     gameSkin->DoBackgroundsBehaviour(background1, background2);
+}
+
+const platform::SceneFields<BackgroundUiGameSkinController>& BackgroundUiGameSkinController::Fields() {
+    using C = BackgroundUiGameSkinController;
+    static const platform::SceneFields<C> fields{
+        platform::Ref("background1", &C::background1),
+        platform::Ref("background2", &C::background2),
+    };
+    return fields;
 }
 
 } // namespace zeroin

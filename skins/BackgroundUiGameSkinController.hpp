@@ -4,8 +4,9 @@
 #include "platform/engine/Subscription.hpp"
 
 namespace zeroin::platform {
+template <typename T> class SceneFields;
 class UiImage;
-}
+} // namespace zeroin::platform
 
 namespace zeroin {
 
@@ -14,6 +15,9 @@ class GameSkinScriptable;
 // Hands the two full-screen background images to the active skin, which cycles them.
 class BackgroundUiGameSkinController : public CustomMonoBehaviour {
 public:
+    // What the layout gives it, by field name.
+    static const platform::SceneFields<BackgroundUiGameSkinController>& Fields();
+
     platform::UiImage* background1 = nullptr;
     platform::UiImage* background2 = nullptr;
 

@@ -1,6 +1,7 @@
 #include "skins/GameMenuUiGameSkinController.hpp"
 
 #include "core/GameData.hpp"
+#include "platform/ui/SceneFields.hpp"
 #include "platform/ui/UiImage.hpp"
 #include "skins/GameSkinScriptable.hpp"
 
@@ -33,6 +34,19 @@ void GameMenuUiGameSkinController::OnGameSkinSet(GameSkinScriptable* gameSkin) {
     settingsIcon->SetSprite(gameSkin->SettingsSprite);
     leaderboardsIcon->SetSprite(gameSkin->LeaderboardsSprite);
     shareIcon->SetSprite(gameSkin->ShareSprite);
+}
+
+const platform::SceneFields<GameMenuUiGameSkinController>& GameMenuUiGameSkinController::Fields() {
+    using C = GameMenuUiGameSkinController;
+    static const platform::SceneFields<C> fields{
+        platform::RefList("buttonBackgrounds", &C::buttonBackgrounds),
+        platform::Ref("howToPlayIcon", &C::howToPlayIcon),
+        platform::Ref("skinsIcon", &C::skinsIcon),
+        platform::Ref("settingsIcon", &C::settingsIcon),
+        platform::Ref("leaderboardsIcon", &C::leaderboardsIcon),
+        platform::Ref("shareIcon", &C::shareIcon),
+    };
+    return fields;
 }
 
 } // namespace zeroin

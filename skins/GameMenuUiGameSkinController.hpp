@@ -6,8 +6,9 @@
 #include <vector>
 
 namespace zeroin::platform {
+template <typename T> class SceneFields;
 class UiImage;
-}
+} // namespace zeroin::platform
 
 namespace zeroin {
 
@@ -16,6 +17,9 @@ class GameSkinScriptable;
 // Puts the active skin's button backgrounds and icons on the game menu.
 class GameMenuUiGameSkinController : public CustomMonoBehaviour {
 public:
+    // What the layout gives it, by field name.
+    static const platform::SceneFields<GameMenuUiGameSkinController>& Fields();
+
     std::vector<platform::UiImage*> buttonBackgrounds;
     platform::UiImage* howToPlayIcon = nullptr;
     platform::UiImage* skinsIcon = nullptr;

@@ -2,6 +2,7 @@
 
 #include "core/GameData.hpp"
 #include "core/SettingsData.hpp"
+#include "platform/ui/SceneFields.hpp"
 #include "platform/ui/UiImage.hpp"
 #include "skins/GameSkinScriptable.hpp"
 
@@ -39,6 +40,16 @@ void MainMenuUiGameSkinController::OnGameSkinSet(GameSkinScriptable* gameSkin) {
 void MainMenuUiGameSkinController::OnIsAudioSet(bool value) {
     const auto* skin = Game->GameSkin.Value();
     audioIcon->SetSprite(value ? skin->AudioOnSprite : skin->AudioOffSprite);
+}
+
+const platform::SceneFields<MainMenuUiGameSkinController>& MainMenuUiGameSkinController::Fields() {
+    using C = MainMenuUiGameSkinController;
+    static const platform::SceneFields<C> fields{
+        platform::RefList("buttonBackgrounds", &C::buttonBackgrounds),
+        platform::Ref("backToGameIcon", &C::backToGameIcon),
+        platform::Ref("audioIcon", &C::audioIcon),
+    };
+    return fields;
 }
 
 } // namespace zeroin

@@ -6,8 +6,9 @@
 #include <vector>
 
 namespace zeroin::platform {
+template <typename T> class SceneFields;
 class UiImage;
-}
+} // namespace zeroin::platform
 
 namespace zeroin {
 
@@ -17,6 +18,9 @@ class GameSkinScriptable;
 // the audio flag.
 class MainMenuUiGameSkinController : public CustomMonoBehaviour {
 public:
+    // What the layout gives it, by field name.
+    static const platform::SceneFields<MainMenuUiGameSkinController>& Fields();
+
     std::vector<platform::UiImage*> buttonBackgrounds;
     platform::UiImage* backToGameIcon = nullptr;
     platform::UiImage* audioIcon = nullptr;

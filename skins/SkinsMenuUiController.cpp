@@ -3,6 +3,7 @@
 #include "core/GameData.hpp"
 #include "core/SettingsData.hpp"
 #include "platform/ui/Button.hpp"
+#include "platform/ui/SceneFields.hpp"
 #include "platform/ui/Text.hpp"
 #include "skins/GameSkinScriptable.hpp"
 
@@ -59,6 +60,17 @@ void SkinsMenuUiController::NextSkin() {
     const int i = CurrentIndex();
     const int count = static_cast<int>(skins.size());
     Game->GameSkin.SetValue(skins.at(i < count - 1 ? static_cast<std::size_t>(i + 1) : 0));
+}
+
+const platform::SceneFields<SkinsMenuUiController>& SkinsMenuUiController::Fields() {
+    using C = SkinsMenuUiController;
+    static const platform::SceneFields<C> fields{
+        platform::Ref("backToGameButton", &C::backToGameButton),
+        platform::Ref("skinNameText", &C::skinNameText),
+        platform::Ref("prevSkinButton", &C::prevSkinButton),
+        platform::Ref("nextSkinButton", &C::nextSkinButton),
+    };
+    return fields;
 }
 
 } // namespace zeroin

@@ -4,6 +4,7 @@
 #include "platform/engine/Subscription.hpp"
 
 namespace zeroin::platform {
+template <typename T> class SceneFields;
 class Button;
 class Text;
 } // namespace zeroin::platform
@@ -15,6 +16,9 @@ class GameSkinScriptable;
 // The skins menu: steps through the skins both ways, wrapping around, and names the active one.
 class SkinsMenuUiController : public CustomMonoBehaviour {
 public:
+    // What the layout gives it, by field name.
+    static const platform::SceneFields<SkinsMenuUiController>& Fields();
+
     platform::Button* backToGameButton = nullptr;
     platform::Text* skinNameText = nullptr;
     platform::Button* prevSkinButton = nullptr;

@@ -3,6 +3,7 @@
 #include "platform/engine/Engine.hpp"
 #include "platform/engine/EngineContext.hpp"
 #include "platform/ui/RectTransform.hpp"
+#include "platform/ui/SceneFields.hpp"
 #include "platform/ui/SceneFile.hpp"
 #include "ui/ObjectSetData.hpp"
 
@@ -42,6 +43,21 @@ void ChildObjectSpawner::Spawn() {
             }
         }
     }
+}
+
+const platform::SceneFields<ChildObjectSpawner>& ChildObjectSpawner::Fields() {
+    using C = ChildObjectSpawner;
+    static const platform::SceneFields<C> fields{
+        {
+            platform::Ref("objectsSet", &C::objectsSet),
+            platform::Choice("spawnWhen", &C::spawnWhen,
+                             {{"WhenCreated", SpawnWhen::WhenCreated},
+                              {"WhenStarted", SpawnWhen::WhenStarted},
+                              {"WhenEnabled", SpawnWhen::WhenEnabled}}),
+            platform::Value("isWorldPositionStays", &C::isWorldPositionStays),
+        },
+        [](C& spawner, const platform::SceneFile::Refs&) { spawner.OnCreated(); }};
+    return fields;
 }
 
 } // namespace zeroin

@@ -4,6 +4,10 @@
 
 #include <cstdint>
 
+namespace zeroin::platform {
+template <typename T> class SceneFields;
+}
+
 namespace zeroin {
 
 class ObjectSetData;
@@ -11,6 +15,9 @@ class ObjectSetData;
 // Copies a set of template objects under its own object at a chosen moment.
 class ChildObjectSpawner : public CustomMonoBehaviour {
 public:
+    // What the layout gives it, by field name.
+    static const platform::SceneFields<ChildObjectSpawner>& Fields();
+
     enum class SpawnWhen : std::int32_t { WhenCreated = 0, WhenStarted = 1, WhenEnabled = 2 };
 
     ObjectSetData* objectsSet = nullptr;

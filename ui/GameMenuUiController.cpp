@@ -3,6 +3,7 @@
 #include "core/GameData.hpp"
 #include "modes/GameModeScriptable.hpp"
 #include "platform/ui/Button.hpp"
+#include "platform/ui/SceneFields.hpp"
 #include "platform/ui/Strings.hpp"
 #include "services/ANativeShareScriptable.hpp"
 
@@ -37,6 +38,20 @@ void GameMenuUiController::OnEnable() {
 void GameMenuUiController::ShareScore() {
     const auto* mode = Game->GameMode.Value();
     NativeShare->ShareScreenshotWithText(ShareText(mode->HiScore, mode->Name(), playStoreLink, appStoreLink));
+}
+
+const platform::SceneFields<GameMenuUiController>& GameMenuUiController::Fields() {
+    using C = GameMenuUiController;
+    static const platform::SceneFields<C> fields{
+        platform::Ref("howToPlayButton", &C::howToPlayButton),
+        platform::Ref("skinsButton", &C::skinsButton),
+        platform::Ref("settingsButton", &C::settingsButton),
+        platform::Ref("leaderboardsButton", &C::leaderboardsButton),
+        platform::Ref("shareButton", &C::shareButton),
+        platform::Value("playStoreLink", &C::playStoreLink),
+        platform::Value("appStoreLink", &C::appStoreLink),
+    };
+    return fields;
 }
 
 } // namespace zeroin

@@ -6,8 +6,9 @@
 #include <string>
 
 namespace zeroin::platform {
+template <typename T> class SceneFields;
 class Button;
-}
+} // namespace zeroin::platform
 
 namespace zeroin {
 
@@ -15,6 +16,9 @@ namespace zeroin {
 // sharing the score.
 class GameMenuUiController : public CustomMonoBehaviour {
 public:
+    // What the layout gives it, by field name.
+    static const platform::SceneFields<GameMenuUiController>& Fields();
+
     platform::Button* howToPlayButton = nullptr;
     platform::Button* skinsButton = nullptr;
     platform::Button* settingsButton = nullptr;

@@ -2,6 +2,7 @@
 
 #include "core/GameData.hpp"
 #include "platform/ui/Button.hpp"
+#include "platform/ui/SceneFields.hpp"
 
 namespace zeroin {
 
@@ -11,6 +12,14 @@ void GameUiController::OnEnable() {
         clicksConnected = true;
         restartButton->OnClick.AddListener([this] { Game->GameState.SetValue(GameStateType::Results); });
     }
+}
+
+const platform::SceneFields<GameUiController>& GameUiController::Fields() {
+    using C = GameUiController;
+    static const platform::SceneFields<C> fields{
+        platform::Ref("restartButton", &C::restartButton),
+    };
+    return fields;
 }
 
 } // namespace zeroin

@@ -2,6 +2,7 @@
 
 #include "core/SettingsData.hpp"
 #include "platform/ui/Button.hpp"
+#include "platform/ui/SceneFields.hpp"
 #include "platform/ui/Strings.hpp"
 #include "platform/ui/Text.hpp"
 
@@ -48,6 +49,15 @@ void LanguageUiController::NextLanguage() {
     } else {
         Settings->Language.SetValue(*(at + 1));
     }
+}
+
+const platform::SceneFields<LanguageUiController>& LanguageUiController::Fields() {
+    using C = LanguageUiController;
+    static const platform::SceneFields<C> fields{
+        platform::Ref("languageButton", &C::languageButton),
+        platform::Ref("languageText", &C::languageText),
+    };
+    return fields;
 }
 
 } // namespace zeroin

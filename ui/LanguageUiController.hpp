@@ -5,6 +5,7 @@
 #include <string>
 
 namespace zeroin::platform {
+template <typename T> class SceneFields;
 class Button;
 class Text;
 } // namespace zeroin::platform
@@ -15,6 +16,9 @@ namespace zeroin {
 // and names the choice.
 class LanguageUiController : public CustomMonoBehaviour {
 public:
+    // What the layout gives it, by field name.
+    static const platform::SceneFields<LanguageUiController>& Fields();
+
     platform::Button* languageButton = nullptr;
     platform::Text* languageText = nullptr;
 

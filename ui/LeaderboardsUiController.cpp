@@ -6,6 +6,7 @@
 #include "modes/GameModeScriptable.hpp"
 #include "platform/engine/SceneObject.hpp"
 #include "platform/ui/Button.hpp"
+#include "platform/ui/SceneFields.hpp"
 #include "platform/ui/Strings.hpp"
 #include "platform/ui/Text.hpp"
 
@@ -120,6 +121,32 @@ platform::Routine LeaderboardsUiController::LoadEntries(std::string leaderboardS
     }
     DisplayPanel(PanelToDisplay::PlayerEntries);
     Debugger->Log(DebuggerType::Log, "Displaying player entries.", {});
+}
+
+namespace {
+
+// A row is an object with the texts Rank, Name and Score.
+LeaderboardsUiController::LeaderboardEntryText EntryRow(const platform::SceneFile::Refs& row,
+                                                        const std::string& path) {
+    return {&row.Object(path), &row.Get<platform::Text>(path + "/Rank"),
+            &row.Get<platform::Text>(path + "/Name"), &row.Get<platform::Text>(path + "/Score")};
+}
+
+} // namespace
+
+const platform::SceneFields<LeaderboardsUiController>& LeaderboardsUiController::Fields() {
+    using C = LeaderboardsUiController;
+    static const platform::SceneFields<C> fields{
+        platform::Ref("backToGameButton", &C::backToGameButton),
+        platform::Ref("leaderboardsModeText", &C::leaderboardsModeText),
+        platform::Ref("entriesPanel", &C::entriesPanel),
+        platform::Ref("requiresSignInPanel", &C::requiresSignInPanel),
+        platform::Ref("requiresInternetPanel", &C::requiresInternetPanel),
+        platform::Ref("loadingPanel", &C::loadingPanel),
+        platform::Made("topLeaderboardEntryTexts", &C::topLeaderboardEntryTexts, EntryRow),
+        platform::Made("playerLeaderboardEntryText", &C::playerLeaderboardEntryText, EntryRow),
+    };
+    return fields;
 }
 
 } // namespace zeroin

@@ -11,6 +11,7 @@
 #include <vector>
 
 namespace zeroin::platform {
+template <typename T> class SceneFields;
 class Button;
 class SceneObject;
 class Text;
@@ -24,6 +25,9 @@ struct LeaderboardEntry;
 // the screen is entered, with panels for signing in, no service and loading.
 class LeaderboardsUiController : public CustomMonoBehaviour {
 public:
+    // What the layout gives it, by field name.
+    static const platform::SceneFields<LeaderboardsUiController>& Fields();
+
     enum class PanelToDisplay : std::int32_t {
         RequiresSignIn = 0,
         RequiresInternet = 1,

@@ -5,6 +5,7 @@
 #include "core/SettingsData.hpp"
 #include "platform/ui/Button.hpp"
 #include "platform/ui/InputField.hpp"
+#include "platform/ui/SceneFields.hpp"
 #include "platform/ui/Text.hpp"
 #include "platform/ui/UiElement.hpp"
 
@@ -99,6 +100,43 @@ void MainMenuUiController::PreviousPage() {
 void MainMenuUiController::NextPage() {
     currentNamesPage = currentNamesPage < namesMaxPages ? currentNamesPage + 1 : 0;
     ShowNames(Settings->CreditsNames, nameTexts, currentNamesPage);
+}
+
+const platform::SceneFields<MainMenuUiController>& MainMenuUiController::Fields() {
+    using C = MainMenuUiController;
+    static const platform::SceneFields<C> fields{
+        {
+            platform::Ref("backToGameButton", &C::backToGameButton),
+            platform::Ref("audioButton", &C::audioButton),
+            platform::Ref("manageAccountButton", &C::manageAccountButton),
+            platform::Ref("manageAccountButtonText", &C::manageAccountButtonText),
+            platform::Ref("prevCreditsButton", &C::prevCreditsButton),
+            platform::Ref("nextCreditsButton", &C::nextCreditsButton),
+            platform::RefList("nameTexts", &C::nameTexts),
+            platform::Ref("signInUi", &C::signInUi),
+            platform::Ref("signInBackButton", &C::signInBackButton),
+            platform::Ref("displayNameInputField", &C::displayNameInputField),
+            platform::Ref("emailInputField", &C::emailInputField),
+            platform::Ref("passwordInputField", &C::passwordInputField),
+            platform::Ref("signInButton", &C::signInButton),
+            platform::Ref("signInStatusText", &C::signInStatusText),
+            platform::Ref("signOutUi", &C::signOutUi),
+            platform::Ref("signOutBackButton", &C::signOutBackButton),
+            platform::Ref("signOutButton", &C::signOutButton),
+            platform::Ref("signOutNameText", &C::signOutNameText),
+            platform::Ref("signOutStatusText", &C::signOutStatusText),
+            platform::Ref("deleteAccountButton", &C::deleteAccountButton),
+            platform::Ref("deleteAccountUi", &C::deleteAccountUi),
+            platform::Ref("deleteAccountConfirmButton", &C::deleteAccountConfirmButton),
+            platform::Ref("deleteAccountCancelButton", &C::deleteAccountCancelButton),
+            platform::Ref("deleteAccountStatusText", &C::deleteAccountStatusText),
+        },
+        [](C& menu, const platform::SceneFile::Refs& refs) {
+            if (menu.nameTexts.empty()) {
+                refs.Fail("the credits need at least one name slot");
+            }
+        }};
+    return fields;
 }
 
 } // namespace zeroin

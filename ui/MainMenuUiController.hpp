@@ -7,6 +7,7 @@
 #include <vector>
 
 namespace zeroin::platform {
+template <typename T> class SceneFields;
 class Button;
 class InputField;
 class Text;
@@ -19,6 +20,9 @@ namespace zeroin {
 // It follows the backend by reading it every frame.
 class MainMenuUiController : public CustomMonoBehaviour {
 public:
+    // What the layout gives it, by field name.
+    static const platform::SceneFields<MainMenuUiController>& Fields();
+
     platform::Button* backToGameButton = nullptr;
     platform::Button* audioButton = nullptr;
     platform::Button* manageAccountButton = nullptr;

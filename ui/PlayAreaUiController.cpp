@@ -6,6 +6,7 @@
 #include "platform/engine/Engine.hpp"
 #include "platform/engine/EngineContext.hpp"
 #include "platform/ui/Button.hpp"
+#include "platform/ui/SceneFields.hpp"
 #include "platform/ui/Text.hpp"
 #include "platform/ui/UiElement.hpp"
 #include "platform/ui/UiImage.hpp"
@@ -119,6 +120,47 @@ void PlayAreaUiController::Update() {
     playAreaTexts.TimerValue->SetText(FormatTimer(Game->TimerValue));
     const float fill = mode->PlayTimeLength == 0.0F ? 0.0F : Game->TimerValue / mode->PlayTimeLength;
     radialTimerImage->SetFillAmount(std::clamp(fill, 0.0F, 1.0F));
+}
+
+namespace {
+
+// The records nested in the play area's fields.
+const platform::SceneFields<PlayAreaUiController::PlayAreaUiRectangle>& TileFields() {
+    using R = PlayAreaUiController::PlayAreaUiRectangle;
+    static const platform::SceneFields<R> fields{platform::Ref("RectangleUi", &R::RectangleUi),
+                                                 platform::Ref("Button", &R::Button),
+                                                 platform::Ref("NumberValueText", &R::NumberValueText)};
+    return fields;
+}
+
+const platform::SceneFields<PlayAreaUiController::ModeChangerButton>& ModeChangerFields() {
+    using R = PlayAreaUiController::ModeChangerButton;
+    static const platform::SceneFields<R> fields{platform::Ref("Button", &R::Button),
+                                                 platform::Ref("Text", &R::Text)};
+    return fields;
+}
+
+const platform::SceneFields<PlayAreaUiController::PlayAreaTexts>& TextsFields() {
+    using R = PlayAreaUiController::PlayAreaTexts;
+    static const platform::SceneFields<R> fields{
+        platform::Ref("Score", &R::Score), platform::Ref("HiScore", &R::HiScore),
+        platform::Ref("AccumulatedScore", &R::AccumulatedScore), platform::Ref("LifeCount", &R::LifeCount),
+        platform::Ref("TimerValue", &R::TimerValue)};
+    return fields;
+}
+
+} // namespace
+
+const platform::SceneFields<PlayAreaUiController>& PlayAreaUiController::Fields() {
+    using C = PlayAreaUiController;
+    static const platform::SceneFields<C> fields{
+        platform::Records("inputRectangles", &C::inputRectangles, TileFields()),
+        platform::Record("aimRectangle", &C::aimRectangle, TileFields()),
+        platform::Ref("radialTimerImage", &C::radialTimerImage),
+        platform::Record("modeChangerButton", &C::modeChangerButton, ModeChangerFields()),
+        platform::Record("playAreaTexts", &C::playAreaTexts, TextsFields()),
+    };
+    return fields;
 }
 
 } // namespace zeroin

@@ -9,6 +9,7 @@
 #include <vector>
 
 namespace zeroin::platform {
+template <typename T> class SceneFields;
 class Button;
 class UiImage;
 class Text;
@@ -21,6 +22,9 @@ namespace zeroin {
 // target, starts the play on the first tap, switches the mode between plays and shows the play's values.
 class PlayAreaUiController : public CustomMonoBehaviour {
 public:
+    // What the layout gives it, by field name.
+    static const platform::SceneFields<PlayAreaUiController>& Fields();
+
     struct PlayAreaUiRectangle {
         platform::UiElement* RectangleUi = nullptr;
         platform::Button* Button = nullptr;

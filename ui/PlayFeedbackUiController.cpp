@@ -6,6 +6,7 @@
 #include "platform/engine/SceneObject.hpp"
 #include "platform/ui/CanvasGroup.hpp"
 #include "platform/ui/RectTransform.hpp"
+#include "platform/ui/SceneFields.hpp"
 #include "platform/ui/Text.hpp"
 #include "platform/ui/UiImage.hpp"
 
@@ -173,6 +174,22 @@ void PlayFeedbackUiController::ShowTimer() {
     timerRing->SetColor(
         late ? platform::Color{runningOutColor.r, runningOutColor.g, runningOutColor.b, timerRingColor.a}
              : timerRingColor);
+}
+
+const platform::SceneFields<PlayFeedbackUiController>& PlayFeedbackUiController::Fields() {
+    using C = PlayFeedbackUiController;
+    static const platform::SceneFields<C> fields{
+        platform::Ref("overshootGroup", &C::overshootGroup),
+        platform::Ref("overshootText", &C::overshootText),
+        platform::Ref("pointsGroup", &C::pointsGroup),
+        platform::Ref("pointsText", &C::pointsText),
+        platform::Ref("lifeLostGroup", &C::lifeLostGroup),
+        platform::Ref("lifeIcon", &C::lifeIcon),
+        platform::Ref("targetCaption", &C::targetCaption),
+        platform::Ref("timerText", &C::timerText),
+        platform::Ref("timerRing", &C::timerRing),
+    };
+    return fields;
 }
 
 } // namespace zeroin

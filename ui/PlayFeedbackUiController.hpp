@@ -8,6 +8,7 @@
 #include <cstdint>
 
 namespace zeroin::platform {
+template <typename T> class SceneFields;
 class CanvasGroup;
 class RectTransform;
 class Text;
@@ -22,6 +23,9 @@ namespace zeroin {
 // clock in red while time is running out.
 class PlayFeedbackUiController : public CustomMonoBehaviour {
 public:
+    // What the layout gives it, by field name.
+    static const platform::SceneFields<PlayFeedbackUiController>& Fields();
+
     static constexpr double OvershootSeconds = 0.8;
     static constexpr double ShakeSeconds = 0.4;
     static constexpr double PopSeconds = 0.8;

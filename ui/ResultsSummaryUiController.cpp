@@ -2,6 +2,7 @@
 
 #include "core/GameData.hpp"
 #include "modes/GameModeScriptable.hpp"
+#include "platform/ui/SceneFields.hpp"
 #include "platform/ui/Strings.hpp"
 #include "platform/ui/Text.hpp"
 #include "platform/ui/UiElement.hpp"
@@ -40,6 +41,16 @@ void ResultsSummaryUiController::OnGameStateSet(GameStateType state) {
         }
     }
     lastState = state;
+}
+
+const platform::SceneFields<ResultsSummaryUiController>& ResultsSummaryUiController::Fields() {
+    using C = ResultsSummaryUiController;
+    static const platform::SceneFields<C> fields{
+        platform::Ref("scoreText", &C::scoreText),
+        platform::Ref("newBestBanner", &C::newBestBanner),
+        platform::Ref("newBestText", &C::newBestText),
+    };
+    return fields;
 }
 
 } // namespace zeroin

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 namespace zeroin::platform {
+template <typename T> class SceneFields;
 class Text;
 class UiElement;
 } // namespace zeroin::platform
@@ -16,6 +17,9 @@ namespace zeroin {
 // The head of the results screen: the play's score, and a banner when the play beat the mode's best.
 class ResultsSummaryUiController : public CustomMonoBehaviour {
 public:
+    // What the layout gives it, by field name.
+    static const platform::SceneFields<ResultsSummaryUiController>& Fields();
+
     platform::Text* scoreText = nullptr;
     platform::UiElement* newBestBanner = nullptr;
     platform::Text* newBestText = nullptr;

@@ -7,6 +7,7 @@
 #include "platform/engine/Engine.hpp"
 #include "platform/engine/EngineContext.hpp"
 #include "platform/ui/Button.hpp"
+#include "platform/ui/SceneFields.hpp"
 #include "platform/ui/Text.hpp"
 #include "services/AAdsScriptable.hpp"
 
@@ -113,6 +114,34 @@ void ResultsUiController::Update() {
         // A purchase the points do not cover is refused: its button says so before the tap.
         row.BuyButton->SetShownDisabled(Game->AccumulatedScore <= mode->AvailableBoosters[i]->Price);
     }
+}
+
+namespace {
+
+// One row of the booster shop.
+const platform::SceneFields<ResultsUiController::BoosterUi>& BoosterRowFields() {
+    using R = ResultsUiController::BoosterUi;
+    static const platform::SceneFields<R> fields{
+        platform::Ref("BoosterUiContainer", &R::BoosterUiContainer),
+        platform::Ref("NameText", &R::NameText),
+        platform::Ref("PriceText", &R::PriceText),
+        platform::Ref("BuyButton", &R::BuyButton),
+        platform::Ref("WatchButton", &R::WatchButton),
+        platform::Optional(platform::Ref("DescriptionText", &R::DescriptionText))};
+    return fields;
+}
+
+} // namespace
+
+const platform::SceneFields<ResultsUiController>& ResultsUiController::Fields() {
+    using C = ResultsUiController;
+    static const platform::SceneFields<C> fields{
+        platform::Ref("backToGameButton", &C::backToGameButton),
+        platform::Ref("appliedBoostersCountText", &C::appliedBoostersCountText),
+        platform::Ref("maxBoostersText", &C::maxBoostersText),
+        platform::Records("boosterUis", &C::boosterUis, BoosterRowFields()),
+    };
+    return fields;
 }
 
 } // namespace zeroin

@@ -7,6 +7,7 @@
 #include <vector>
 
 namespace zeroin::platform {
+template <typename T> class SceneFields;
 class Button;
 class SceneObject;
 class Text;
@@ -21,6 +22,9 @@ class GameModeScriptable;
 // accumulated score or, when the video offer is open, for a rewarded video.
 class ResultsUiController : public CustomMonoBehaviour {
 public:
+    // What the layout gives it, by field name.
+    static const platform::SceneFields<ResultsUiController>& Fields();
+
     struct BoosterUi {
         platform::SceneObject* BoosterUiContainer = nullptr;
         platform::Text* NameText = nullptr;

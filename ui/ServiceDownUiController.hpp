@@ -3,8 +3,9 @@
 #include "core/CustomMonoBehaviour.hpp"
 
 namespace zeroin::platform {
+template <typename T> class SceneFields;
 class SceneObject;
-}
+} // namespace zeroin::platform
 
 namespace zeroin {
 
@@ -12,6 +13,9 @@ namespace zeroin {
 // says why.
 class ServiceDownUiController : public CustomMonoBehaviour {
 public:
+    // What the layout gives it, by field name.
+    static const platform::SceneFields<ServiceDownUiController>& Fields();
+
     platform::SceneObject* notice = nullptr;
 
 protected:

@@ -5,6 +5,7 @@
 #include "platform/engine/Engine.hpp"
 #include "platform/engine/EngineContext.hpp"
 #include "platform/ui/Button.hpp"
+#include "platform/ui/SceneFields.hpp"
 #include "platform/ui/Strings.hpp"
 #include "platform/ui/Text.hpp"
 #include "platform/ui/UiElement.hpp"
@@ -35,6 +36,16 @@ void ShareCardUiController::Update() {
         platform::EngineContext::Current().RunningEngine().Time() - shownAt >= ShowSeconds) {
         card->Hide(false);
     }
+}
+
+const platform::SceneFields<ShareCardUiController>& ShareCardUiController::Fields() {
+    using C = ShareCardUiController;
+    static const platform::SceneFields<C> fields{
+        platform::Ref("shareButton", &C::shareButton),
+        platform::Ref("card", &C::card),
+        platform::Ref("scoreText", &C::scoreText),
+    };
+    return fields;
 }
 
 } // namespace zeroin

@@ -3,6 +3,7 @@
 #include "core/CustomMonoBehaviour.hpp"
 
 namespace zeroin::platform {
+template <typename T> class SceneFields;
 class Button;
 class Text;
 class UiElement;
@@ -14,6 +15,9 @@ namespace zeroin {
 // the score the share text names (the mode's best), then faded away.
 class ShareCardUiController : public CustomMonoBehaviour {
 public:
+    // What the layout gives it, by field name.
+    static const platform::SceneFields<ShareCardUiController>& Fields();
+
     static constexpr double ShowSeconds = 0.8;
 
     platform::Button* shareButton = nullptr;

@@ -4,6 +4,7 @@
 #include "core/SettingsData.hpp"
 #include "platform/engine/EngineContext.hpp"
 #include "platform/engine/Random.hpp"
+#include "platform/ui/SceneFields.hpp"
 #include "platform/ui/Text.hpp"
 
 namespace zeroin {
@@ -30,6 +31,14 @@ void SplashScreenUiController::OnGameStateSet(GameStateType state) {
     const int index =
         platform::EngineContext::Current().RandomSource().Range(0, static_cast<int>(tips.size()));
     tipText->SetText(tips.at(static_cast<std::size_t>(index)));
+}
+
+const platform::SceneFields<SplashScreenUiController>& SplashScreenUiController::Fields() {
+    using C = SplashScreenUiController;
+    static const platform::SceneFields<C> fields{
+        platform::Ref("tipText", &C::tipText),
+    };
+    return fields;
 }
 
 } // namespace zeroin

@@ -5,14 +5,18 @@
 #include "platform/engine/Subscription.hpp"
 
 namespace zeroin::platform {
+template <typename T> class SceneFields;
 class Text;
-}
+} // namespace zeroin::platform
 
 namespace zeroin {
 
 // The splash screen between two plays: a random tip each time it is entered.
 class SplashScreenUiController : public CustomMonoBehaviour {
 public:
+    // What the layout gives it, by field name.
+    static const platform::SceneFields<SplashScreenUiController>& Fields();
+
     platform::Text* tipText = nullptr;
 
 protected:

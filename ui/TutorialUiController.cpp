@@ -2,6 +2,7 @@
 
 #include "core/GameData.hpp"
 #include "platform/ui/Button.hpp"
+#include "platform/ui/SceneFields.hpp"
 
 namespace zeroin {
 
@@ -11,6 +12,14 @@ void TutorialUiController::OnEnable() {
         clicksConnected = true;
         backToGameButton->OnClick.AddListener([this] { Game->GameState.SetValue(GameStateType::GameMenu); });
     }
+}
+
+const platform::SceneFields<TutorialUiController>& TutorialUiController::Fields() {
+    using C = TutorialUiController;
+    static const platform::SceneFields<C> fields{
+        platform::Ref("backToGameButton", &C::backToGameButton),
+    };
+    return fields;
 }
 
 } // namespace zeroin

@@ -1,6 +1,7 @@
 #include "ui/UiRepositioner.hpp"
 
 #include "platform/ui/RectTransform.hpp"
+#include "platform/ui/SceneFields.hpp"
 
 namespace zeroin {
 
@@ -30,6 +31,19 @@ void UiRepositioner::Start() {
     if (repositionAt == RepositionAt::WhenStarted) {
         RepositionUi(position);
     }
+}
+
+const platform::SceneFields<UiRepositioner::Parts>& UiRepositioner::Fields() {
+    using C = UiRepositioner::Parts;
+    static const platform::SceneFields<C> fields{
+        platform::Ref("rectTransform", &C::rectTransform),
+        platform::Choice("repositionAt", &C::repositionAt,
+                         {{"WhenCreated", RepositionAt::WhenCreated},
+                          {"WhenEnabled", RepositionAt::WhenEnabled},
+                          {"WhenStarted", RepositionAt::WhenStarted}}),
+        platform::Value("position", &C::position),
+    };
+    return fields;
 }
 
 } // namespace zeroin

@@ -7,14 +7,18 @@
 #include <cstdint>
 
 namespace zeroin::platform {
+template <typename T> class SceneFields;
 class UiElement;
-}
+} // namespace zeroin::platform
 
 namespace zeroin {
 
 // Makes one screen element follow the game state: on in one state, off in every other.
 class UiToggler : public CustomMonoBehaviour {
 public:
+    // What the layout gives it, by field name.
+    static const platform::SceneFields<UiToggler>& Fields();
+
     enum class ToggleType : std::int32_t { UIElementActive = 0, CanvasGroupInteractable = 1 };
 
     platform::UiElement* uiElement = nullptr;

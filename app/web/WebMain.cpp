@@ -91,8 +91,11 @@ EMSCRIPTEN_KEEPALIVE const char* zeroin_probe(const char* path) {
     static std::string reply;
     platform::Json found = {{"found", false}};
     try {
-        static const platform::Json none = platform::Json::object();
-        auto& object = platform::SceneFile::Refs(none, "probe").Object(path);
+        auto* at = platform::SceneFile::Find(path);
+        if (at == nullptr) {
+            throw platform::AssetError(std::string("no object at ") + path);
+        }
+        auto& object = *at;
         const auto pixels =
             game->frontEnd->Renderer().Canvas().ToPixels(platform::UiTree::ScreenRect(object));
         bool shown = false;

@@ -5,10 +5,13 @@
 #include "platform/engine/Asset.hpp"
 #include "platform/engine/SceneObject.hpp"
 
+#include <array>
+#include <cstddef>
 #include <filesystem>
 #include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace zeroin::platform {
@@ -21,26 +24,29 @@ class Engine;
 // A component is wired once every object of the file exists, and enabled only after all are wired.
 class SceneFile {
 public:
-    // What a component factory sees: its fields and the objects of the scene by path.
+    // One authored object of a layout (an object's layout keys, a component's fields, a nested record)
+    // read member by member: whatever no code asks for is refused, so that a misspelt key stops the load
+    // instead of leaving a default standing. Its messages begin with the file, the object and where in it.
     class Refs {
     public:
-        Refs(const Json& fields, std::string origin)
-            : fields(fields), members(fields), origin(std::move(origin)) {}
+        Refs(SceneObject& owner, const Json& fields, std::string origin)
+            : owner(owner), fields(fields), members(fields), origin(std::move(origin)) {}
 
+        // The object being built.
+        SceneObject& Owner() const { return owner; }
+        // The authored value itself, whatever its shape.
+        const Json& Authored() const { return fields; }
         // The raw fields; whoever reads them this way is trusted with all of them (none is refused as
         // unread).
         const Json& Fields() const { return members.All(); }
-        // One field, marked as read; null when absent. At requires it.
+        // One field, marked as read; null when absent.
         const Json* Find(const char* member) const { return members.Find(member); }
-        const Json& At(const char* member) const {
-            const auto* found = Find(member);
-            if (found == nullptr) {
-                Fail(std::string("field \"") + member + "\" is missing");
-            }
-            return *found;
+        // A member's value read on its own, its messages naming it.
+        Refs Member(const char* member, const Json& value) const {
+            return {owner, value, origin + ": " + member};
         }
-        // The fields no code asked for, which the scene refuses (a misspelt name would be ignored).
-        std::vector<std::string> Unread() const { return members.Unread(); }
+        // Refuses the first member no code asked for, calling it a field or a key.
+        void RefuseUnread(const char* what) const;
         SceneObject& Object(std::string_view path) const;
 
         template <typename T> T& Get(std::string_view path) const {
@@ -51,25 +57,47 @@ public:
             return *found;
         }
 
-        // The component on the object named by a string field.
-        template <typename T> T* Field(const char* member) const { return &Get<T>(PathOf(member)); }
-
         // A JSON field of any readable type; a missing member keeps the value.
         template <typename T> void Read(const char* member, T& value) const {
             if (const auto* found = Find(member)) {
-                FillFromJson(value, *found);
+                try {
+                    FillFromJson(value, *found);
+                } catch (const JsonError& failure) {
+                    Fail(std::string(member) + ": " + failure.what());
+                }
             }
         }
-
-        // The object path in a member of a nested record, or of the fields themselves.
-        std::string PathOf(const Json& object, const char* member) const;
-        std::string PathOf(const char* member) const {
-            Find(member);
-            return PathOf(fields, member);
+        template <typename T> T Value(const char* member, T fallback) const {
+            Read(member, fallback);
+            return fallback;
         }
+
+        // This value, one of a closed set of names.
+        template <typename E, std::size_t N>
+        E Pick(const std::array<std::pair<std::string_view, E>, N>& names) const {
+            for (const auto& [name, value] : names) {
+                if (fields.is_string() && fields.template get_ref<const std::string&>() == name) {
+                    return value;
+                }
+            }
+            std::string known;
+            for (const auto& [name, value] : names) {
+                known.append(known.empty() ? "" : ", ").append(name);
+            }
+            Fail(fields.dump() + " is not one of " + known);
+        }
+        // A member from a closed set of names; a missing member gives the fallback.
+        template <typename E, std::size_t N>
+        E Choice(const char* member, const std::array<std::pair<std::string_view, E>, N>& names,
+                 E fallback) const {
+            const auto* found = Find(member);
+            return found == nullptr ? fallback : Member(member, *found).Pick(names);
+        }
+
         [[noreturn]] void Fail(const std::string& why) const { throw AssetError(origin + ": " + why); }
 
     private:
+        SceneObject& owner;
         const Json& fields;
         TrackedMembers members;
         std::string origin;
@@ -78,6 +106,9 @@ public:
     using Factory = std::function<void(SceneObject& owner, const Refs& refs)>;
 
     static void RegisterComponent(const std::string& type, Factory factory);
+
+    // The object at a path ("Screen/Panel/Button") in the running engine; null when there is none.
+    static SceneObject* Find(std::string_view path);
 
     // Loads a layout file; returns its root objects.
     static std::vector<SceneObject*> Load(Engine& engine, const std::filesystem::path& file);

@@ -167,8 +167,11 @@ protected:
     }
 
     platform::SceneObject& Object(const std::string& path) {
-        static const platform::Json none = platform::Json::object();
-        return platform::SceneFile::Refs(none, "test").Object(path);
+        auto* found = platform::SceneFile::Find(path);
+        if (found == nullptr) {
+            throw platform::AssetError("no object at \"" + path + "\"");
+        }
+        return *found;
     }
 
     template <typename T> T& Get(const std::string& path) {
