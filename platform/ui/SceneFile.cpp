@@ -1,5 +1,6 @@
 #include "platform/ui/SceneFile.hpp"
 
+#include "platform/engine/AuthoredFile.hpp"
 #include "platform/engine/Engine.hpp"
 #include "platform/engine/EngineContext.hpp"
 #include "platform/ui/Button.hpp"
@@ -11,7 +12,6 @@
 #include "platform/ui/UiImage.hpp"
 
 #include <algorithm>
-#include <fstream>
 #include <map>
 
 namespace zeroin::platform {
@@ -274,15 +274,9 @@ std::vector<SceneObject*> SceneFile::Build(Engine& engine, const Json& nodes, Sc
 }
 
 std::vector<SceneObject*> SceneFile::Load(Engine& engine, const std::filesystem::path& file) {
-    std::ifstream in(file);
-    if (!in) {
-        Fail(file.string(), "cannot be read");
-    }
-    Json document;
-    try {
-        document = Json::parse(in);
-    } catch (const Json::exception& failure) {
-        Fail(file.string(), failure.what());
+    const Json document = ReadAuthoredJson(file);
+    if (!document.is_object() || !document.contains("objects")) {
+        Fail(file.string(), "a scene file is an object with \"objects\"");
     }
     return Build(engine, document.at("objects"), nullptr, file.string());
 }
