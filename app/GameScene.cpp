@@ -14,6 +14,7 @@
 #include "platform/ui/Button.hpp"
 #include "platform/ui/SceneFile.hpp"
 #include "platform/ui/Strings.hpp"
+#include "platform/ui/SystemLocale.hpp"
 #include "platform/ui/Text.hpp"
 #include "platform/ui/UiElement.hpp"
 #include "services/AAdsScriptable.hpp"
@@ -71,7 +72,7 @@ void LoadGameAssets(platform::AssetDatabase& assets, const std::filesystem::path
     RequireRunnable(assets, assetsFolder / "data");
     // The system's language until the saved settings say otherwise.
     platform::Strings::Load(assetsFolder / "strings");
-    platform::Strings::Select(platform::SystemLocale());
+    platform::Strings::Select(platform::SystemLocales());
 }
 
 void LoadGameScreens(platform::Engine& engine, const std::filesystem::path& assetsFolder) {

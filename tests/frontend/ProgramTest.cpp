@@ -9,11 +9,14 @@
 
 #include <SDL_ttf.h>
 #include <algorithm>
+#include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <fstream>
 #include <functional>
 #include <iterator>
 #include <nlohmann/json.hpp>
+#include <sys/stat.h>
 
 namespace zeroin::testing {
 namespace {
@@ -225,6 +228,21 @@ INSTANTIATE_TEST_SUITE_P(
         BadDataCase{"AMisspeltMember", "modes/Classic.json",
                     [](json& d) { d["fields"]["PlayTimeLenght"] = 5.0; }, "PlayTimeLenght: no such member"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A pipe among the string tables once held the start with the window open and the saves unread.
+TEST_F(ProgramTest, APipeAmongTheStringTablesStopsTheStartNamingIt) {
+    const auto strings = programAssets.Path() / "strings";
+    const auto shipped = std::filesystem::read_symlink(strings);
+    std::filesystem::remove(strings);
+    std::filesystem::copy(shipped, strings);
+    const auto pipe = strings / "fr.json";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0) << std::strerror(errno);
+    GameProcess program(Environment("offscreen"), programHome / "log.txt");
+    EXPECT_EQ(program.WaitForExit(), 1) << program.Log();
+    const auto log = program.Log();
+    EXPECT_NE(log.find("zeroin: " + pipe.string() + " is not a regular file"), std::string::npos) << log;
+    EXPECT_EQ(log.find("Sanitizer"), std::string::npos) << log;
+}
 
 // The fixture's game on a copy of the assets whose first skin names an icon file that is not there.
 class WithAMissingIcon {
