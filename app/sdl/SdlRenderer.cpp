@@ -18,7 +18,6 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
-#include <fstream>
 #include <future>
 #include <iterator>
 #include <numbers>
@@ -444,10 +443,8 @@ std::optional<std::pair<int, int>> SdlRenderer::NaturalSize(const std::string& p
     }
     std::optional<std::pair<int, int>> size;
     if (IsSvg(path)) {
-        std::ifstream in(assets / path, std::ios::binary);
-        const std::string document{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
         // Rasterised at its own size, an SVG is its width and height rounded up.
-        if (const auto read = ReadSvgSize(document)) {
+        if (const auto read = ReadSvgFileSize(assets / path)) {
             size = {static_cast<int>(std::ceil(read->width)), static_cast<int>(std::ceil(read->height))};
         }
     }

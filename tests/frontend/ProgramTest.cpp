@@ -244,18 +244,22 @@ TEST_F(ProgramTest, APipeAmongTheStringTablesStopsTheStartNamingIt) {
     EXPECT_EQ(log.find("Sanitizer"), std::string::npos) << log;
 }
 
-// The fixture's game on a copy of the assets whose first skin names an icon file that is not there.
-class WithAMissingIcon {
+// The fixture's game on a copy of the assets whose first skin names an icon that cannot be drawn.
+class WithAnUnusableIcon {
 protected:
-    WithAMissingIcon() {
+    WithAnUnusableIcon(const std::string& sprite, bool pipe) {
         const auto file = copy.Path() / "data" / "skins" / "Daybreak.json";
         std::ifstream in(file);
         auto skin = json::parse(in);
-        skin["fields"]["HowToPlaySprite"] = "sprites/skins/daybreak/not-there.svg";
+        skin["fields"]["HowToPlaySprite"] = sprite;
         std::ofstream(file) << skin.dump(2);
+        // The copy's own top folder: the sprites' folder is the shipped one, linked.
+        if (pipe) {
+            EXPECT_EQ(::mkfifo((copy.Path() / sprite).c_str(), 0600), 0) << std::strerror(errno);
+        }
         setenv("ZEROIN_ASSETS_DIR", copy.Path().c_str(), 1);
     }
-    ~WithAMissingIcon() { unsetenv("ZEROIN_ASSETS_DIR"); }
+    ~WithAnUnusableIcon() { unsetenv("ZEROIN_ASSETS_DIR"); }
 
     const TestAssets copy{
         std::filesystem::path(ZEROIN_SCREENSHOT_DIR) / "data" /
@@ -264,19 +268,36 @@ protected:
     LogCapture log;
 };
 
-class MissingAssetTest : public WithAMissingIcon, public FrontEndFixture {};
+struct IconCase {
+    const char* name;
+    const char* sprite;
+    bool pipe;
+};
 
-TEST_F(MissingAssetTest, AMissingOptionalSpriteIsOneWarningNotOnePerFrame) {
+class MissingAssetTest : public WithAnUnusableIcon,
+                         public FrontEndFixture,
+                         public ::testing::WithParamInterface<IconCase> {
+protected:
+    MissingAssetTest() : WithAnUnusableIcon(GetParam().sprite, GetParam().pipe) {}
+};
+
+TEST_P(MissingAssetTest, AnUnusableOptionalSpriteIsOneWarningNotOnePerFrame) {
     ToGameMenu();
     ASSERT_EQ(game->GameSkin.Value()->Name(), "Daybreak");
     Run(3.0F);
     const auto warnings = std::count_if(log.entries.begin(), log.entries.end(), [](const auto& entry) {
         return entry.level == platform::Log::Level::Warning &&
-               entry.text.find("not-there.svg") != std::string::npos;
+               entry.text.find(GetParam().sprite) != std::string::npos;
     });
     EXPECT_EQ(warnings, 1);
     EXPECT_TRUE(Shown("Game/GameMenu/HowToPlay")) << "the game goes on without the icon";
 }
+
+INSTANTIATE_TEST_SUITE_P(Cases, MissingAssetTest,
+                         ::testing::Values(IconCase{"Missing", "sprites/skins/daybreak/not-there.svg", false},
+                                           // Once read as it was, it held the frame for good.
+                                           IconCase{"APipe", "pipe.svg", true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(FrontEndFonts, AMissingFontStopsTheFrontEndNamingTheFileAndLeavesSdlUsable) {
     setenv("SDL_VIDEODRIVER", "offscreen", 1);
