@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace zeroin::testing {
@@ -37,6 +38,32 @@ protected:
     SpanishBeforeGerman() : LocaleOf("de_DE.UTF-8", "fr:es") {}
 };
 
+// No locale in the environment, so the platform's list decides: SDL's, which on this desktop it reads
+// from LANGUAGE (that the environment's own rule sets aside without a locale).
+class NoLocaleButALanguageList {
+protected:
+    NoLocaleButALanguageList() {
+        for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG", "LANGUAGE"}) {
+            if (const char* value = std::getenv(name)) {
+                saved.emplace_back(name, value);
+            }
+            unsetenv(name);
+        }
+        setenv("LANGUAGE", "es", 1);
+    }
+    ~NoLocaleButALanguageList() {
+        unsetenv("LANGUAGE");
+        for (const auto& [name, value] : saved) {
+            setenv(name.c_str(), value.c_str(), 1);
+        }
+    }
+
+private:
+    std::vector<std::pair<std::string, std::string>> saved;
+};
+
+class PlatformLocales : protected NoLocaleButALanguageList, public FrontEndFixture {};
+
 using LanguageTest = FrontEndFixture;
 
 TEST_F(GermanDesktop, AGermanLocaleShowsTheGermanTexts) {
@@ -61,6 +88,11 @@ TEST_F(SpanishBeforeGerman, TheFirstShippedLanguageOfTheListIsShown) {
     ToGameMenu();
     EXPECT_EQ(platform::Strings::Language(), "es");
     EXPECT_EQ(Get<platform::Text>("Game/PlayArea/ModeChanger/Label").Shown(), "Clásico");
+}
+
+TEST_F(PlatformLocales, WithoutALocaleThePlatformsPreferredOneIsShown) {
+    ToGameMenu();
+    EXPECT_EQ(platform::Strings::Language(), "es");
 }
 
 TEST_F(LanguageTest, TheMenuButtonStepsThroughTheLanguagesAndBackToTheSystems) {
