@@ -54,6 +54,23 @@ std::string Listed(const std::vector<std::string>& placeholders) {
     return list.empty() ? "none" : list;
 }
 
+// The start of a text, cut where a character begins, to name a text too long to be shown whole.
+std::string Opening(std::string_view text) {
+    std::size_t cut = std::min<std::size_t>(text.size(), 40);
+    while (cut > 0 && cut < text.size() && (static_cast<unsigned char>(text[cut]) & 0xC0U) == 0x80U) {
+        --cut;
+    }
+    return std::string(text.substr(0, cut)) + (cut < text.size() ? "..." : "");
+}
+
+void CheckLength(const std::string& text) {
+    if (text.size() > MaxTextBytes) {
+        std::string problem = "the text \"" + Opening(text) + "\" is ";
+        problem.append(std::to_string(text.size())).append(" bytes long, more than ");
+        throw AssetError(problem.append(std::to_string(MaxTextBytes)));
+    }
+}
+
 // A translation places exactly the arguments its English text does, each a small index.
 void CheckPlaceholders(const std::string& english, const std::string& text) {
     const auto placed = Placeholders(text);
@@ -85,8 +102,11 @@ StringTable StringTable::Load(const std::filesystem::path& file) {
             if (!value.is_string()) {
                 throw AssetError("\"" + key + "\": expected a string");
             }
-            CheckPlaceholders(key, value.get_ref<const std::string&>());
-            table.entries.emplace(key, value.get<std::string>());
+            const auto& text = value.get_ref<const std::string&>();
+            CheckLength(key);
+            CheckLength(text);
+            CheckPlaceholders(key, text);
+            table.entries.emplace(key, text);
         }
     } catch (const AssetError& refused) {
         throw AssetError(file.string() + ": " + refused.what());

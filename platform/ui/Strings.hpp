@@ -12,14 +12,17 @@ namespace zeroin::platform {
 // The highest argument a text may place: "{0}" to "{9}" cover every text, and a bound read at load keeps
 // an authored "{99999999999999999999}" from failing at every frame it is drawn in.
 inline constexpr std::size_t MaxPlaceholder = 9;
+// The longest text a table may hold, ten times the longest shipped: one far longer is a mistake that
+// would be laid out again on every frame it is drawn in.
+inline constexpr std::size_t MaxTextBytes = 4096;
 
 // One language's texts: each English text the player can see, mapped to the text to show. Texts built
 // with numbers or names are keys with "{0}", "{1}" placeholders.
 class StringTable {
 public:
-    // Reads a JSON object of strings as an authored file. A missing or malformed file, a placeholder
-    // beyond MaxPlaceholder, or a text whose placeholders are not its English key's, throws an AssetError
-    // naming the file (and the text).
+    // Reads a JSON object of strings as an authored file. A missing or malformed file, a text longer
+    // than MaxTextBytes, a placeholder beyond MaxPlaceholder, or a text whose placeholders are not its
+    // English key's, throws an AssetError naming the file (and the text).
     static StringTable Load(const std::filesystem::path& file);
 
     // The translation, or the English text itself when the table has none.

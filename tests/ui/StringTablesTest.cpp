@@ -225,6 +225,12 @@ TEST(StringTablesTest, ATableThatCannotBeShownIsRefusedNamingItsFileAndText) {
         {"NotAString", english, R"({"A": 5})", "de.json: \"A\": expected a string"},
         {"APipe", english, std::nullopt, "de.json is not a regular file"},
         {"Oversized", english, oversized, "de.json is larger than 4194304 bytes"},
+        {"ALongText", english, R"({"A": "ü)" + std::string(platform::MaxTextBytes, 'x') + R"("})",
+         "de.json: the text \"ü" + std::string(38, 'x') + "...\" is 4098 bytes long, more than 4096"},
+        // Named by its start, cut before the character the 40th byte falls in.
+        {"ALongKey", english,
+         R"({"ü)" + std::string(37, 'x') + "ü" + std::string(platform::MaxTextBytes, 'x') + R"(": "A"})",
+         "de.json: the text \"ü" + std::string(37, 'x') + "...\" is 4137 bytes long, more than 4096"},
         {"TooDeep", english, R"({"A": )" + tooDeep + "}", "de.json: not valid JSON: nested deeper than 64"},
         {"AnIndexPastNine", english, R"({"SCORE {0}": "ERGEBNIS {99999999999999999999}"})",
          "de.json: \"SCORE {0}\": the placeholder {99999999999999999999} is not one of {0} to {9}"},
