@@ -79,6 +79,22 @@ TEST(AuthoredFileTest, EachReaderRefusesWhatIsNoFileToReadNamingIt) {
     }
 }
 
+TEST(AuthoredFileTest, ASceneThatIsNoObjectWithObjectsIsRefusedNamingIt) {
+    TempFolder temp;
+    for (const char* scene : {"[]", R"({"object": []})"}) {
+        temp.Write("Game.json", scene);
+        platform::Engine engine;
+        try {
+            platform::SceneFile::Load(engine, temp.Path() / "Game.json");
+            ADD_FAILURE() << scene << ": loaded";
+        } catch (const platform::AssetError& failure) {
+            EXPECT_EQ(std::string(failure.what()),
+                      (temp.Path() / "Game.json").string() + ": a scene file is an object with \"objects\"")
+                << scene;
+        }
+    }
+}
+
 // Whoever installs the data may link its files; the saves' folder is the player's and refuses links.
 TEST(AuthoredFileTest, ALinkToAFileIsReadAsThatFile) {
     TempFolder temp;
