@@ -27,7 +27,7 @@ void PrintUsage(const std::filesystem::path& assets) {
                 "  XDG_DATA_HOME      the saves go to $XDG_DATA_HOME/zeroin (~/.local/share/zeroin)\n"
                 "  XDG_CONFIG_HOME    the window's place and size, $XDG_CONFIG_HOME/zeroin/window.json\n"
                 "                     (~/.config/zeroin/window.json)\n"
-                "  LC_ALL, LC_MESSAGES, LANG\n"
+                "  LANGUAGE, LC_ALL, LC_MESSAGES, LANG\n"
                 "                     the language (de, en or es; English for any other) unless the\n"
                 "                     menu's LANGUAGE button has picked one\n"
                 "  SDL_VIDEODRIVER    offscreen runs without a screen\n",

@@ -14,6 +14,7 @@
 #include "platform/engine/Engine.hpp"
 #include "platform/ui/SceneFields.hpp"
 #include "platform/ui/Strings.hpp"
+#include "platform/ui/SystemLocale.hpp"
 #include "services/AAdsScriptable.hpp"
 #include "services/ANativeShareScriptable.hpp"
 #include "skins/BackgroundUiGameSkinController.hpp"
@@ -92,7 +93,7 @@ void LoadGameAssets(platform::AssetDatabase& assets, const std::filesystem::path
     RequireRunnable(assets, assetsFolder / "data");
     // The system's language until the saved settings say otherwise.
     platform::Strings::Load(assetsFolder / "strings");
-    platform::Strings::Select(platform::SystemLocale());
+    platform::Strings::Select(platform::SystemLocales());
 }
 
 void LoadGameScreens(platform::Engine& engine, const std::filesystem::path& assetsFolder) {

@@ -5,6 +5,7 @@
 #include "platform/engine/Engine.hpp"
 #include "platform/engine/EngineContext.hpp"
 #include "platform/ui/Strings.hpp"
+#include "platform/ui/SystemLocale.hpp"
 
 namespace zeroin {
 
@@ -55,7 +56,11 @@ void GameSettingsController::OnIsAudioSet(bool value) {
 }
 
 void GameSettingsController::OnLanguageSet(const std::string& language) {
-    platform::Strings::Select(language.empty() ? platform::SystemLocale() : language);
+    if (language.empty()) {
+        platform::Strings::Select(platform::SystemLocales());
+    } else {
+        platform::Strings::Select(std::string_view(language));
+    }
 }
 
 } // namespace zeroin

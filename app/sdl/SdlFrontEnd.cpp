@@ -1,5 +1,6 @@
 #include "app/sdl/SdlFrontEnd.hpp"
 
+#include "app/sdl/SdlLocales.hpp"
 #include "platform/engine/Application.hpp"
 #include "platform/engine/Engine.hpp"
 #include "platform/os/Log.hpp"
@@ -114,6 +115,7 @@ SdlFrontEnd::SdlFrontEnd(platform::Engine& engine, const Options& options) : eng
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         NoDisplay("no display is available");
     }
+    InstallSdlPreferredLocales();
     // Controllers plugged in now and later arrive as device events; the game plays on without them.
     if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0) {
         platform::Log::Warning(std::string("no game controllers: ") + SDL_GetError());

@@ -9,9 +9,7 @@
 #include <chrono>
 #include <climits>
 #include <cmath>
-#include <fstream>
 #include <future>
-#include <iterator>
 #include <thread>
 
 namespace zeroin::sdl {
@@ -140,10 +138,8 @@ std::optional<std::pair<int, int>> SpriteCache::NaturalSize(const std::string& p
     }
     std::optional<std::pair<int, int>> size;
     if (IsSvg(path)) {
-        std::ifstream in(assets / path, std::ios::binary);
-        const std::string document{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
         // Rasterised at its own size, an SVG is its width and height rounded up.
-        if (const auto read = ReadSvgSize(document)) {
+        if (const auto read = ReadSvgFileSize(assets / path)) {
             size = {static_cast<int>(std::ceil(read->width)), static_cast<int>(std::ceil(read->height))};
         }
     }

@@ -1,7 +1,11 @@
 #include "app/sdl/SvgRaster.hpp"
 
+#include "platform/engine/Asset.hpp"
+#include "platform/engine/AuthoredFile.hpp"
+
 #include <SDL.h>
 #include <SDL_image.h>
+#include <string>
 
 namespace zeroin::sdl {
 
@@ -29,7 +33,14 @@ bool EveryTopByteFull(const SDL_Surface* surface) {
 } // namespace
 
 Raster RasteriseSvg(const std::filesystem::path& file, int width, int height) {
-    SDL_RWops* source = SDL_RWFromFile(file.string().c_str(), "rb");
+    std::string document;
+    try {
+        document = platform::ReadAuthoredFile(file);
+    } catch (const platform::AssetError&) {
+        // Drawn as a sprite that is not there; the caller names the file.
+        return {};
+    }
+    SDL_RWops* source = SDL_RWFromConstMem(document.data(), static_cast<int>(document.size()));
     if (source == nullptr) {
         return {};
     }

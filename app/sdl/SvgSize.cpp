@@ -1,5 +1,8 @@
 #include "app/sdl/SvgSize.hpp"
 
+#include "platform/engine/Asset.hpp"
+#include "platform/engine/AuthoredFile.hpp"
+
 #include <cstddef>
 #include <cstdlib>
 #include <string>
@@ -107,6 +110,14 @@ std::optional<SvgSize> ReadSvgSize(std::string_view document) {
         return std::nullopt;
     }
     return SvgSize{*w, *h};
+}
+
+std::optional<SvgSize> ReadSvgFileSize(const std::filesystem::path& file) {
+    try {
+        return ReadSvgSize(platform::ReadAuthoredFile(file));
+    } catch (const platform::AssetError&) {
+        return std::nullopt;
+    }
 }
 
 } // namespace zeroin::sdl

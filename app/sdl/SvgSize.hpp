@@ -1,5 +1,6 @@
 #pragma once
 
+#include <filesystem>
 #include <optional>
 #include <string_view>
 
@@ -13,5 +14,7 @@ struct SvgSize {
     float height = 0.0F;
 };
 std::optional<SvgSize> ReadSvgSize(std::string_view document);
+// The same for an authored file; none too when it is no file to read (the rasterising then says so).
+std::optional<SvgSize> ReadSvgFileSize(const std::filesystem::path& file);
 
 } // namespace zeroin::sdl

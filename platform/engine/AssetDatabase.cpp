@@ -1,33 +1,18 @@
 #include "platform/engine/AssetDatabase.hpp"
 
+#include "platform/engine/AuthoredFile.hpp"
 #include "platform/engine/Engine.hpp"
 #include "platform/engine/EngineContext.hpp"
 
 #include <algorithm>
 #include <atomic>
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
 
 namespace zeroin::platform {
 
 namespace {
 
 std::atomic<std::uint64_t> generations{0};
-
-nlohmann::ordered_json ReadJsonFile(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        throw AssetError(path.string() + ": cannot be read");
-    }
-    std::stringstream text;
-    text << in.rdbuf();
-    try {
-        return nlohmann::ordered_json::parse(text.str());
-    } catch (const nlohmann::json::exception& failure) {
-        throw AssetError(path.string() + ": " + failure.what());
-    }
-}
 
 } // namespace
 
@@ -74,7 +59,8 @@ void AssetDatabase::Insert(std::unique_ptr<Asset> asset, std::string name) {
 void AssetDatabase::LoadFolder(const std::filesystem::path& folder) {
     std::vector<std::filesystem::path> files;
     for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
-        if (entry.is_regular_file() && entry.path().extension() == ".json") {
+        // Anything else named so (a pipe, a device) is read, to be refused by name rather than missed.
+        if (!entry.is_directory() && entry.path().extension() == ".json") {
             files.push_back(entry.path());
         }
     }
@@ -88,7 +74,7 @@ void AssetDatabase::LoadFolder(const std::filesystem::path& folder) {
     };
     std::vector<Pending> pending;
     for (const auto& path : files) {
-        auto document = ReadJsonFile(path);
+        auto document = ReadAuthoredJson(path);
         const std::string origin = path.string();
         if (!document.is_object() || !document.contains("type") || !document.contains("name") ||
             !document["type"].is_string() || !document["name"].is_string()) {

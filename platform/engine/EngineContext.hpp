@@ -17,8 +17,9 @@ class Engine;
 // What the engine shares process-wide, owned in one place and reached in one way,
 // EngineContext::Current(): the running engine and the loaded asset database (each the latest made that
 // still lives), the random source, the shuffles' seed source and the clock's source. The parts above the
-// engine (the UI's registry and input, the scene file's factories, the text measure, the game's service
-// registry) keep their shared state in slots of it. Tests install their stepped clock and their seeds
+// engine (the UI's registry and input, the scene file's factories, the text measure, the string tables
+// and the language shown, the platform's preferred locales, the game's service registry) keep their
+// shared state in slots of it. Tests install their stepped clock and their seeds
 // here, through Clock::SetSource and ShuffleGenerator::SetSeedSource.
 class EngineContext {
 public:

@@ -62,8 +62,9 @@ std::filesystem::path TemporaryName(const std::filesystem::path& path) {
 } // namespace
 
 std::optional<std::string> FileSystem::ReadRegularFile(const std::filesystem::path& path,
-                                                       std::size_t maxBytes) {
-    FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
+                                                       std::size_t maxBytes, Links links) {
+    const int noFollow = links == Links::Refuse ? O_NOFOLLOW : 0;
+    FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | noFollow));
     if (file.Get() < 0) {
         const int error = errno;
         if (error == ENOENT) {

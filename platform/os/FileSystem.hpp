@@ -30,11 +30,15 @@ public:
 
 class FileSystem {
 public:
-    // The whole of a regular file of at most maxBytes, or nothing when there is no file. Links are not
-    // followed and opening never waits (a pipe under the name does not hang the caller). Throws
-    // UnusableFileError or UnreadableFileError.
-    static std::optional<std::string> ReadRegularFile(const std::filesystem::path& path,
-                                                      std::size_t maxBytes);
+    // Whether a link is read as the file it names. Saves and the session refuse links: their folder is
+    // the player's to write. Shipped data may be linked by whoever installs it.
+    enum class Links { Refuse, Follow };
+
+    // The whole of a regular file of at most maxBytes, or nothing when there is no file. Links are
+    // followed only when asked, and opening never waits (a pipe under the name does not hang the
+    // caller). Throws UnusableFileError or UnreadableFileError.
+    static std::optional<std::string> ReadRegularFile(const std::filesystem::path& path, std::size_t maxBytes,
+                                                      Links links = Links::Refuse);
 
     // Writes a temporary file next to the target, flushes it to the device and renames it over the target,
     // so that a crash at any moment leaves either the old file or the new one whole. Throws FileError.

@@ -1,5 +1,5 @@
-// The browser's preferred language.
-#include "platform/ui/Strings.hpp"
+// The browser's preferred languages.
+#include "platform/ui/SystemLocale.hpp"
 
 #include <cstdlib>
 #include <emscripten.h>
@@ -23,9 +23,12 @@ struct Freed {
 };
 } // namespace
 
-std::string SystemLocale() {
+std::vector<std::string> SystemLocales() {
+    // The front end's list is the browser's whole list where it can read it; the first is its fallback.
+    auto locales = PlatformPreferredLocales();
     const std::unique_ptr<char, Freed> language(zeroin_browser_language());
-    return language.get();
+    locales.emplace_back(language.get());
+    return locales;
 }
 
 } // namespace zeroin::platform

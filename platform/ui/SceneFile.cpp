@@ -1,5 +1,6 @@
 #include "platform/ui/SceneFile.hpp"
 
+#include "platform/engine/AuthoredFile.hpp"
 #include "platform/engine/Engine.hpp"
 #include "platform/engine/EngineContext.hpp"
 #include "platform/ui/Button.hpp"
@@ -13,7 +14,6 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
-#include <fstream>
 #include <map>
 #include <optional>
 #include <string_view>
@@ -326,18 +326,12 @@ std::vector<SceneObject*> SceneFile::Build(Engine& engine, const Json& nodes, Sc
 }
 
 std::vector<SceneObject*> SceneFile::Load(Engine& engine, const std::filesystem::path& file) {
-    std::ifstream in(file);
-    if (!in) {
-        Fail(file.string(), "cannot be read");
-    }
-    Json document;
-    try {
-        document = Json::parse(in);
-    } catch (const Json::exception& failure) {
-        Fail(file.string(), failure.what());
+    const Json document = ReadAuthoredJson(file);
+    if (!document.is_object() || !document.contains("objects")) {
+        Fail(file.string(), "a scene file is an object with \"objects\"");
     }
     const TrackedMembers top(document);
-    const auto* objects = document.is_object() ? top.Find("objects") : nullptr;
+    const auto* objects = top.Find("objects");
     if (objects == nullptr || !objects->is_array()) {
         Fail(file.string(), "a layout is {\"objects\": [...]}");
     }

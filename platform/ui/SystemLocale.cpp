@@ -1,19 +1,12 @@
-// The desktop's locale, from the environment in POSIX's order of precedence.
-#include "platform/ui/Strings.hpp"
+// The desktop's locale: the environment in POSIX's order of precedence, else the platform's own list.
+#include "platform/ui/SystemLocale.hpp"
 
-#include <array>
 #include <cstdlib>
 
 namespace zeroin::platform {
 
-std::string SystemLocale() {
-    for (const char* name : std::array{"LC_ALL", "LC_MESSAGES", "LANG"}) {
-        const char* value = std::getenv(name);
-        if (value != nullptr && *value != '\0') {
-            return value;
-        }
-    }
-    return {};
+std::vector<std::string> SystemLocales() {
+    return LocalesOf([](const char* name) { return std::getenv(name); }, &PlatformPreferredLocales);
 }
 
 } // namespace zeroin::platform

@@ -9,22 +9,60 @@
 #include <cstdlib>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace zeroin::testing {
 namespace {
 
-// The desktop's locale as the game finds it at start.
+// The desktop's locale, and the list of languages wanted before it, as the game finds them at start.
 class LocaleOf {
 protected:
-    explicit LocaleOf(const char* locale) { setenv("LC_ALL", locale, 1); }
+    explicit LocaleOf(const char* locale, const char* languages = "") {
+        setenv("LC_ALL", locale, 1);
+        setenv("LANGUAGE", languages, 1);
+    }
+    ~LocaleOf() {
+        setenv("LC_ALL", "C.UTF-8", 1);
+        unsetenv("LANGUAGE");
+    }
 };
 
 class GermanDesktop : protected LocaleOf, public FrontEndFixture {
 protected:
     GermanDesktop() : LocaleOf("de_DE.UTF-8") {}
-    ~GermanDesktop() override { setenv("LC_ALL", "C.UTF-8", 1); }
 };
+
+class SpanishBeforeGerman : protected LocaleOf, public FrontEndFixture {
+protected:
+    SpanishBeforeGerman() : LocaleOf("de_DE.UTF-8", "fr:es") {}
+};
+
+// No locale in the environment, so the platform's list decides: SDL's, which on this desktop it reads
+// from LANGUAGE (that the environment's own rule sets aside without a locale).
+class NoLocaleButALanguageList {
+protected:
+    NoLocaleButALanguageList() {
+        for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG", "LANGUAGE"}) {
+            if (const char* value = std::getenv(name)) {
+                saved.emplace_back(name, value);
+            }
+            unsetenv(name);
+        }
+        setenv("LANGUAGE", "es", 1);
+    }
+    ~NoLocaleButALanguageList() {
+        unsetenv("LANGUAGE");
+        for (const auto& [name, value] : saved) {
+            setenv(name.c_str(), value.c_str(), 1);
+        }
+    }
+
+private:
+    std::vector<std::pair<std::string, std::string>> saved;
+};
+
+class PlatformLocales : protected NoLocaleButALanguageList, public FrontEndFixture {};
 
 using LanguageTest = FrontEndFixture;
 
@@ -44,6 +82,17 @@ TEST_F(GermanDesktop, AGermanLocaleShowsTheGermanTexts) {
     EXPECT_EQ(Get<platform::Text>("Game/Results/Score").Shown(), "ERGEBNIS " + std::to_string(game->Score));
     EXPECT_EQ(Get<platform::Text>("Game/Results/Title").Shown(), "SPIEL VORBEI");
     Screenshot("results-de");
+}
+
+TEST_F(SpanishBeforeGerman, TheFirstShippedLanguageOfTheListIsShown) {
+    ToGameMenu();
+    EXPECT_EQ(platform::Strings::Language(), "es");
+    EXPECT_EQ(Get<platform::Text>("Game/PlayArea/ModeChanger/Label").Shown(), "Clásico");
+}
+
+TEST_F(PlatformLocales, WithoutALocaleThePlatformsPreferredOneIsShown) {
+    ToGameMenu();
+    EXPECT_EQ(platform::Strings::Language(), "es");
 }
 
 TEST_F(LanguageTest, TheMenuButtonStepsThroughTheLanguagesAndBackToTheSystems) {

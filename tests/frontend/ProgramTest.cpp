@@ -9,11 +9,14 @@
 
 #include <SDL_ttf.h>
 #include <algorithm>
+#include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <fstream>
 #include <functional>
 #include <iterator>
 #include <nlohmann/json.hpp>
+#include <sys/stat.h>
 
 namespace zeroin::testing {
 namespace {
@@ -226,18 +229,37 @@ INSTANTIATE_TEST_SUITE_P(
                     [](json& d) { d["fields"]["PlayTimeLenght"] = 5.0; }, "PlayTimeLenght: no such member"}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// The fixture's game on a copy of the assets whose first skin names an icon file that is not there.
-class WithAMissingIcon {
+// A pipe among the string tables once held the start with the window open and the saves unread.
+TEST_F(ProgramTest, APipeAmongTheStringTablesStopsTheStartNamingIt) {
+    const auto strings = programAssets.Path() / "strings";
+    const auto shipped = std::filesystem::read_symlink(strings);
+    std::filesystem::remove(strings);
+    std::filesystem::copy(shipped, strings);
+    const auto pipe = strings / "fr.json";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0) << std::strerror(errno);
+    GameProcess program(Environment("offscreen"), programHome / "log.txt");
+    EXPECT_EQ(program.WaitForExit(), 1) << program.Log();
+    const auto log = program.Log();
+    EXPECT_NE(log.find("zeroin: " + pipe.string() + " is not a regular file"), std::string::npos) << log;
+    EXPECT_EQ(log.find("Sanitizer"), std::string::npos) << log;
+}
+
+// The fixture's game on a copy of the assets whose first skin names an icon that cannot be drawn.
+class WithAnUnusableIcon {
 protected:
-    WithAMissingIcon() {
+    WithAnUnusableIcon(const std::string& sprite, bool pipe) {
         const auto file = copy.Path() / "data" / "skins" / "Daybreak.json";
         std::ifstream in(file);
         auto skin = json::parse(in);
-        skin["fields"]["HowToPlaySprite"] = "sprites/skins/daybreak/not-there.svg";
+        skin["fields"]["HowToPlaySprite"] = sprite;
         std::ofstream(file) << skin.dump(2);
+        // The copy's own top folder: the sprites' folder is the shipped one, linked.
+        if (pipe) {
+            EXPECT_EQ(::mkfifo((copy.Path() / sprite).c_str(), 0600), 0) << std::strerror(errno);
+        }
         setenv("ZEROIN_ASSETS_DIR", copy.Path().c_str(), 1);
     }
-    ~WithAMissingIcon() { unsetenv("ZEROIN_ASSETS_DIR"); }
+    ~WithAnUnusableIcon() { unsetenv("ZEROIN_ASSETS_DIR"); }
 
     const TestAssets copy{
         std::filesystem::path(ZEROIN_SCREENSHOT_DIR) / "data" /
@@ -246,19 +268,36 @@ protected:
     LogCapture log;
 };
 
-class MissingAssetTest : public WithAMissingIcon, public FrontEndFixture {};
+struct IconCase {
+    const char* name;
+    const char* sprite;
+    bool pipe;
+};
 
-TEST_F(MissingAssetTest, AMissingOptionalSpriteIsOneWarningNotOnePerFrame) {
+class MissingAssetTest : public WithAnUnusableIcon,
+                         public FrontEndFixture,
+                         public ::testing::WithParamInterface<IconCase> {
+protected:
+    MissingAssetTest() : WithAnUnusableIcon(GetParam().sprite, GetParam().pipe) {}
+};
+
+TEST_P(MissingAssetTest, AnUnusableOptionalSpriteIsOneWarningNotOnePerFrame) {
     ToGameMenu();
     ASSERT_EQ(game->GameSkin.Value()->Name(), "Daybreak");
     Run(3.0F);
     const auto warnings = std::count_if(log.entries.begin(), log.entries.end(), [](const auto& entry) {
         return entry.level == platform::Log::Level::Warning &&
-               entry.text.find("not-there.svg") != std::string::npos;
+               entry.text.find(GetParam().sprite) != std::string::npos;
     });
     EXPECT_EQ(warnings, 1);
     EXPECT_TRUE(Shown("Game/GameMenu/HowToPlay")) << "the game goes on without the icon";
 }
+
+INSTANTIATE_TEST_SUITE_P(Cases, MissingAssetTest,
+                         ::testing::Values(IconCase{"Missing", "sprites/skins/daybreak/not-there.svg", false},
+                                           // Once read as it was, it held the frame for good.
+                                           IconCase{"APipe", "pipe.svg", true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(FrontEndFonts, AMissingFontStopsTheFrontEndNamingTheFileAndLeavesSdlUsable) {
     setenv("SDL_VIDEODRIVER", "offscreen", 1);
