@@ -288,6 +288,33 @@ void ApplyObject(ServerConfig& config, const json& object, const std::string& pr
     }
 }
 
+// Where the parser stopped, in words: its own message numbers the error and counts bytes.
+std::string JsonErrorText(const std::string& text, const json::parse_error& error) {
+    // The parser's byte is the 1-based offset of the last character it read.
+    const auto stop = std::min<std::size_t>(error.byte == 0 ? 0 : error.byte - 1, text.size());
+    const auto before = std::string_view(text).substr(0, stop);
+    const auto line = 1 + std::count(before.begin(), before.end(), '\n');
+    const auto lineStart = before.rfind('\n');
+    const auto column = stop - (lineStart == std::string_view::npos ? 0 : lineStart + 1) + 1;
+    std::string what = error.what();
+    const auto detail = what.find("syntax error");
+    // What the parser last read is shown raw (control characters and all): left out.
+    const auto lastRead = what.find("; last read");
+    const auto expected = what.find("; expected", lastRead == std::string::npos ? 0 : lastRead);
+    if (lastRead != std::string::npos) {
+        what.erase(lastRead, expected == std::string::npos ? std::string::npos : expected - lastRead);
+    }
+    what = detail == std::string::npos ? "" : " (" + what.substr(detail) + ")";
+    std::string hint;
+    if (text.compare(stop, 2, "//") == 0 || text.compare(stop, 2, "/*") == 0) {
+        hint = "; JSON has no comments";
+    } else if (stop >= text.size()) {
+        hint = "; the text ends too early";
+    }
+    return "the configuration is not valid JSON: line " + std::to_string(line) + ", column " +
+           std::to_string(column) + hint + what;
+}
+
 LeaderboardConfig ParseLeaderboardFlag(const std::string& text) {
     const auto equals = text.find('=');
     if (equals == std::string::npos || equals == 0 || equals + 1 == text.size()) {
@@ -303,7 +330,7 @@ void ApplyConfigText(ServerConfig& config, const std::string& text) {
     try {
         root = json::parse(text);
     } catch (const json::parse_error& e) {
-        throw ConfigError(std::string("the configuration is not valid JSON: ") + e.what());
+        throw ConfigError(JsonErrorText(text, e));
     }
     if (!root.is_object()) {
         throw ConfigError("the configuration must be a JSON object");
@@ -313,7 +340,7 @@ void ApplyConfigText(ServerConfig& config, const std::string& text) {
 
 std::string UsageText() {
     std::ostringstream out;
-    out << "usage: zeroin-server [options]\n";
+    out << "usage: zeroin-server [options]    (each --option VALUE may also be written --option=VALUE)\n";
     const auto line = [&](const std::string& left, const std::string& help) {
         out << "  " << std::left << std::setw(34) << left << " " << help << "\n";
     };
@@ -328,7 +355,7 @@ std::string UsageText() {
     line("--trust-proxy", "take the client address from X-Forwarded-For (behind nginx)");
     line("--quiet", "no log line per request");
     line("--version", "the version, and nothing else");
-    line("--help", "this text");
+    line("--help, -h", "this text");
     out << "Every option is also a member of the configuration file (dotted names are nested objects):\n";
     for (const auto& setting : Settings()) {
         line(setting.member, *setting.flag != '\0' ? setting.flag : setting.help);
@@ -346,7 +373,34 @@ std::string UsageText() {
     return out.str();
 }
 
-std::optional<ServerConfig> ParseCommandLine(const std::vector<std::string>& args) {
+std::vector<std::string> SplitInlineValues(const std::vector<std::string>& args,
+                                           const std::function<bool(const std::string&)>& takesValue) {
+    std::vector<std::string> split;
+    split.reserve(args.size());
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const auto& arg = args[i];
+        const auto equals = arg.find('=');
+        if (arg.starts_with("--") && equals != std::string::npos && takesValue(arg.substr(0, equals))) {
+            split.push_back(arg.substr(0, equals));
+            split.push_back(arg.substr(equals + 1));
+            continue;
+        }
+        split.push_back(arg);
+        // A value is taken whole, even one that starts with "--" or holds an "=".
+        if (takesValue(arg) && i + 1 < args.size()) {
+            split.push_back(args[++i]);
+        }
+    }
+    return split;
+}
+
+std::optional<ServerConfig> ParseCommandLine(const std::vector<std::string>& given) {
+    const auto args = SplitInlineValues(given, [](const std::string& flag) {
+        return flag == "--config" || flag == "--leaderboard" || flag == "--allow-origin" ||
+               std::any_of(Settings().begin(), Settings().end(), [&](const Setting& setting) {
+                   return *setting.flag != '\0' && flag == setting.flag;
+               });
+    });
     ServerConfig config;
     for (std::size_t i = 0; i < args.size(); ++i) {
         if (args[i] == "--help" || args[i] == "-h") {
