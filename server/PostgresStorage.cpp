@@ -1,5 +1,6 @@
 #include "server/PostgresStorage.hpp"
 
+#include "server/PostgresNotices.hpp"
 #include "server/RankIndex.hpp"
 #include "server/Schema.hpp"
 
@@ -55,6 +56,7 @@ public:
             PQfinish(connection);
             throw StorageError("cannot connect to PostgreSQL: " + message);
         }
+        RouteNoticesToLog(connection);
         // A connection that is cut at once (its database dropped just then) must still be closed: a
         // constructor that throws runs no destructor.
         try {
