@@ -26,7 +26,7 @@ namespace {
 
 // The most a connection keeps of a request body's room for its next request.
 constexpr std::size_t KeptRoomBytes = 4096;
-constexpr std::size_t HeaderLimitBytes = 16 * 1024;
+constexpr std::size_t HeaderLimitBytes = std::size_t{16} * 1024;
 // Bytes read but not yet parsed: a header block, or a chunk's size line and its extensions, or the
 // trailer. Bodies pass through it, so only a line or header block that does not end fills it.
 constexpr std::size_t UnparsedLimitBytes = HeaderLimitBytes + 4096;
