@@ -1,5 +1,6 @@
 #include "ServerFixture.hpp"
 
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <fstream>
@@ -25,11 +26,16 @@ public:
 
     std::string Url() const { return FirstLine(state.Path() / "url"); }
 
-    // What `pg_ctl stop -m immediate` does: SIGQUIT to the postmaster, whose backends warn their clients.
+    // What `pg_ctl stop -m immediate` does: SIGQUIT to the postmaster, whose backends warn their clients,
+    // and a wait for it to end (it is not the test's child: its pid is watched, not waited for).
     void StopImmediately() const {
         const auto dir = FirstLine(state.Path() / "dir");
         const auto pid = std::stoi(FirstLine(std::filesystem::path(dir) / "data" / "postmaster.pid"));
         kill(pid, SIGQUIT);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (kill(pid, 0) == 0 && std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
     }
 
 private:
