@@ -1,5 +1,6 @@
 #include "server/Config.hpp"
 
+#include "server/ConfigSyntax.hpp"
 #include "server/RedisClient.hpp"
 
 #include <algorithm>
@@ -303,7 +304,7 @@ void ApplyConfigText(ServerConfig& config, const std::string& text) {
     try {
         root = json::parse(text);
     } catch (const json::parse_error& e) {
-        throw ConfigError(std::string("the configuration is not valid JSON: ") + e.what());
+        throw ConfigError(JsonErrorText(text, e));
     }
     if (!root.is_object()) {
         throw ConfigError("the configuration must be a JSON object");
@@ -313,7 +314,7 @@ void ApplyConfigText(ServerConfig& config, const std::string& text) {
 
 std::string UsageText() {
     std::ostringstream out;
-    out << "usage: zeroin-server [options]\n";
+    out << "usage: zeroin-server [options]    (each --option VALUE may also be written --option=VALUE)\n";
     const auto line = [&](const std::string& left, const std::string& help) {
         out << "  " << std::left << std::setw(34) << left << " " << help << "\n";
     };
@@ -328,7 +329,7 @@ std::string UsageText() {
     line("--trust-proxy", "take the client address from X-Forwarded-For (behind nginx)");
     line("--quiet", "no log line per request");
     line("--version", "the version, and nothing else");
-    line("--help", "this text");
+    line("--help, -h", "this text");
     out << "Every option is also a member of the configuration file (dotted names are nested objects):\n";
     for (const auto& setting : Settings()) {
         line(setting.member, *setting.flag != '\0' ? setting.flag : setting.help);
@@ -346,7 +347,13 @@ std::string UsageText() {
     return out.str();
 }
 
-std::optional<ServerConfig> ParseCommandLine(const std::vector<std::string>& args) {
+std::optional<ServerConfig> ParseCommandLine(const std::vector<std::string>& given) {
+    const auto args = SplitInlineValues(given, [](const std::string& flag) {
+        return flag == "--config" || flag == "--leaderboard" || flag == "--allow-origin" ||
+               std::any_of(Settings().begin(), Settings().end(), [&](const Setting& setting) {
+                   return *setting.flag != '\0' && flag == setting.flag;
+               });
+    });
     ServerConfig config;
     for (std::size_t i = 0; i < args.size(); ++i) {
         if (args[i] == "--help" || args[i] == "-h") {

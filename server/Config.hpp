@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -97,6 +98,11 @@ public:
 
 // Applies a JSON configuration text over the defaults; members not given keep them.
 void ApplyConfigText(ServerConfig& config, const std::string& text);
+
+// "--name=value" becomes "--name", "value" for each option takesValue names; a value taken apart
+// from its option stays whole.
+std::vector<std::string> SplitInlineValues(const std::vector<std::string>& args,
+                                           const std::function<bool(const std::string&)>& takesValue);
 
 // Reads "--config FILE" first, then every other flag over it. Nothing when --help was asked.
 std::optional<ServerConfig> ParseCommandLine(const std::vector<std::string>& args);

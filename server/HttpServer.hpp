@@ -6,6 +6,7 @@
 #include "server/Log.hpp"
 #include "server/Metrics.hpp"
 #include "server/WebFront.hpp"
+#include "server/WriteGate.hpp"
 
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
@@ -27,12 +28,14 @@ namespace zeroin::server {
 // connection's handlers never need a strand or the scheduler's lock against another network thread.
 class HttpServer {
 public:
-    HttpServer(const ServerConfig& config, GameService& service, Metrics& metrics, Log& log);
+    // Writes pass the gate until the drain deadline closes it (see WriteGate).
+    HttpServer(const ServerConfig& config, GameService& service, Metrics& metrics, Log& log, WriteGate& gate);
     ~HttpServer();
 
     std::uint16_t Port() const { return port; }
     // Serves until Stop() or SIGTERM/SIGINT, then drains: no new connections, running requests answer
-    // (within the drain deadline), idle connections close.
+    // (within the drain deadline), idle connections close. A request cut off by the deadline writes
+    // nothing.
     void Run();
     void Stop();
 
@@ -52,6 +55,7 @@ private:
     GameService& service;
     Metrics& metrics;
     Log& log;
+    WriteGate& gate;
     // Before the I/O contexts: sessions still queued in them when the drain deadline passes leave the
     // registry as the contexts are destroyed.
     ConnectionRegistry connections;

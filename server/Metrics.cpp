@@ -1,5 +1,8 @@
 #include "server/Metrics.hpp"
 
+#include "server/MetricNumber.hpp"
+#include "server/ProcessMetrics.hpp"
+
 #include <sstream>
 
 namespace zeroin::server {
@@ -48,7 +51,8 @@ std::string Metrics::Render() const {
         }
         out << "zeroin_request_duration_seconds_bucket{route=\"" << route << "\",le=\"+Inf\"} " << stats.count
             << "\n";
-        out << "zeroin_request_duration_seconds_sum{route=\"" << route << "\"} " << stats.sum << "\n";
+        out << "zeroin_request_duration_seconds_sum{route=\"" << route << "\"} " << MetricNumber(stats.sum)
+            << "\n";
         out << "zeroin_request_duration_seconds_count{route=\"" << route << "\"} " << stats.count << "\n";
     }
     out << "# HELP zeroin_open_connections Client connections open now.\n"
@@ -59,6 +63,7 @@ std::string Metrics::Render() const {
            "# TYPE zeroin_connections_refused_total counter\n"
            "zeroin_connections_refused_total "
         << refusedConnections.load() << "\n";
+    out << RenderProcessMetrics();
     return out.str();
 }
 

@@ -1,6 +1,8 @@
 #include "server/PostgresStorage.hpp"
 #include "server/SqliteStorage.hpp"
 
+#include <filesystem>
+
 namespace zeroin::server {
 
 std::unique_ptr<Storage> OpenStorage(const std::string& url) {
@@ -11,6 +13,14 @@ std::unique_ptr<Storage> OpenStorage(const std::string& url) {
         }
         if (path.empty()) {
             throw StorageError("the SQLite database URL names no file: " + url);
+        }
+        // SQLite only says it cannot open the file; a missing folder is the usual cause on a new install.
+        const auto folder = std::filesystem::absolute(path).parent_path();
+        std::error_code ec;
+        if (!std::filesystem::is_directory(folder, ec)) {
+            throw StorageError("cannot open SQLite database " + path + ": the folder " + folder.string() +
+                               " does not exist; create it (mkdir -p " + folder.string() +
+                               ") and let the server's user write to it");
         }
         return std::make_unique<SqliteStorage>(path);
     }

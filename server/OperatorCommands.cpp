@@ -42,7 +42,10 @@ std::int64_t Id(const std::string& option, const std::string& text) {
 }
 
 // Every option of the command, each given once.
-std::map<std::string, std::string> Options(const CommandShape& shape, const std::vector<std::string>& args) {
+std::map<std::string, std::string> Options(const CommandShape& shape, const std::vector<std::string>& line) {
+    const auto args = SplitInlineValues(line, [&](const std::string& option) {
+        return std::find(shape.options.begin(), shape.options.end(), option) != shape.options.end();
+    });
     std::map<std::string, std::string> given;
     for (std::size_t i = 1; i < args.size(); i += 2) {
         const auto known =
@@ -98,6 +101,11 @@ int RunOperatorCommand(const std::vector<std::string>& args) {
     });
     if (shape == Commands().end()) {
         throw ConfigError("unknown command " + args.at(0));
+    }
+    if (std::find(args.begin(), args.end(), "--help") != args.end() ||
+        std::find(args.begin(), args.end(), "-h") != args.end()) {
+        std::cout << UsageText();
+        return 0;
     }
     const auto options = Options(*shape, args);
     const auto& database = options.at("--database");

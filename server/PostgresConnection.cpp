@@ -1,5 +1,7 @@
 #include "server/PostgresConnection.hpp"
 
+#include "server/PostgresNotices.hpp"
+
 #include <string_view>
 
 namespace zeroin::server {
@@ -16,6 +18,7 @@ PostgresConnection::PostgresConnection(const std::string& url) : connection(PQco
         PQfinish(connection);
         throw StorageError("cannot connect to PostgreSQL: " + message);
     }
+    RouteNoticesToLog(connection);
     // A connection that is cut at once (its database dropped just then) must still be closed: a
     // constructor that throws runs no destructor.
     try {

@@ -70,8 +70,14 @@ if reached then redis.call('SET', KEYS[4], ARGV[2]) end
 return #ARGV - 2
 )";
 
-// KEYS: set, rows, names. ARGV: player id. The 0-based rank, the member and the names, or nil.
-constexpr const char* EntryScript = R"(
+// Reads answer only from a whole board: until a replay has finished (Redis lost its data, or a replay
+// runs), a read is an error, never a short board. KEYS[4] is the ":built" key.
+constexpr const char* RequireBuilt = R"(
+if redis.call('EXISTS', KEYS[4]) == 0 then return redis.error_reply('the board is not built in Redis') end
+)";
+
+// KEYS: set, rows, names, built. ARGV: player id. The 0-based rank, the member and the names, or nil.
+const std::string EntryScript = std::string(RequireBuilt) + R"(
 local member = redis.call('HGET', KEYS[2], ARGV[1])
 if not member or member == 'gone' then return false end
 local rank = redis.call('ZREVRANK', KEYS[1], member)
@@ -79,15 +85,23 @@ if not rank then return false end
 return {rank, member, redis.call('HGET', KEYS[3], ARGV[1]) or ''}
 )";
 
-// KEYS: set, names, version. ARGV: how many. The version (false when there is none), then member,
-// names, member, names... in rank order, all read at one moment.
-constexpr const char* TopScript = R"(
+// KEYS: set, names, version, built. ARGV: how many. The version (false when there is none), then
+// member, names, member, names... in rank order, all read at one moment.
+const std::string TopScript = std::string(RequireBuilt) + R"(
 local out = {redis.call('GET', KEYS[3])}
 for _, member in ipairs(redis.call('ZREVRANGE', KEYS[1], 0, tonumber(ARGV[1]) - 1)) do
   out[#out + 1] = member
   out[#out + 1] = redis.call('HGET', KEYS[2], string.sub(member, 50)) or ''
 end
 return out
+)";
+
+// KEYS: set, built, version. ARGV: the rows the replay put in, a new version. Marks the board built
+// only when the set holds them all: data lost while the replay ran would leave it short.
+constexpr const char* MarkBuiltScript = R"(
+if redis.call('ZCARD', KEYS[1]) < tonumber(ARGV[1]) then return 0 end
+redis.call('MSET', KEYS[2], '1', KEYS[3], ARGV[2])
+return 1
 )";
 
 void AppendHex(std::string& out, std::uint64_t value) {
@@ -250,8 +264,14 @@ void RedisBoard::Replay() {
     Remove(removed);
     Improve(rows);
     // A new version even when no replayed row reached the top: the set may have been lost with rows
-    // that the database no longer has, and a process may still hold them rendered.
-    redis.Command({"MSET", key + ":built", "1", key + ":version", NewVersion()});
+    // that the database no longer has, and a process may still hold them rendered. Fewer rows than
+    // replayed means a loss during the replay, or deletions since: the next catch-up replays again.
+    if (redis
+            .Command({"EVAL", MarkBuiltScript, "3", key, key + ":built", key + ":version",
+                      std::to_string(rows.size()), NewVersion()})
+            .integer == 0) {
+        throw StorageError("Redis: the board " + shortCode + " lost rows while it was replayed");
+    }
 }
 
 void RedisBoard::CatchUp() {
@@ -314,8 +334,8 @@ void RedisBoard::Removed(std::int64_t playerId) {
 
 std::pair<std::optional<std::string>, std::vector<RankedRow>> RedisBoard::VersionAndTop(std::size_t n) {
     std::pair<std::optional<std::string>, std::vector<RankedRow>> out;
-    const auto reply =
-        redis.Command({"EVAL", TopScript, "3", key, key + ":names", key + ":version", std::to_string(n)});
+    const auto reply = redis.Command(
+        {"EVAL", TopScript, "4", key, key + ":names", key + ":version", key + ":built", std::to_string(n)});
     if (reply.items.empty()) {
         throw StorageError("Redis: the top script gave no version");
     }
@@ -338,8 +358,8 @@ std::vector<RankedRow> RedisBoard::Top(std::size_t n) {
 }
 
 std::optional<RankedRow> RedisBoard::EntryOf(std::int64_t playerId) {
-    const auto reply = redis.Command(
-        {"EVAL", EntryScript, "3", key, key + ":rows", key + ":names", std::to_string(playerId)});
+    const auto reply = redis.Command({"EVAL", EntryScript, "4", key, key + ":rows", key + ":names",
+                                      key + ":built", std::to_string(playerId)});
     if (reply.type != RedisValue::Type::Array || reply.items.size() != 3) {
         return std::nullopt;
     }

@@ -77,6 +77,44 @@ std::optional<std::string> ReadWhole(const std::filesystem::path& file) {
     return std::move(bytes).str();
 }
 
+int HexDigit(char c) {
+    if (c >= '0' && c <= '9') {
+        return c - '0';
+    }
+    if (c >= 'a' && c <= 'f') {
+        return c - 'a' + 10;
+    }
+    if (c >= 'A' && c <= 'F') {
+        return c - 'A' + 10;
+    }
+    return -1;
+}
+
+// The path with its %XX escapes decoded; nothing for a broken escape, and for an escaped "/" or NUL,
+// which name no file of the root (and could hide a way out of it from the checks after decoding).
+std::optional<std::string> PercentDecoded(std::string_view path) {
+    std::string decoded;
+    decoded.reserve(path.size());
+    for (std::size_t i = 0; i < path.size(); ++i) {
+        if (path[i] != '%') {
+            decoded += path[i];
+            continue;
+        }
+        const int high = i + 2 < path.size() ? HexDigit(path[i + 1]) : -1;
+        const int low = high >= 0 ? HexDigit(path[i + 2]) : -1;
+        if (low < 0) {
+            return std::nullopt;
+        }
+        const auto c = static_cast<char>(high * 16 + low);
+        if (c == '/' || c == '\0') {
+            return std::nullopt;
+        }
+        decoded += c;
+        i += 2;
+    }
+    return decoded;
+}
+
 } // namespace
 
 WebFront::WebFront(const ServerConfig& config) : config(config) {
@@ -135,7 +173,11 @@ std::optional<Response> WebFront::StaticFile(const Asked& asked) const {
     if (IsServicePath(asked.path) || asked.path.empty() || asked.path.front() != '/') {
         return std::nullopt;
     }
-    std::filesystem::path relative = std::filesystem::path(asked.path.substr(1)).lexically_normal();
+    const auto decoded = PercentDecoded(asked.path.substr(1));
+    if (!decoded) {
+        return std::nullopt;
+    }
+    std::filesystem::path relative = std::filesystem::path(*decoded).lexically_normal();
     if (relative.empty() || relative == ".") {
         relative = "index.html";
     }

@@ -1,5 +1,6 @@
 #include "server/Config.hpp"
 #include "server/GameService.hpp"
+#include "server/GatedStorage.hpp"
 #include "server/HttpServer.hpp"
 #include "server/OperatorCommands.hpp"
 #include "server/Storage.hpp"
@@ -31,10 +32,12 @@ int main(int argc, char** argv) {
         }
         Log log(config->logRequests);
         Metrics metrics;
-        auto storage = OpenStorage(config->database);
-        storage->Migrate();
-        GameService service(*config, *storage, log, metrics);
-        HttpServer server(*config, service, metrics, log);
+        auto database = OpenStorage(config->database);
+        database->Migrate();
+        WriteGate gate;
+        GatedStorage storage(*database, gate);
+        GameService service(*config, storage, log, metrics);
+        HttpServer server(*config, service, metrics, log, gate);
         server.Run();
         log.Info("stopped");
         return 0;

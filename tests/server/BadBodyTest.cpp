@@ -168,5 +168,71 @@ TEST_P(ServerTest, MalformedHttpIsAnsweredAndTheServerCarriesOn) {
     EXPECT_EQ(c.Get("/health").status, 200);
 }
 
+struct HostCase {
+    const char* name;
+    std::string request;
+    int status;
+};
+
+// HTTP/1.1 needs exactly one Host header; HTTP/1.0 may go without. A refused request closes its
+// connection, so nothing sent after it on the same connection is served.
+TEST(ServerHttp, ARequestNeedsExactlyOneHost) {
+    TestDatabase database(TestDatabase::Kind::Sqlite);
+    ServerProcess server(database.Url());
+    const HostCase cases[] = {
+        {"no Host", "GET /health HTTP/1.1\r\n\r\n", 400},
+        {"two Hosts", "GET /health HTTP/1.1\r\nHost: a\r\nHost: b\r\n\r\n", 400},
+        {"the same Host twice", "GET /health HTTP/1.1\r\nHost: a\r\nhost: a\r\n\r\n", 400},
+        {"HTTP/1.0 with none", "GET /health HTTP/1.0\r\n\r\n", 200},
+        {"HTTP/1.0 with two", "GET /health HTTP/1.0\r\nHost: a\r\nHost: b\r\n\r\n", 400},
+        {"an empty Host", "GET /health HTTP/1.1\r\nHost:\r\n\r\n", 200},
+        {"one Host in lower case", "GET /health HTTP/1.1\r\nhost: x\r\n\r\n", 200},
+    };
+    for (const auto& given : cases) {
+        RawConnection raw(server.Port());
+        raw.Send(given.request + "GET /metrics HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n");
+        const auto replies = raw.ReadUntilClosed(10);
+        EXPECT_EQ(replies.rfind("HTTP/1.1 " + std::to_string(given.status), 0), 0u)
+            << given.name << ": " << replies;
+        if (given.status == 400) {
+            EXPECT_NE(replies.find("BAD_HTTP"), std::string::npos) << given.name << ": " << replies;
+            EXPECT_EQ(replies.find("zeroin_requests_total"), std::string::npos) << given.name;
+        }
+    }
+}
+
+// A chunk's size line (with its extensions) is held to about the header limit, as is the trailer:
+// an endless one is refused long before its end instead of being read into memory.
+TEST(ServerHttp, ChunkLinesAndTrailersAreBounded) {
+    TestDatabase database(TestDatabase::Kind::Sqlite);
+    ServerProcess server(database.Url());
+    const std::string head =
+        "POST /v1/leaderboard/top HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: chunked\r\n\r\n";
+    const std::string body = R"({"leaderboardShortCode":"LEADERBOARD_CLASSIC","entryCount":5})";
+    std::ostringstream size;
+    size << std::hex << body.size();
+    const std::string endless(64 * 1024, 'a');
+    const std::pair<const char*, std::string> refused[] = {
+        {"an endless extension", head + "5;" + endless},
+        {"an endless extension value", head + size.str() + ";name=" + endless},
+        {"an endless trailer", head + size.str() + "\r\n" + body + "\r\n0\r\nX-Trailer: " + endless},
+    };
+    for (const auto& [name, bytes] : refused) {
+        RawConnection raw(server.Port());
+        raw.Send(bytes);
+        bool closed = false;
+        const auto reply = raw.ReadUntilClosed(5, &closed);
+        EXPECT_TRUE(closed) << name;
+        EXPECT_EQ(reply.rfind("HTTP/1.1 400", 0), 0u) << name << ": " << reply;
+        EXPECT_NE(reply.find("BAD_HTTP"), std::string::npos) << name << ": " << reply;
+    }
+    // Extensions of a sensible length are still read past.
+    RawConnection fine(server.Port());
+    fine.Send(head.substr(0, head.size() - 2) + "Connection: close\r\n\r\n" + size.str() +
+              ";name=\"value\"\r\n" + body + "\r\n0;last\r\n\r\n");
+    const auto reply = fine.ReadUntilClosed(10);
+    EXPECT_EQ(reply.rfind("HTTP/1.1 200", 0), 0u) << reply;
+}
+
 } // namespace
 } // namespace zeroin::server::testing

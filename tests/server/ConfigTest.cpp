@@ -84,6 +84,95 @@ TEST(ServerConfig, EveryLimitIsReadFromTheFileAndFromItsFlag) {
     EXPECT_EQ(flags->port, 0);
 }
 
+struct InlineValue {
+    std::vector<std::string> args;
+    std::string ServerConfig::*member;
+    const char* expected;
+};
+
+// "--name=value" reads as "--name value"; a value given apart stays whole, "=" and leading "--" and all.
+TEST(ServerConfig, OptionValuesMayFollowAnEqualsSign) {
+    const InlineValue cases[] = {
+        {{"--database=sqlite:a=b.db"}, &ServerConfig::database, "sqlite:a=b.db"},
+        {{"--redis-key-prefix", "--x=y"}, &ServerConfig::redisKeyPrefix, "--x=y"},
+        {{"--redis-key-prefix="}, &ServerConfig::redisKeyPrefix, ""},
+        {{"--listen=::1", "--database", "sqlite:z.db"}, &ServerConfig::listenAddress, "::1"},
+    };
+    for (const auto& given : cases) {
+        const auto config = ParseCommandLine(given.args);
+        ASSERT_TRUE(config) << given.args.front();
+        EXPECT_EQ((*config).*given.member, given.expected) << given.args.front();
+    }
+    const auto flags = ParseCommandLine({"--port=0", "--drain-seconds=1.5", "--leaderboard=A=E", "--quiet"});
+    ASSERT_TRUE(flags);
+    EXPECT_EQ(flags->port, 0);
+    EXPECT_EQ(flags->drainSeconds, 1.5);
+    ASSERT_EQ(flags->leaderboards.size(), 1u);
+    EXPECT_EQ(flags->leaderboards[0].scoreEvent, "E");
+    EXPECT_FALSE(flags->logRequests);
+    EXPECT_THROW(ParseCommandLine({"--quiet=yes"}), ConfigError);
+    EXPECT_THROW(ParseCommandLine({"--port=high"}), ConfigError);
+
+    TempDir dir;
+    std::ofstream(dir.Path() / "zeroin.json") << R"({"listen": {"port": 9123}})";
+    const auto fromFile = ParseCommandLine({"--config=" + (dir.Path() / "zeroin.json").string()});
+    ASSERT_TRUE(fromFile);
+    EXPECT_EQ(fromFile->port, 9123);
+}
+
+TEST(ServerConfig, OperatorCommandsTakeValuesAfterAnEqualsSign) {
+    TempDir dir;
+    int status = -1;
+    const auto output = testing::RunServerCommand(
+        {"find-player", "--database=sqlite:" + (dir.Path() / "z.db").string(), "--email=nobody@example.com"},
+        &status);
+    EXPECT_EQ(status, 1) << output;
+    EXPECT_NE(output.find("no player with the address nobody@example.com"), std::string::npos) << output;
+}
+
+struct UnreadableFile {
+    const char* name;
+    const char* text;
+    const char* position;
+    const char* says;
+};
+
+// Each names the file, and the line and column in words; the parser's own numbered message does not show.
+TEST(ServerConfig, SettingsFilesThatAreNotJsonAreRefusedWithWhereTheyBreak) {
+    const UnreadableFile cases[] = {
+        {"comment line", "{\n  // the port\n  \"listen\": {\"port\": 1}\n}\n", "line 2, column 3",
+         "JSON has no comments"},
+        {"block comment", "{\"listen\": /* x */ {}}", "line 1, column 12", "JSON has no comments"},
+        {"cut short", "{\n\"listen\": {\"port\": 1}\n", "line 3, column 1", "ends too early"},
+        {"trailing comma", "{\"database\": \"sqlite:z.db\",\n}", "line 2, column 1", "expected"},
+        {"empty", "", "line 1, column 1", "ends too early"},
+    };
+    TempDir dir;
+    const auto file = dir.Path() / "zeroin.json";
+    for (const auto& bad : cases) {
+        std::ofstream(file) << bad.text;
+        int status = -1;
+        const auto output = testing::RunServerCommand({"--config", file.string()}, &status);
+        EXPECT_EQ(status, 2) << bad.name << ": " << output;
+        for (const auto& part : {file.string(), std::string(bad.position), std::string(bad.says)}) {
+            EXPECT_NE(output.find(part), std::string::npos) << bad.name << ": " << output;
+        }
+        EXPECT_EQ(output.find("json.exception"), std::string::npos) << bad.name << ": " << output;
+    }
+}
+
+TEST(ServerConfig, AMissingDatabaseFolderIsNamedWithHowToMakeIt) {
+    TempDir dir;
+    const auto folder = dir.Path() / "var" / "lib" / "zeroin";
+    int status = -1;
+    const auto output = testing::RunServerCommand(
+        {"--port=0", "--database=sqlite:" + (folder / "zeroin.db").string()}, &status);
+    EXPECT_EQ(status, 1) << output;
+    EXPECT_NE(output.find("the folder " + folder.string() + " does not exist"), std::string::npos) << output;
+    EXPECT_NE(output.find("mkdir -p " + folder.string()), std::string::npos) << output;
+    EXPECT_FALSE(std::filesystem::exists(dir.Path() / "var"));
+}
+
 struct BadFile {
     const char* name;
     const char* text;
@@ -138,11 +227,14 @@ TEST(ServerConfig, VersionAndHelpNeedNoValue) {
     const auto version = testing::RunServerCommand({"--version"}, &status);
     EXPECT_EQ(status, 0);
     EXPECT_EQ(version.rfind("zeroin-server ", 0), 0u) << version;
-    const auto help = testing::RunServerCommand({"--help"}, &status);
-    EXPECT_EQ(status, 0);
-    for (const char* named : {"--read-timeout", "--idle-timeout", "--drain-seconds", "--max-connections",
-                              "--max-client-connections", "limits.maxKeyBytes"}) {
-        EXPECT_NE(help.find(named), std::string::npos) << named;
+    for (const auto& asked : std::vector<std::vector<std::string>>{
+             {"--help"}, {"-h"}, {"--port=0", "-h"}, {"backup", "--help"}, {"unlock", "-h"}}) {
+        const auto help = testing::RunServerCommand(asked, &status);
+        EXPECT_EQ(status, 0) << asked.front();
+        for (const char* named : {"--read-timeout", "--idle-timeout", "--drain-seconds", "--max-connections",
+                                  "--max-client-connections", "limits.maxKeyBytes", "restore-data"}) {
+            EXPECT_NE(help.find(named), std::string::npos) << asked.front() << ": " << named;
+        }
     }
 }
 

@@ -166,6 +166,60 @@ TEST_P(ServerTest, SigtermLetsRunningRequestsAnswer) {
     EXPECT_GE(answered, threads);
 }
 
+// A burst of registrations far beyond what the drain deadline lets finish: the ones still waiting or
+// running at the deadline must leave no account behind, or the game's retry would find its address
+// TAKEN by an account whose token it never learned; and the process exits within the deadline + 1 s.
+TEST_P(ServerTest, RequestsCutOffByTheDrainDeadlineLeaveNoAccount) {
+    constexpr int burst = 120;
+    constexpr double drainSeconds = 1;
+    Start({"--worker-threads", "4", "--drain-seconds", "1", "--max-client-connections", "400", "--quiet"});
+    std::vector<int> replied(burst, 0);
+    std::vector<std::thread> clients;
+    clients.reserve(burst);
+    for (int i = 0; i < burst; ++i) {
+        clients.emplace_back([&, i] {
+            Client own(server->Port());
+            try {
+                replied[static_cast<std::size_t>(i)] =
+                    Register(own, "b" + std::to_string(i) + "@example.com", "correct horse", "B").status;
+            } catch (const std::exception&) {
+                replied[static_cast<std::size_t>(i)] = -1; // no reply
+            }
+        });
+    }
+    std::this_thread::sleep_for(150ms);
+    const auto signalled = std::chrono::steady_clock::now();
+    server->Signal(SIGTERM);
+    const int status = server->Wait();
+    const double exitSeconds = SecondsSince(signalled);
+    for (auto& client : clients) {
+        client.join();
+    }
+    ASSERT_EQ(status, 0) << server->LogText();
+    EXPECT_LT(exitSeconds, drainSeconds + 1) << server->LogText();
+
+    // Registering again is the game's retry: TAKEN exactly for the addresses whose first try was answered.
+    auto& c = Start({"--worker-threads", "4", "--quiet"});
+    int answered = 0;
+    int cutOff = 0;
+    for (int i = 0; i < burst; ++i) {
+        const auto email = "b" + std::to_string(i) + "@example.com";
+        const auto first = replied[static_cast<std::size_t>(i)];
+        const auto again = Register(c, email, "correct horse", "B");
+        if (first == 200) {
+            ++answered;
+            EXPECT_EQ(again.ErrorCode(), "TAKEN") << email;
+        } else {
+            ++cutOff;
+            EXPECT_TRUE(first == -1 || first == 500) << email << " first got " << first;
+            EXPECT_EQ(again.status, 200) << email << " exists, but its registration got " << first;
+        }
+    }
+    // Both outcomes happened, or the burst did not reach the deadline and the test proved nothing.
+    EXPECT_GT(answered, 0);
+    EXPECT_GT(cutOff, 0);
+}
+
 // Past the drain deadline the server stops even with requests still running, and exits cleanly.
 TEST(ServerLifecycle, ADrainDeadlineOfZeroStopsAtOnceAndCleanly) {
     TestDatabase database(TestDatabase::Kind::Sqlite);

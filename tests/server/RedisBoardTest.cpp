@@ -1,6 +1,6 @@
 #include "server/RedisBoard.hpp"
 
-#include "ServerHarness.hpp"
+#include "ServerFixture.hpp"
 
 #include <algorithm>
 #include <chrono>
@@ -132,7 +132,9 @@ TEST_F(RedisBoardTest, ALostBoardIsReplayedFromTheDatabase) {
     // Not told of the deletion: the replay finds it in the database.
     const std::string key = prefix + "{BOARD}";
     redis.Command({"DEL", key, key + ":rows", key + ":names", key + ":built"});
-    EXPECT_EQ(board.Top(10).size(), 0u);
+    // Until the replay, reads fail rather than answer from what is left.
+    EXPECT_THROW(board.Top(10), StorageError);
+    EXPECT_THROW(board.EntryOf(players[0]), StorageError);
     // The check runs at most once a second.
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
     while (board.Size() == 0 && std::chrono::steady_clock::now() < deadline) {
@@ -331,6 +333,75 @@ TEST_F(RedisBoardTest, ARedisThatWasDownIsReplayedOnceItIsBack) {
     EXPECT_EQ(top[0].key, (RankKey{20, 1, players[1]}));
     EXPECT_EQ(top[0].displayName, "R1");
     EXPECT_EQ(top[1].key, (RankKey{10, 1, players[0]}));
+}
+
+// A replay that finds the set short of the rows it put in (Redis lost data while it ran) does not mark
+// the board built: the reads keep failing until a whole replay succeeds.
+TEST_F(RedisBoardTest, AReplayThatLosesRowsLeavesTheBoardUnbuilt) {
+    const auto prefix = database.RedisKeyPrefix();
+    for (std::size_t i = 0; i < 3; ++i) {
+        ASSERT_TRUE(storage->SubmitScore("BOARD", players[i], static_cast<std::int64_t>(i), 1));
+    }
+    // A replayed row that does not land, as with data lost mid-replay: a stale "gone" keeps it out.
+    redis.Command({"HSET", prefix + "{BOARD}:rows", std::to_string(players[1]), "gone"});
+    auto board = MakeBoard(prefix);
+    EXPECT_EQ(redis.Command({"EXISTS", prefix + "{BOARD}:built"}).integer, 0);
+    EXPECT_THROW(board.Top(10), StorageError);
+    redis.Command({"HDEL", prefix + "{BOARD}:rows", std::to_string(players[1])});
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (redis.Command({"EXISTS", prefix + "{BOARD}:built"}).integer == 0 &&
+           std::chrono::steady_clock::now() < deadline) {
+        try {
+            board.CatchUp();
+        } catch (const StorageError&) {
+            // checked again a second later
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    EXPECT_EQ(board.Top(10).size(), 3u);
+}
+
+// The real server on a Redis that loses everything (FLUSHALL, as a restart without persistence does):
+// every top read and player read is the whole board or 500 INTERNAL, never a short or empty one.
+TEST(ServerRedisLoss, ReadsAfterRedisLostItsDataAreWholeOrFail) {
+    PrivateRedis own;
+    TestDatabase database(TestDatabase::Kind::Sqlite);
+    ServerProcess server(database.Url(), {"--redis", own.Address(), "--quiet"});
+    Client c(server.Port());
+    constexpr int players = 20;
+    std::vector<Account> accounts;
+    for (int i = 0; i < players; ++i) {
+        accounts.push_back(MustRegister(c, "lost" + std::to_string(i) + "@example.com"));
+        ASSERT_EQ(Event(c, accounts.back().token, ClassicEvent, {{"SCORE", 100 + i}}).status, 200);
+    }
+    ASSERT_EQ(Top(c, Classic, players).json["data"].size(), static_cast<std::size_t>(players));
+
+    RedisClient(own.Address()).Command({"FLUSHALL"});
+    int failed = 0;
+    int whole = 0;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    for (int read = 0; whole < 20 && std::chrono::steady_clock::now() < deadline; ++read) {
+        const auto top = Top(c, Classic, players);
+        const auto entry =
+            PlayerEntries(c, accounts[static_cast<std::size_t>(read % players)].token, {Classic});
+        for (const auto* reply : {&top, &entry}) {
+            if (reply->status == 500) {
+                EXPECT_EQ(reply->ErrorCode(), "INTERNAL") << reply->body;
+                ++failed;
+            } else {
+                ASSERT_EQ(reply->status, 200) << reply->body;
+            }
+        }
+        if (top.status == 200) {
+            ASSERT_EQ(top.json["data"].size(), static_cast<std::size_t>(players))
+                << "read " << read << ": " << top.body;
+            ++whole;
+        }
+        if (entry.status == 200) {
+            ASSERT_TRUE(entry.json["data"].contains(Classic)) << "read " << read << ": " << entry.body;
+        }
+    }
+    EXPECT_EQ(whole, 20) << "the board was not replayed; " << failed << " reads failed";
 }
 
 } // namespace

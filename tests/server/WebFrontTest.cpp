@@ -22,6 +22,8 @@ protected:
         std::filesystem::create_directories(base / "site" / "sub");
         Write(base / "site" / "index.html", "<!doctype html>");
         Write(base / "site" / "zeroin.js", "game();");
+        Write(base / "site" / "a b.txt", "spaced");
+        Write(base / "site" / "100%.txt", "percent");
         Write(base / "site" / "zeroin.js.gz", "compressed");
         Write(base / "site" / ".settings", "hidden");
         Write(base / "secret.txt", "outside");
@@ -72,18 +74,25 @@ TEST_P(WebRootPaths, ServeOnlyFilesInsideTheRoot) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, WebRootPaths,
-                         ::testing::Values(PathCase{"RootIsTheIndex", "/", "<!doctype html>"},
-                                           PathCase{"AFile", "/zeroin.js", "game();"},
-                                           PathCase{"DotsThatStayInside", "/sub/../zeroin.js", "game();"},
-                                           PathCase{"DotsThatLeave", "/../secret.txt", ""},
-                                           PathCase{"ALinkOutOfTheRoot", "/link.txt", ""},
-                                           PathCase{"AHiddenFile", "/.settings", ""},
-                                           PathCase{"AFolder", "/sub", ""},
-                                           PathCase{"AMissingFile", "/nothing.js", ""},
-                                           PathCase{"TheServiceHealth", "/health", ""},
-                                           PathCase{"TheMetrics", "/metrics", ""}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Cases, WebRootPaths,
+    ::testing::Values(
+        PathCase{"RootIsTheIndex", "/", "<!doctype html>"}, PathCase{"AFile", "/zeroin.js", "game();"},
+        PathCase{"DotsThatStayInside", "/sub/../zeroin.js", "game();"},
+        PathCase{"DotsThatLeave", "/../secret.txt", ""}, PathCase{"ALinkOutOfTheRoot", "/link.txt", ""},
+        PathCase{"AHiddenFile", "/.settings", ""}, PathCase{"AFolder", "/sub", ""},
+        PathCase{"AMissingFile", "/nothing.js", ""}, PathCase{"TheServiceHealth", "/health", ""},
+        PathCase{"TheMetrics", "/metrics", ""}, PathCase{"AnEscapedSpace", "/a%20b.txt", "spaced"},
+        PathCase{"AnEscapedPercent", "/100%25.txt", "percent"},
+        PathCase{"EscapedLetters", "/%7aeroin.%6A%73", "game();"},
+        PathCase{"EscapedDotsThatLeave", "/%2e%2e/secret.txt", ""},
+        PathCase{"EscapedDotsAfterAFolder", "/sub/%2E%2E/%2e%2e/secret.txt", ""},
+        PathCase{"AnEscapedSlash", "/sub%2f..%2f..%2fsecret.txt", ""},
+        PathCase{"AnEscapedSlashInside", "/sub%2F..%2Fzeroin.js", ""},
+        PathCase{"AnEscapedHiddenFile", "/%2esettings", ""},
+        PathCase{"AnEscapedNul", "/zeroin.js%00.txt", ""}, PathCase{"ABrokenEscape", "/a%2", ""},
+        PathCase{"ANonHexEscape", "/a%zzb.txt", ""}, PathCase{"AnUnescapedPercent", "/100%.txt", ""}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(WebFrontTest, SendsTheCompressedCopyOnlyToWhoTakesGzip) {
     const auto compressed = Get("/zeroin.js", "br, gzip;q=0.8");

@@ -1,0 +1,56 @@
+#include "server/GatedStorage.hpp"
+
+namespace zeroin::server {
+
+std::optional<std::int64_t> GatedStorage::CreateAccount(const std::string& email,
+                                                        const std::string& passwordHash,
+                                                        const std::string& displayName, std::int64_t now) {
+    const auto pass = gate.Enter();
+    return inner.CreateAccount(email, passwordHash, displayName, now);
+}
+
+void GatedStorage::DeleteAccount(std::int64_t playerId, std::int64_t now) {
+    const auto pass = gate.Enter();
+    inner.DeleteAccount(playerId, now);
+}
+
+void GatedStorage::CreateSession(const std::string& tokenHash, std::int64_t playerId,
+                                 std::int64_t expiresAt) {
+    const auto pass = gate.Enter();
+    inner.CreateSession(tokenHash, playerId, expiresAt);
+}
+
+void GatedStorage::DeleteSession(const std::string& tokenHash, std::int64_t now) {
+    const auto pass = gate.Enter();
+    inner.DeleteSession(tokenHash, now);
+}
+
+void GatedStorage::SaveData(std::int64_t playerId, const std::string& key, const std::string& data,
+                            std::int64_t now, int keepVersions) {
+    const auto pass = gate.Enter();
+    inner.SaveData(playerId, key, data, now, keepVersions);
+}
+
+bool GatedStorage::FailSignInCheck(std::int64_t attempt, const std::vector<SignInSubject>& subjects,
+                                   std::int64_t lockedUntil) {
+    const auto pass = gate.Enter();
+    return inner.FailSignInCheck(attempt, subjects, lockedUntil);
+}
+
+void GatedStorage::LiftLockout(const std::string& subject) {
+    const auto pass = gate.Enter();
+    inner.LiftLockout(subject);
+}
+
+bool GatedStorage::SubmitScore(const std::string& board, std::int64_t playerId, std::int64_t score,
+                               std::int64_t now) {
+    const auto pass = gate.Enter();
+    return inner.SubmitScore(board, playerId, score, now);
+}
+
+std::vector<WriteOutcome> GatedStorage::WriteBatch(const std::vector<BatchedWrite>& writes) {
+    const auto pass = gate.Enter();
+    return inner.WriteBatch(writes);
+}
+
+} // namespace zeroin::server
