@@ -9,6 +9,7 @@
 #include "platform/engine/Engine.hpp"
 
 #include <array>
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <memory>
@@ -37,7 +38,10 @@ void PrintUsage(const std::filesystem::path& assets) {
 }
 
 void RaiseSigterm(int /*signal*/) {
+    // The interrupted code may be about to read errno.
+    const int saved = errno;
     ::kill(::getpid(), SIGTERM);
+    errno = saved;
 }
 
 // A closed terminal hangs the game up: it saves and quits as on SIGTERM, which SDL turns into its quit

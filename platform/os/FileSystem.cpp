@@ -97,7 +97,7 @@ bool IsStale(const std::filesystem::path& file, pid_t writer) {
     static_cast<void>(writer);
     return true;
 #else
-    // Our own writes end before the call that makes them returns.
+    // The caller writes the file on this thread, so none of our own writes of it is under way.
     if (writer == ::getpid() || (::kill(writer, 0) != 0 && errno == ESRCH)) {
         return true;
     }

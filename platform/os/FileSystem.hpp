@@ -43,8 +43,8 @@ public:
     // Removes the temporary files that writes of the file by processes now gone left behind (a crash or a
     // kill between creating and renaming one), and returns how many. A temporary file of a process that
     // still runs may be a write in progress and stays, unless it dates from before the system started.
-    // Writes of this process are not in progress while it runs: they are never left half done on its
-    // thread. Throws FileError when the folder cannot be listed.
+    // Call it on the thread that writes the file: one under this process's own pid is then no write under
+    // way but an earlier process's that had the pid. Throws FileError when the folder cannot be listed.
     static int RemoveInterruptedWrites(const std::filesystem::path& path);
 
     // Renames the file to "<name><suffix>" in its folder, adding "-1", "-2"... if that name is taken, and
