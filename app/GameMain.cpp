@@ -1,17 +1,20 @@
 // The game in a window: the authored assets and screens on the engine, drawn and fed by SDL.
+#include "app/CommandLine.hpp"
 #include "app/GameScene.hpp"
+#include "app/GameStartup.hpp"
 #include "app/sdl/SdlAudio.hpp"
 #include "app/sdl/SdlFrontEnd.hpp"
 #include "core/SettingsData.hpp"
 #include "platform/engine/AssetDatabase.hpp"
 #include "platform/engine/Engine.hpp"
 
+#include <array>
+#include <cerrno>
+#include <csignal>
 #include <cstdio>
-#include <exception>
 #include <memory>
-#include <string>
-#include <string_view>
-#include <vector>
+#include <span>
+#include <unistd.h>
 
 namespace {
 
@@ -19,8 +22,8 @@ void PrintUsage(const std::filesystem::path& assets) {
     std::printf("Usage: zeroin [--help | --version]\n"
                 "Zero In, a number puzzle: tap the tiles that add up to the target.\n"
                 "\n"
-                "  --help     this text\n"
-                "  --version  the version, and nothing else\n"
+                "  --help, -h  this text\n"
+                "  --version   the version, and nothing else\n"
                 "\n"
                 "Environment:\n"
                 "  ZEROIN_ASSETS_DIR  the authored data to play on (now %s)\n"
@@ -34,27 +37,39 @@ void PrintUsage(const std::filesystem::path& assets) {
                 assets.c_str());
 }
 
-} // namespace
+void RaiseSigterm(int /*signal*/) {
+    // The interrupted code may be about to read errno.
+    const int saved = errno;
+    ::kill(::getpid(), SIGTERM);
+    errno = saved;
+}
 
-int main(int argc, char** argv) {
-    using namespace zeroin;
-    const auto folder = platform::AssetDatabase::DefaultFolder();
-    const std::vector<std::string_view> args(argv + 1, argv + argc);
-    if (args.size() == 1 && args[0] == "--version") {
-        std::printf("zeroin %s\n", ZEROIN_VERSION);
-        return 0;
+// A closed terminal hangs the game up: it saves and quits as on SIGTERM, which SDL turns into its quit
+// event. Called once SDL has taken SIGTERM; a hang-up ignored from the start (nohup) stays ignored.
+void QuitOnHangUp() {
+    struct sigaction current {};
+    if (::sigaction(SIGHUP, nullptr, &current) != 0 || current.sa_handler == SIG_IGN) {
+        return;
     }
-    if (args.size() == 1 && args[0] == "--help") {
+    struct sigaction action {};
+    action.sa_handler = RaiseSigterm;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    ::sigaction(SIGHUP, &action, nullptr);
+}
+
+int Run(std::span<char* const> arguments) {
+    using namespace zeroin;
+    static constexpr std::array<OptionSpec, 2> Specs{{{"--help", "-h", false}, {"--version", {}, false}}};
+    const auto given = ParseCommandLine(Specs, arguments);
+    const auto folder = platform::AssetDatabase::DefaultFolder();
+    if (given.Has("--help")) {
         PrintUsage(folder);
         return 0;
     }
-    if (!args.empty()) {
-        // The first argument that is not an option, or the one after a lone option.
-        const bool known = args[0] == "--version" || args[0] == "--help";
-        const std::string wrong(known ? args[1] : args[0]);
-        std::fprintf(stderr, "zeroin: unknown argument \"%s\" (zeroin --help lists the options)\n",
-                     wrong.c_str());
-        return 2;
+    if (given.Has("--version")) {
+        std::printf("zeroin %s\n", ZEROIN_VERSION);
+        return 0;
     }
     try {
         platform::Engine engine;
@@ -62,6 +77,9 @@ int main(int argc, char** argv) {
         options.assets = folder;
         options.placementFile = sdl::WindowPlacement::DefaultFile();
         sdl::SdlFrontEnd frontEnd(engine, options);
+        QuitOnHangUp();
+        // A folder the saves cannot go to stops the start, rather than failing every save.
+        engine.GetApplication().PersistentDataPath();
         engine.SetAudio(std::make_unique<sdl::SdlAudio>(folder / "sounds"));
         platform::AssetDatabase assets;
         LoadGameAssets(assets, folder);
@@ -76,8 +94,12 @@ int main(int argc, char** argv) {
             "zeroin: cannot show the game, %s\n(set SDL_VIDEODRIVER=offscreen to run without a screen)\n",
             failure.what());
         return 1;
-    } catch (const std::exception& failure) {
-        std::fprintf(stderr, "zeroin: %s\n", failure.what());
-        return 1;
     }
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    return zeroin::RunProgram(
+        "zeroin", [&] { return Run(std::span<char* const>(argv + 1, static_cast<std::size_t>(argc - 1))); });
 }

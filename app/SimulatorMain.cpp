@@ -1,6 +1,6 @@
 // Plays whole plays of the game headless, frame by frame, through the same records and handlers as the
 // screens, and prints a line per play.
-#include "app/GameAssetTypes.hpp"
+#include "app/GameStartup.hpp"
 #include "app/SimulatedPlayer.hpp"
 #include "backend/ABackendScriptable.hpp"
 #include "core/GameController.hpp"
@@ -15,14 +15,15 @@
 #include "platform/engine/Random.hpp"
 #include "platform/os/Log.hpp"
 
-#include <charconv>
+#include <array>
+#include <chrono>
 #include <cstdio>
-#include <cstdlib>
-#include <exception>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -30,6 +31,7 @@ namespace {
 using namespace zeroin;
 
 struct Options {
+    bool help = false;
     int plays = 3;
     std::optional<std::string> mode;
     std::optional<std::uint32_t> seed;
@@ -40,66 +42,47 @@ struct Options {
 constexpr float FrameSeconds = 1.0F / 60.0F;
 // A play that never ends would be a fault: give up after this much game time per play.
 constexpr double MaxSecondsPerPlay = 3600.0;
+// The game itself stops waiting for the cloud save at its grace; a quit still refused after this is a fault.
+constexpr auto MaxQuitWait = GameSerializationController::QuitSaveGrace + std::chrono::seconds(5);
 
-[[noreturn]] void Usage(const char* problem) {
-    std::fprintf(stderr,
-                 "zeroin-sim: %s\n"
-                 "usage: zeroin-sim [--plays N] [--mode NAME] [--seed S] [--verbose] [--online]\n"
-                 "  --plays N    plays per mode (default 3)\n"
-                 "  --mode NAME  play only this mode (default: every mode)\n"
-                 "  --seed S     seed of the random source, for a repeatable run\n"
-                 "  --verbose    also print the game's information log (saves, loads)\n"
-                 "  --online     also use the game-backend service of the shipped settings (by default\n"
-                 "               simulated plays stay on the device, so they never reach a real account)\n",
-                 problem);
-    std::exit(2);
+void PrintUsage() {
+    std::printf("Usage: zeroin-sim [--plays N] [--mode NAME] [--seed S] [--verbose] [--online]\n"
+                "Plays the game headless and prints a line per play.\n"
+                "\n"
+                "  --plays N    plays per mode (default 3)\n"
+                "  --mode NAME  play only this mode (default: every mode)\n"
+                "  --seed S     seed of the random source, for a repeatable run\n"
+                "  --verbose    also print the game's information log (saves, loads)\n"
+                "  --online     also use the game-backend service of the shipped settings (by default\n"
+                "               simulated plays stay on the device, so they never reach a real account)\n"
+                "  --help, -h   this text\n"
+                "Each option's value may also follow an equals sign: --plays=5.\n");
 }
 
-template <typename Number> Number ParseNumber(std::string_view text, const char* flag) {
-    Number value{};
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (error != std::errc{} || end != text.data() + text.size()) {
-        Usage((std::string(flag) + " needs a whole number, not \"" + std::string(text) + "\"").c_str());
-    }
-    return value;
-}
-
-Options ParseOptions(int argc, char** argv) {
+Options ParseOptions(std::span<char* const> arguments) {
+    static constexpr std::array<OptionSpec, 6> Specs{{
+        {"--help", "-h", false},
+        {"--plays", {}, true},
+        {"--mode", {}, true},
+        {"--seed", {}, true},
+        {"--verbose", {}, false},
+        {"--online", {}, false},
+    }};
+    const auto given = ParseCommandLine(Specs, arguments);
     Options options;
-    for (int i = 1; i < argc; ++i) {
-        const std::string_view flag = argv[i];
-        if (flag == "--help" || flag == "-h") {
-            Usage("plays the game headless");
-        }
-        if (flag == "--verbose") {
-            options.verbose = true;
-            continue;
-        }
-        if (flag == "--online") {
-            options.online = true;
-            continue;
-        }
-        if (i + 1 >= argc) {
-            Usage(("missing value after " + std::string(flag)).c_str());
-        }
-        const std::string_view value = argv[++i];
-        if (flag == "--plays") {
-            options.plays = ParseNumber<int>(value, "--plays");
-            if (options.plays < 1) {
-                Usage("--plays must be at least 1");
-            }
-        } else if (flag == "--mode") {
-            options.mode = std::string(value);
-        } else if (flag == "--seed") {
-            options.seed = ParseNumber<std::uint32_t>(value, "--seed");
-        } else {
-            Usage(("unknown option " + std::string(flag)).c_str());
-        }
+    options.help = given.Has("--help");
+    options.plays = given.WholeNumber<int>("--plays").value_or(options.plays);
+    if (options.plays < 1) {
+        throw CommandLineError("--plays must be at least 1");
     }
+    options.mode = given.Value("--mode");
+    options.seed = given.WholeNumber<std::uint32_t>("--seed");
+    options.verbose = given.Has("--verbose");
+    options.online = given.Has("--online");
     return options;
 }
 
-int Run(const Options& options) {
+void ApplyLogAndSeed(const Options& options) {
     if (!options.verbose) {
         // Warnings and errors still reach standard error; the per-save information lines do not.
         platform::Log::SetSink([](platform::Log::Level level, std::string_view text) {
@@ -116,56 +99,32 @@ int Run(const Options& options) {
                 platform::EngineContext::Current().RandomSource().Range(0, 0x7fffffff));
         });
     }
+}
 
-    platform::Engine engine;
-    engine.SetAudio(std::make_unique<platform::RecordingAudio>());
-    platform::AssetDatabase assets;
-    RegisterGameAssetTypes(assets);
-    assets.LoadFolder(platform::AssetDatabase::DefaultFolder() / "data");
-    if (!options.online) {
-        assets.Find<SingletonConfig>("SingletonConfig")->Singletons[typeid(ABackendScriptable)] =
-            assets.Find("DefaultBackend");
-    }
-    assets.EnableAll();
-
-    auto* game = Singleton::Get<GameData>();
-    auto* settings = Singleton::Get<SettingsData>();
-
-    std::vector<GameModeScriptable*> modes;
-    for (auto* mode : settings->GameModes) {
-        if (!options.mode || mode->Name() == *options.mode) {
-            modes.push_back(mode);
-        }
-    }
-    if (modes.empty()) {
-        std::fprintf(stderr, "zeroin-sim: no game mode is named \"%s\"\n", options.mode->c_str());
-        return 2;
-    }
-
-    auto& application = engine.GetApplication();
-    engine.CreateObject("GameController").AddComponent<GameController>();
-    engine.CreateObject("GameSerializationController").AddComponent<GameSerializationController>();
-    auto& player =
-        engine.CreateObject("SimulatedPlayer").AddComponent<SimulatedPlayer>(SimulatedPlayer::Style{});
-    // The first frame restores the saved progress.
-    engine.Step(FrameSeconds);
-    std::printf("data=%s accumulated=%d", application.PersistentDataPath().c_str(), game->AccumulatedScore);
-    for (auto* mode : settings->GameModes) {
+void PrintProgress(platform::Application& application, const GameData& game, const SettingsData& settings) {
+    std::printf("data=%s accumulated=%d", application.PersistentDataPath().c_str(), game.AccumulatedScore);
+    for (auto* mode : settings.GameModes) {
         std::printf(" %s.hiscore=%d", mode->Name().c_str(), mode->HiScore);
     }
     std::printf("\n");
+}
 
+// Plays the modes one after the other; false when a play did not end.
+bool PlayModes(platform::Engine& engine, const std::vector<GameModeScriptable*>& modes, int plays,
+               const SimulatedPlayer& player) {
+    auto& application = engine.GetApplication();
+    auto* game = Singleton::Get<GameData>();
     std::size_t reported = 0;
     for (auto* mode : modes) {
         game->GameMode.SetValue(mode);
-        for (int play = 0; play < options.plays; ++play) {
+        for (int play = 0; play < plays; ++play) {
             const double deadline = engine.Time() + MaxSecondsPerPlay;
             while (player.Reports().size() == reported && engine.Time() < deadline) {
                 engine.Step(FrameSeconds);
             }
             if (player.Reports().size() == reported) {
                 std::fprintf(stderr, "zeroin-sim: a play of %s did not end\n", mode->Name().c_str());
-                return 1;
+                return false;
             }
             const auto& r = player.Reports()[reported++];
             std::printf(
@@ -182,12 +141,54 @@ int Run(const Options& options) {
             }
         }
     }
-    // The first request is refused while the game saves; the game then asks again by itself.
+    return true;
+}
+
+// As the window's close: the first request is refused while the game saves and waits for the cloud copy's
+// answer, in real time; the game then asks again by itself.
+bool QuitAfterSaving(platform::Engine& engine) {
+    auto& application = engine.GetApplication();
     application.Quit();
-    for (int frame = 0; frame < 10 && !application.IsQuitting(); ++frame) {
+    const auto giveUpAt = std::chrono::steady_clock::now() + MaxQuitWait;
+    while (!application.IsQuitting() && std::chrono::steady_clock::now() < giveUpAt) {
         engine.Step(FrameSeconds);
+        std::this_thread::sleep_for(std::chrono::duration<float>(FrameSeconds));
     }
-    if (!application.IsQuitting()) {
+    return application.IsQuitting();
+}
+
+int Run(const Options& options) {
+    if (options.help) {
+        PrintUsage();
+        return 0;
+    }
+    ApplyLogAndSeed(options);
+    platform::Engine engine;
+    engine.SetAudio(std::make_unique<platform::RecordingAudio>());
+    auto& application = engine.GetApplication();
+    // A folder the saves cannot go to stops the start, rather than failing every save.
+    application.PersistentDataPath();
+    platform::AssetDatabase assets;
+    LoadGameAssets(assets, platform::AssetDatabase::DefaultFolder());
+    if (!options.online) {
+        assets.Find<SingletonConfig>("SingletonConfig")->Singletons[typeid(ABackendScriptable)] =
+            assets.Find("DefaultBackend");
+    }
+    assets.EnableAll();
+    auto* settings = Singleton::Get<SettingsData>();
+    const auto modes = SelectGameModes(*settings, options.mode);
+
+    engine.CreateObject("GameController").AddComponent<GameController>();
+    engine.CreateObject("GameSerializationController").AddComponent<GameSerializationController>();
+    auto& player =
+        engine.CreateObject("SimulatedPlayer").AddComponent<SimulatedPlayer>(SimulatedPlayer::Style{});
+    // The first frame restores the saved progress.
+    engine.Step(FrameSeconds);
+    PrintProgress(application, *Singleton::Get<GameData>(), *settings);
+    if (!PlayModes(engine, modes, options.plays, player)) {
+        return 1;
+    }
+    if (!QuitAfterSaving(engine)) {
         std::fprintf(stderr, "zeroin-sim: the game did not quit after saving\n");
         return 1;
     }
@@ -197,10 +198,7 @@ int Run(const Options& options) {
 } // namespace
 
 int main(int argc, char** argv) {
-    try {
-        return Run(ParseOptions(argc, argv));
-    } catch (const std::exception& failure) {
-        std::fprintf(stderr, "zeroin-sim: %s\n", failure.what());
-        return 1;
-    }
+    return RunProgram("zeroin-sim", [&] {
+        return Run(ParseOptions(std::span<char* const>(argv + 1, static_cast<std::size_t>(argc - 1))));
+    });
 }

@@ -173,12 +173,26 @@ void DefaultBackend::MoveAside(const std::filesystem::path& path, const std::str
     }
 }
 
+void DefaultBackend::RemoveInterruptedSaves(const std::filesystem::path& path) {
+    try {
+        if (const int removed = platform::FileSystem::RemoveInterruptedWrites(path); removed > 0) {
+            Debugger->Log(DebuggerType::Log, "Removed {0} temporary files of interrupted saves of {1}",
+                          {std::to_string(removed), path.string()});
+        }
+    } catch (const platform::FileError& failure) {
+        // They only take room; the file itself may still be read.
+        Debugger->Log(DebuggerType::Warning, "Temporary files of interrupted saves stay: {0}",
+                      {std::string(failure.what())});
+    }
+}
+
 bool DefaultBackend::LoadLocalData(const std::string& key, const RecordKind& type,
                                    const LoadCallback& onSuccess, const Callback& onFail) {
     std::filesystem::path path;
     std::optional<std::string> text;
     try {
         path = FilePath(key);
+        RemoveInterruptedSaves(path);
         text = platform::FileSystem::ReadRegularFile(path, MaxSaveFileBytes);
     } catch (const platform::UnusableFileError& failure) {
         MoveAside(path, failure.what());

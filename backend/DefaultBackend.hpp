@@ -73,6 +73,7 @@ protected:
     // The device's file of the key; true when a callback ran. A missing file calls nothing. A file that does
     // not hold the record, or is no regular file, is moved aside and then counts as missing. A file that
     // cannot be read is left where it is, counts as missing, and blocks saves of the key until it can be.
+    // The temporary files that saves of the key interrupted by a crash left are removed first.
     bool LoadLocalData(const std::string& key, const RecordKind& type, const LoadCallback& onSuccess,
                        const Callback& onFail);
     // A write that fails reaches onFail; so does a save over a file that could not be read.
@@ -97,6 +98,7 @@ protected:
 
 private:
     void MoveAside(const std::filesystem::path& path, const std::string& why);
+    void RemoveInterruptedSaves(const std::filesystem::path& path);
     // True when the key's file could not be read and still cannot, or has just been read: either way the
     // record to save does not stand on what the file holds.
     bool RefusesSaveOverUnreadFile(const std::string& key);

@@ -4,9 +4,13 @@
 #include "platform/os/BrowserStorage.hpp"
 #endif
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <charconv>
+#include <csignal>
 #include <cstring>
+#include <ctime>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <system_error>
@@ -52,11 +56,61 @@ void WriteAll(int fd, std::string_view bytes, const std::filesystem::path& path)
     }
 }
 
+constexpr std::string_view TemporaryMark = ".tmp-";
+
+// "<name>.tmp-<pid>-<count>": the pid tells a later process whether the write can still be going on.
 std::filesystem::path TemporaryName(const std::filesystem::path& path) {
     static std::atomic<unsigned> counter{0};
     auto name = path.filename().string();
-    name += ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(counter++);
+    name += std::string(TemporaryMark) + std::to_string(::getpid()) + "-" + std::to_string(counter++);
     return path.parent_path() / name;
+}
+
+bool IsDigits(std::string_view text) {
+    return !text.empty() &&
+           std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// The writer's pid when the name is one that TemporaryName gives the file, else nothing.
+std::optional<pid_t> TemporaryWriter(std::string_view name, std::string_view target) {
+    if (!name.starts_with(target) || !name.substr(target.size()).starts_with(TemporaryMark)) {
+        return std::nullopt;
+    }
+    const auto rest = name.substr(target.size() + TemporaryMark.size());
+    const auto dash = rest.find('-');
+    if (dash == std::string_view::npos || !IsDigits(rest.substr(0, dash)) ||
+        !IsDigits(rest.substr(dash + 1))) {
+        return std::nullopt;
+    }
+    pid_t pid = 0;
+    const auto digits = rest.substr(0, dash);
+    if (std::from_chars(digits.data(), digits.data() + digits.size(), pid).ec != std::errc{} || pid <= 0) {
+        return std::nullopt;
+    }
+    return pid;
+}
+
+bool IsStale(const std::filesystem::path& file, pid_t writer) {
+#ifdef __EMSCRIPTEN__
+    // A page is one process on one thread: no other write into its storage can be going on.
+    static_cast<void>(file);
+    static_cast<void>(writer);
+    return true;
+#else
+    // The caller writes the file on this thread, so none of our own writes of it is under way.
+    if (writer == ::getpid() || (::kill(writer, 0) != 0 && errno == ESRCH)) {
+        return true;
+    }
+    // After a restart the pid may belong to an unrelated process; nothing from before the start runs.
+    struct stat status {};
+    timespec now{};
+    timespec sinceStart{};
+    if (::lstat(file.c_str(), &status) != 0 || ::clock_gettime(CLOCK_REALTIME, &now) != 0 ||
+        ::clock_gettime(CLOCK_BOOTTIME, &sinceStart) != 0) {
+        return false;
+    }
+    return status.st_mtim.tv_sec < now.tv_sec - sinceStart.tv_sec;
+#endif
 }
 
 } // namespace
@@ -143,6 +197,38 @@ void FileSystem::WriteAtomically(const std::filesystem::path& path, std::string_
     // In the browser the device is the page's IndexedDB copy of the folder.
     web::FlushToBrowserStorage();
 #endif
+}
+
+int FileSystem::RemoveInterruptedWrites(const std::filesystem::path& path) {
+    auto folder = path.parent_path();
+    if (folder.empty()) {
+        folder = ".";
+    }
+    const auto target = path.filename().string();
+    std::error_code error;
+    std::filesystem::directory_iterator entries(folder, error);
+    if (error) {
+        if (error == std::errc::no_such_file_or_directory) {
+            return 0;
+        }
+        throw FileError("cannot list " + folder.string() + ": " + error.message());
+    }
+    int removed = 0;
+    for (const auto& entry : entries) {
+        const auto name = entry.path().filename().string();
+        const auto writer = TemporaryWriter(name, target);
+        // Only regular files: whatever else carries such a name is not ours to remove.
+        if (writer && entry.is_regular_file(error) && !entry.is_symlink(error) &&
+            IsStale(entry.path(), *writer) && ::unlink(entry.path().c_str()) == 0) {
+            ++removed;
+        }
+    }
+#ifdef __EMSCRIPTEN__
+    if (removed > 0) {
+        web::FlushToBrowserStorage();
+    }
+#endif
+    return removed;
 }
 
 std::filesystem::path FileSystem::MoveAside(const std::filesystem::path& path, const std::string& suffix) {

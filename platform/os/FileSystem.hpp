@@ -44,6 +44,13 @@ public:
     // so that a crash at any moment leaves either the old file or the new one whole. Throws FileError.
     static void WriteAtomically(const std::filesystem::path& path, std::string_view bytes);
 
+    // Removes the temporary files that writes of the file by processes now gone left behind (a crash or a
+    // kill between creating and renaming one), and returns how many. A temporary file of a process that
+    // still runs may be a write in progress and stays, unless it dates from before the system started.
+    // Call it on the thread that writes the file: one under this process's own pid is then no write under
+    // way but an earlier process's that had the pid. Throws FileError when the folder cannot be listed.
+    static int RemoveInterruptedWrites(const std::filesystem::path& path);
+
     // Renames the file to "<name><suffix>" in its folder, adding "-1", "-2"... if that name is taken, and
     // returns the new path. Throws FileError.
     static std::filesystem::path MoveAside(const std::filesystem::path& path, const std::string& suffix);

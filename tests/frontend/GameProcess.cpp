@@ -46,8 +46,9 @@ TestAssets::TestAssets(const std::filesystem::path& folder, const std::string& s
     std::ofstream(backendFile) << backend.dump(2);
 }
 
-GameProcess::GameProcess(const Environment& environment, std::filesystem::path logFile)
-    : logFile(std::move(logFile)) {
+GameProcess::GameProcess(const Environment& environment, std::filesystem::path logFile,
+                         const ProgramCommand& command)
+    : logFile(std::move(logFile)), errorFile(command.errorFile) {
     Environment merged;
     for (char** entry = environ; *entry != nullptr; ++entry) {
         const std::string text = *entry;
@@ -71,20 +72,33 @@ GameProcess::GameProcess(const Environment& environment, std::filesystem::path l
         envp.push_back(text.data());
     }
     envp.push_back(nullptr);
-    std::string program = ZEROIN_GAME_BINARY;
-    std::vector<char*> argv{program.data(), nullptr};
-    const int log = open(this->logFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (log < 0) {
-        throw std::runtime_error("cannot create " + this->logFile.string());
+    std::string program = command.program.string();
+    auto arguments = command.arguments;
+    std::vector<char*> argv{program.data()};
+    for (auto& argument : arguments) {
+        argv.push_back(argument.data());
     }
+    argv.push_back(nullptr);
+    const auto create = [](const std::filesystem::path& file) {
+        const int fd = open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        if (fd < 0) {
+            throw std::runtime_error("cannot create " + file.string());
+        }
+        return fd;
+    };
+    const int log = create(this->logFile);
+    const int errors = errorFile ? create(*errorFile) : log;
     pid = fork();
     if (pid == 0) {
         dup2(log, STDOUT_FILENO);
-        dup2(log, STDERR_FILENO);
+        dup2(errors, STDERR_FILENO);
         execve(argv[0], argv.data(), envp.data());
         _exit(127);
     }
     close(log);
+    if (errors != log) {
+        close(errors);
+    }
     if (pid < 0) {
         throw std::runtime_error("cannot start " + program);
     }
@@ -113,11 +127,12 @@ bool GameProcess::Reap(bool wait) {
 bool GameProcess::WaitForLog(const std::string& text, std::chrono::seconds deadline) {
     const auto until = std::chrono::steady_clock::now() + deadline;
     while (std::chrono::steady_clock::now() < until) {
-        if (Log().find(text) != std::string::npos) {
+        const auto holds = [&] { return (Log() + ErrorLog()).find(text) != std::string::npos; };
+        if (holds()) {
             return true;
         }
         if (Reap(false)) {
-            return Log().find(text) != std::string::npos;
+            return holds();
         }
         std::this_thread::sleep_for(Poll);
     }
@@ -140,6 +155,10 @@ std::optional<int> GameProcess::WaitForExit(std::chrono::seconds deadline) {
 
 std::string GameProcess::Log() const {
     return ReadAll(logFile);
+}
+
+std::string GameProcess::ErrorLog() const {
+    return errorFile ? ReadAll(*errorFile) : std::string();
 }
 
 } // namespace zeroin::testing

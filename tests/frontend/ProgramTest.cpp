@@ -108,7 +108,9 @@ TEST_P(ProgramSignalTest, SavesBeforeItEndsAndTheNextLaunchCarriesOn) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, ProgramSignalTest,
-                         ::testing::Values(SignalCase{"Sigterm", SIGTERM}, SignalCase{"Sigint", SIGINT}),
+                         ::testing::Values(SignalCase{"Sigterm", SIGTERM}, SignalCase{"Sigint", SIGINT},
+                                           // The terminal the game was started from closes.
+                                           SignalCase{"Sighup", SIGHUP}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // The accelerated renderer, as a desktop gets it: SDL recreates the window for it, hiding and showing it,
