@@ -84,6 +84,7 @@ private:
     void RemoveController(std::int32_t instance);
     void OpenWindow(const Options& options);
     void RememberWindowed();
+    void StartRestore();
     void FollowRestore();
     void RequestQuit();
     void UpdatePause();
@@ -97,10 +98,12 @@ private:
     std::weak_ptr<SdlRenderer*> drawn;
     std::optional<std::filesystem::path> placementFile;
     WindowPlacement windowed;
-    // Putting the window back after fullscreen: frames left to check, moves left to correct it, the last
-    // place asked for and the last place seen.
+    // Putting the window where it belongs after opening or fullscreen: whether it goes on, until when
+    // (SDL ticks, 0 before the first frame), the moves left to correct it, the last place asked for and
+    // the last place seen.
     struct Restore {
-        int frames = 0;
+        bool active = false;
+        std::uint64_t until = 0;
         int moves = 0;
         int askedX = 0;
         int askedY = 0;

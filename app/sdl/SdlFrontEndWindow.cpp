@@ -43,9 +43,9 @@ bool OnSomeDisplay(const WindowPlacement& place) {
     return false;
 }
 
-// How many frames after leaving fullscreen the window is put back where it was, and how many times at
-// most it is moved again to get there.
-constexpr int RestoreFrames = 60;
+// How long after opening or leaving fullscreen the window is watched to be where it was asked, and how
+// many times at most it is moved again to get there.
+constexpr std::uint64_t RestoreMilliseconds = 1500;
 constexpr int RestoreMoves = 4;
 
 } // namespace
@@ -73,12 +73,14 @@ void SdlFrontEnd::OpenWindow(const Options& options) {
     if (windowed.fullscreen) {
         windowed.fullscreen = false;
         ToggleFullscreen();
+    } else if (windowed.x != SDL_WINDOWPOS_CENTERED) {
+        StartRestore();
     }
 }
 
 void SdlFrontEnd::RememberWindowed() {
     // While the window is put back after fullscreen, the places it passes through are not the player's.
-    if (restore.frames > 0 || IsFullscreen() ||
+    if (restore.active || IsFullscreen() ||
         (SDL_GetWindowFlags(window) & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_MAXIMIZED)) != 0) {
         return;
     }
@@ -99,7 +101,7 @@ void SdlFrontEnd::ToggleFullscreen() {
         // Back to the window as it was, also after a launch that opened fullscreen.
         SDL_SetWindowSize(window, windowed.width, windowed.height);
         SDL_SetWindowPosition(window, windowed.x, windowed.y);
-        restore = {RestoreFrames, RestoreMoves, windowed.x, windowed.y, INT_MIN, INT_MIN};
+        StartRestore();
     }
     // At start-up the renderer comes after the window, and measures the window then.
     if (drawing != nullptr) {
@@ -107,29 +109,45 @@ void SdlFrontEnd::ToggleFullscreen() {
     }
 }
 
+void SdlFrontEnd::StartRestore() {
+    restore = {true, 0, RestoreMoves, windowed.x, windowed.y, INT_MIN, INT_MIN};
+}
+
 void SdlFrontEnd::FollowRestore() {
-    if (restore.frames == 0) {
+    if (!restore.active) {
         return;
     }
-    --restore.frames;
+    // Timed from the first frame: loading the game after opening the window may take longer.
+    const std::uint64_t now = SDL_GetTicks64();
+    if (restore.until == 0) {
+        restore.until = now + RestoreMilliseconds;
+    }
+    if (now > restore.until) {
+        restore.active = false;
+        RememberWindowed();
+        return;
+    }
     int x = 0;
     int y = 0;
     SDL_GetWindowPosition(window, &x, &y);
-    if (x == windowed.x && y == windowed.y) {
-        restore.frames = 0;
+    // Only a place not seen yet tells of a request answered; the same one again is still waiting.
+    if (x == restore.seenX && y == restore.seenY) {
         return;
     }
-    // A window manager that framed the window again after fullscreen may have placed the frame, not the
-    // window, where it was asked: the next request is off by what that one missed.
-    // Only a place it has not seen yet tells of a request answered; the same one again is still waiting.
-    if (restore.moves > 0 && (x != restore.seenX || y != restore.seenY)) {
-        --restore.moves;
-        restore.seenX = x;
-        restore.seenY = y;
+    restore.seenX = x;
+    restore.seenY = y;
+    if ((x == windowed.x && y == windowed.y) || restore.moves == 0) {
+        return;
+    }
+    // A window manager that frames the window puts its frame, not the window, where it was asked while
+    // SDL does not know the frame yet (on opening, and after fullscreen, which has none). Asked again, SDL
+    // allows for the frame; should the window still land elsewhere, the next request is off by the miss.
+    if (restore.moves < RestoreMoves) {
         restore.askedX += windowed.x - x;
         restore.askedY += windowed.y - y;
-        SDL_SetWindowPosition(window, restore.askedX, restore.askedY);
     }
+    --restore.moves;
+    SDL_SetWindowPosition(window, restore.askedX, restore.askedY);
 }
 
 WindowPlacement SdlFrontEnd::Placement() const {
