@@ -4,6 +4,9 @@
 
 #include <SDL.h>
 #include <map>
+#include <memory>
+#include <optional>
+#include <string>
 
 namespace zeroin::testing {
 namespace {
@@ -163,6 +166,136 @@ TEST_F(GamepadTest, APluggedInControllerPlaysAndUnpluggingItClosesIt) {
     Frames(2);
     EXPECT_EQ(frontEnd->ControllerCount(), 0U) << "unplugged (instance " << id << ")";
 }
+
+// A virtual pad, plugged in as a device is: SDL maps it as a game controller and tells the front end.
+class VirtualPad {
+public:
+    VirtualPad()
+        : device(SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, SDL_CONTROLLER_AXIS_MAX,
+                                           SDL_CONTROLLER_BUTTON_MAX, 0)),
+          joystick(device >= 0 ? SDL_JoystickOpen(device) : nullptr) {}
+    VirtualPad(const VirtualPad&) = delete;
+    VirtualPad& operator=(const VirtualPad&) = delete;
+    ~VirtualPad() {
+        if (joystick != nullptr) {
+            SDL_JoystickClose(joystick);
+        }
+        if (device >= 0) {
+            SDL_JoystickDetachVirtual(device);
+        }
+    }
+
+    bool Plugged() const { return joystick != nullptr && SDL_IsGameController(device) == SDL_TRUE; }
+    void Button(SDL_GameControllerButton button, bool down) {
+        SDL_JoystickSetVirtualButton(joystick, button, down ? SDL_PRESSED : SDL_RELEASED);
+    }
+    void Axis(SDL_GameControllerAxis axis, Sint16 value) { SDL_JoystickSetVirtualAxis(joystick, axis, value); }
+
+private:
+    int device;
+    SDL_Joystick* joystick;
+};
+
+// What each control of the pad does, against the key that does the same.
+struct PadCase {
+    const char* name;
+    // A button pressed and let go, or else the left stick pushed all the way and let go.
+    std::optional<SDL_GameControllerButton> button;
+    SDL_GameControllerAxis axis;
+    Sint16 push;
+    SDL_Keycode key;
+};
+
+const PadCase PadCases[] = {
+    {"DpadUp", SDL_CONTROLLER_BUTTON_DPAD_UP, {}, 0, SDLK_UP},
+    {"DpadDown", SDL_CONTROLLER_BUTTON_DPAD_DOWN, {}, 0, SDLK_DOWN},
+    {"DpadLeft", SDL_CONTROLLER_BUTTON_DPAD_LEFT, {}, 0, SDLK_LEFT},
+    {"DpadRight", SDL_CONTROLLER_BUTTON_DPAD_RIGHT, {}, 0, SDLK_RIGHT},
+    {"StickUp", {}, SDL_CONTROLLER_AXIS_LEFTY, -32767, SDLK_UP},
+    {"StickDown", {}, SDL_CONTROLLER_AXIS_LEFTY, 32767, SDLK_DOWN},
+    {"StickLeft", {}, SDL_CONTROLLER_AXIS_LEFTX, -32767, SDLK_LEFT},
+    {"StickRight", {}, SDL_CONTROLLER_AXIS_LEFTX, 32767, SDLK_RIGHT},
+    {"A", SDL_CONTROLLER_BUTTON_A, {}, 0, SDLK_RETURN},
+    {"Start", SDL_CONTROLLER_BUTTON_START, {}, 0, SDLK_RETURN},
+    {"B", SDL_CONTROLLER_BUTTON_B, {}, 0, SDLK_ESCAPE},
+    {"Back", SDL_CONTROLLER_BUTTON_BACK, {}, 0, SDLK_ESCAPE},
+};
+
+class PadTableTest : public GamepadTest, public ::testing::WithParamInterface<PadCase> {
+protected:
+    void Use(VirtualPad& pad, const PadCase& use) {
+        if (use.button) {
+            pad.Button(*use.button, true);
+            Frames(1);
+            pad.Button(*use.button, false);
+        } else {
+            pad.Axis(use.axis, use.push);
+            Frames(1);
+            pad.Axis(use.axis, 0);
+        }
+        Frames(1);
+    }
+
+    // Where the frame is and which screen is shown, some frames after.
+    std::pair<std::string, GameStateType> Outcome() {
+        Frames(20);
+        return {PathOf(platform::UiInput::Selected()), game->GameState.Value()};
+    }
+};
+
+// A move from a tile with neighbours every way, a press on the menu's account button, going back from the
+// menu: with the pad plugged in after the game started, and again after it was pulled out while the menu
+// was shown.
+TEST_P(PadTableTest, ThePadDoesWhatItsKeyDoesAndAgainAfterAReplug) {
+    const auto& use = GetParam();
+    ToGameMenu();
+    auto pad = std::make_unique<VirtualPad>();
+    ASSERT_TRUE(pad->Plugged()) << SDL_GetError();
+    Frames(2);
+    ASSERT_EQ(frontEnd->ControllerCount(), 1U) << "hot-plugged and mapped";
+    const bool move = use.key != SDLK_RETURN && use.key != SDLK_ESCAPE;
+    const auto prepare = [&] {
+        ASSERT_EQ(game->GameState.Value(), GameStateType::GameMenu);
+        if (move) {
+            ASSERT_TRUE(SelectByArrows(Tile(5)));
+            return;
+        }
+        ASSERT_TRUE(SelectByArrows("Game/GameMenu/Settings"));
+        Key(SDLK_RETURN);
+        Frames(20);
+        ASSERT_EQ(game->GameState.Value(), GameStateType::MainMenu);
+        if (use.key == SDLK_RETURN) {
+            ASSERT_TRUE(SelectByArrows("Game/MainMenu/Account"));
+        }
+    };
+    const auto backToTheGameMenu = [&] {
+        for (int i = 0; i < 2 && game->GameState.Value() != GameStateType::GameMenu; ++i) {
+            Key(SDLK_ESCAPE);
+            Frames(20);
+        }
+    };
+    prepare();
+    Key(use.key);
+    const auto byKey = Outcome();
+    backToTheGameMenu();
+    for (const bool replugged : {false, true}) {
+        prepare();
+        if (replugged) {
+            pad.reset();
+            Frames(2);
+            EXPECT_EQ(frontEnd->ControllerCount(), 0U) << "pulled out";
+            pad = std::make_unique<VirtualPad>();
+            Frames(2);
+            ASSERT_EQ(frontEnd->ControllerCount(), 1U) << "plugged in again";
+        }
+        Use(*pad, use);
+        EXPECT_EQ(Outcome(), byKey) << (replugged ? "plugged in again" : "plugged in");
+        backToTheGameMenu();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Controls, PadTableTest, ::testing::ValuesIn(PadCases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
 } // namespace zeroin::testing

@@ -2,6 +2,7 @@
 // the controls of the one on top, starts on its first control and comes back to the one that opened it.
 #include "tests/frontend/ControlsFixture.hpp"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -42,6 +43,7 @@ const std::vector<std::string> GameMenuBar = {"Game/PlayArea/ModeChanger", "Game
 const std::vector<Layer> Layers = {
     {"FirstLaunchHowTo", Start::FirstLaunch, {}, {"Game/Tutorial/Back"}},
     {"GameScreen", Start::GameMenu, {}, Join(Tiles(1), GameMenuBar)},
+    // The mode changer is gone while a play runs.
     {"Playing", Start::Playing, {}, Join(Tiles(2), {"Game/InGame/Restart"})},
     {"HowToSheet", Start::GameMenu, {"Game/GameMenu/HowToPlay"}, {"Game/Tutorial/Back"}},
     {"SkinsMenu",
@@ -59,6 +61,7 @@ const std::vector<Layer> Layers = {
      {"Game/MainMenu/SignIn/DisplayName", "Game/MainMenu/SignIn/Email", "Game/MainMenu/SignIn/Password",
       "Game/MainMenu/SignIn/Submit", "Game/MainMenu/SignIn/Back"}},
     {"Leaderboards", Start::GameMenu, {"Game/GameMenu/Leaderboards"}, {"Game/Leaderboards/Back"}},
+    // The classic mode offers three boosters: the fourth row is not shown.
     {"Results",
      Start::Playing,
      {"Game/InGame/Restart"},
@@ -179,6 +182,24 @@ INSTANTIATE_TEST_SUITE_P(Controls, FocusControlTest, ::testing::ValuesIn(EveryCo
                              std::replace(name.begin(), name.end(), '/', '_');
                              return name;
                          });
+
+// A tap opens the sheet: no frame is shown, but what is typed at once goes to its first field.
+TEST_F(FocusTest, TheSignInSheetGivesItsFirstFieldTheKeyboardAsItOpens) {
+    Frames(2);
+    for (const auto* path : {"Game/Tutorial/Back", "Game/GameMenu/Settings", "Game/MainMenu/Account"}) {
+        Tap(path);
+        Frames(20);
+    }
+    ASSERT_TRUE(Shown("Game/MainMenu/SignIn"));
+    SDL_Event event{};
+    event.type = SDL_TEXTINPUT;
+    event.text.windowID = frontEnd->WindowId();
+    SDL_strlcpy(event.text.text, "ab", sizeof(event.text.text));
+    SDL_PushEvent(&event);
+    Frames(1);
+    EXPECT_EQ(Get<platform::InputField>("Game/MainMenu/SignIn/DisplayName").GetText(), "ab");
+    EXPECT_EQ(platform::UiInput::Selected(), nullptr);
+}
 
 } // namespace
 } // namespace zeroin::testing
