@@ -1,6 +1,5 @@
 // Play without a pointer: the keyboard's keys and the game controllers' buttons and sticks.
 #include "app/sdl/SdlFrontEnd.hpp"
-
 #include "platform/os/Log.hpp"
 #include "platform/ui/UiInput.hpp"
 

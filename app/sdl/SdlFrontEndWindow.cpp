@@ -1,6 +1,5 @@
 // The window: where it opens, fullscreen and back, and the placement kept between launches.
 #include "app/sdl/SdlFrontEnd.hpp"
-
 #include "platform/os/Log.hpp"
 
 #include <SDL.h>
@@ -35,8 +34,8 @@ bool OnSomeDisplay(const WindowPlacement& place) {
     for (int i = 0; i < SDL_GetNumVideoDisplays(); ++i) {
         SDL_Rect bounds;
         SDL_Rect overlap;
-        if (SDL_GetDisplayBounds(i, &bounds) == 0 && SDL_IntersectRect(&wanted, &bounds, &overlap) == SDL_TRUE &&
-            overlap.w >= 64 && overlap.h >= 64) {
+        if (SDL_GetDisplayBounds(i, &bounds) == 0 &&
+            SDL_IntersectRect(&wanted, &bounds, &overlap) == SDL_TRUE && overlap.w >= 64 && overlap.h >= 64) {
             return true;
         }
     }

@@ -109,7 +109,8 @@ std::vector<Control> Controls() {
 }
 
 std::vector<Control>::const_iterator Find(const std::vector<Control>& controls, const SceneObject* object) {
-    return std::find_if(controls.begin(), controls.end(), [object](const auto& c) { return c.object == object; });
+    return std::find_if(controls.begin(), controls.end(),
+                        [object](const auto& c) { return c.object == object; });
 }
 
 // Reading order: the top row first, then from the left.

@@ -51,8 +51,8 @@ TEST_F(ControlsTest, EveryButtonOfTheMenusIsReachedByArrowsAndEscapeGoesBack) {
     ToGameMenu();
     const auto onGameMenu = ReachableByArrows();
     for (auto* button : Objects({"Game/GameMenu/HowToPlay", "Game/GameMenu/Skins", "Game/GameMenu/Settings",
-                                   "Game/GameMenu/Leaderboards", "Game/GameMenu/Share",
-                                   "Game/PlayArea/ModeChanger", Tile(0), Tile(7)})) {
+                                 "Game/GameMenu/Leaderboards", "Game/GameMenu/Share",
+                                 "Game/PlayArea/ModeChanger", Tile(0), Tile(7)})) {
         EXPECT_TRUE(onGameMenu.contains(button));
     }
     // Return on the menu's button opens it; there, the arrows reach its buttons and no others.
@@ -62,9 +62,8 @@ TEST_F(ControlsTest, EveryButtonOfTheMenusIsReachedByArrowsAndEscapeGoesBack) {
     Frames(20);
     ASSERT_EQ(game->GameState.Value(), GameStateType::MainMenu);
     const auto onMainMenu = ReachableByArrows();
-    const auto expected =
-        Objects({"Game/MainMenu/BackToGame", "Game/MainMenu/Audio", "Game/MainMenu/Account",
-                   "Game/MainMenu/PrevCredits", "Game/MainMenu/NextCredits"});
+    const auto expected = Objects({"Game/MainMenu/BackToGame", "Game/MainMenu/Audio", "Game/MainMenu/Account",
+                                   "Game/MainMenu/PrevCredits", "Game/MainMenu/NextCredits"});
     for (auto* button : expected) {
         EXPECT_TRUE(onMainMenu.contains(button));
     }
@@ -189,7 +188,9 @@ public:
     void Button(SDL_GameControllerButton button, bool down) {
         SDL_JoystickSetVirtualButton(joystick, button, down ? SDL_PRESSED : SDL_RELEASED);
     }
-    void Axis(SDL_GameControllerAxis axis, Sint16 value) { SDL_JoystickSetVirtualAxis(joystick, axis, value); }
+    void Axis(SDL_GameControllerAxis axis, Sint16 value) {
+        SDL_JoystickSetVirtualAxis(joystick, axis, value);
+    }
 
 private:
     int device;

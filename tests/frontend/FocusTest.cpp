@@ -35,8 +35,8 @@ std::vector<std::string> Join(std::vector<std::string> a, const std::vector<std:
     return a;
 }
 
-const std::vector<std::string> GameMenuBar = {"Game/PlayArea/ModeChanger", "Game/GameMenu/HowToPlay",
-                                              "Game/GameMenu/Skins",       "Game/GameMenu/Settings",
+const std::vector<std::string> GameMenuBar = {"Game/PlayArea/ModeChanger",  "Game/GameMenu/HowToPlay",
+                                              "Game/GameMenu/Skins",        "Game/GameMenu/Settings",
                                               "Game/GameMenu/Leaderboards", "Game/GameMenu/Share"};
 
 // The target panel draws like a button but runs nothing: no layer lists it.

@@ -1,6 +1,7 @@
 // The window's placement between launches and across fullscreen, offscreen and under a window manager.
-#include "app/sdl/SdlFrontEnd.hpp"
 #include "app/sdl/WindowPlacement.hpp"
+
+#include "app/sdl/SdlFrontEnd.hpp"
 #include "platform/engine/AssetDatabase.hpp"
 #include "platform/engine/Engine.hpp"
 

@@ -171,9 +171,10 @@ bool WindowManager::WaitForWindowManager(std::chrono::seconds deadline) {
         unsigned long count = 0;
         unsigned long remaining = 0;
         unsigned char* data = nullptr;
-        const bool found = XGetWindowProperty(display, DefaultRootWindow(display), check, 0, 1, False,
-                                              XA_WINDOW, &type, &format, &count, &remaining, &data) == Success &&
-                           type == XA_WINDOW && count == 1;
+        const bool found =
+            XGetWindowProperty(display, DefaultRootWindow(display), check, 0, 1, False, XA_WINDOW, &type,
+                               &format, &count, &remaining, &data) == Success &&
+            type == XA_WINDOW && count == 1;
         XFree(data);
         if (found) {
             return true;
