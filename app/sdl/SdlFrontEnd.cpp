@@ -73,22 +73,6 @@ public:
     throw NoDisplayError(what + ": " + SDL_GetError());
 }
 
-// The app icon for the window's title bar and task switcher; the game goes on without it.
-void SetWindowIcon(SDL_Window* window, const std::filesystem::path& assets) {
-    constexpr int Size = 128;
-    const auto file = assets / "sprites" / "ui" / "app-icon.svg";
-    SDL_RWops* source = SDL_RWFromFile(file.c_str(), "rb");
-    SDL_Surface* icon = source != nullptr ? IMG_LoadSizedSVG_RW(source, Size, Size) : nullptr;
-    if (source != nullptr) {
-        SDL_RWclose(source);
-    }
-    if (icon == nullptr) {
-        platform::Log::Warning(file.string() + ": the window icon cannot be loaded: " + SDL_GetError());
-        return;
-    }
-    SDL_SetWindowIcon(window, icon);
-    SDL_FreeSurface(icon);
-}
 // The saves go where SDL keeps a program's data on each platform: on Linux $XDG_DATA_HOME/zeroin, else
 // ~/.local/share/zeroin, where they have always been. A relative XDG_DATA_HOME is to be ignored, which SDL
 // does not do; the application's own rule answers then. A folder chosen already stands.
@@ -151,7 +135,6 @@ SdlFrontEnd::SdlFrontEnd(platform::Engine& engine, const Options& options) : eng
         throw;
     }
     OpenWindow(options);
-    SetWindowIcon(window, options.assets);
     renderer = SDL_CreateRenderer(window, -1, options.vsync && !software ? SDL_RENDERER_PRESENTVSYNC : 0);
     if (renderer == nullptr) {
         NoDisplay("no renderer is available");
@@ -176,75 +159,6 @@ SdlFrontEnd::SdlFrontEnd(platform::Engine& engine, const Options& options) : eng
             (*target)->Draw();
         }
     });
-}
-
-void SdlFrontEnd::OpenWindow(const Options& options) {
-    placementFile = options.placementFile;
-    windowed = {SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, options.width, options.height, false};
-    if (placementFile) {
-        if (const auto kept = WindowPlacement::Load(*placementFile)) {
-            // A place on a display that is gone (or moved) would open the window out of sight: centred then.
-            const SDL_Rect wanted{kept->x, kept->y, kept->width, kept->height};
-            bool visible = false;
-            for (int i = 0; i < SDL_GetNumVideoDisplays(); ++i) {
-                SDL_Rect bounds;
-                SDL_Rect overlap;
-                visible = visible || (SDL_GetDisplayBounds(i, &bounds) == 0 &&
-                                      SDL_IntersectRect(&wanted, &bounds, &overlap) == SDL_TRUE &&
-                                      overlap.w >= 64 && overlap.h >= 64);
-            }
-            windowed = *kept;
-            if (!visible) {
-                windowed.x = SDL_WINDOWPOS_CENTERED;
-                windowed.y = SDL_WINDOWPOS_CENTERED;
-            }
-        }
-    }
-    window = SDL_CreateWindow("Zero In", windowed.x, windowed.y, windowed.width, windowed.height,
-                              SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
-    if (window == nullptr) {
-        NoDisplay("no window can be opened");
-    }
-    SDL_SetWindowMinimumSize(window, 180, 320);
-    RememberWindowed();
-    if (windowed.fullscreen) {
-        windowed.fullscreen = false;
-        ToggleFullscreen();
-    }
-}
-
-void SdlFrontEnd::RememberWindowed() {
-    if (IsFullscreen() || (SDL_GetWindowFlags(window) & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_MAXIMIZED)) != 0) {
-        return;
-    }
-    SDL_GetWindowPosition(window, &windowed.x, &windowed.y);
-    SDL_GetWindowSize(window, &windowed.width, &windowed.height);
-}
-
-bool SdlFrontEnd::IsFullscreen() const {
-    return (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN) != 0;
-}
-
-void SdlFrontEnd::ToggleFullscreen() {
-    RememberWindowed();
-    const bool leaving = IsFullscreen();
-    if (SDL_SetWindowFullscreen(window, leaving ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP) != 0) {
-        platform::Log::Warning(std::string("fullscreen cannot be switched: ") + SDL_GetError());
-    } else if (leaving) {
-        // Back to the window as it was, also after a launch that opened fullscreen.
-        SDL_SetWindowSize(window, windowed.width, windowed.height);
-        SDL_SetWindowPosition(window, windowed.x, windowed.y);
-    }
-    // At start-up the renderer comes after the window, and measures the window then.
-    if (drawing != nullptr) {
-        drawing->UpdateCanvas();
-    }
-}
-
-WindowPlacement SdlFrontEnd::Placement() const {
-    auto placement = windowed;
-    placement.fullscreen = IsFullscreen();
-    return placement;
 }
 
 SdlFrontEnd::~SdlFrontEnd() {
@@ -395,15 +309,10 @@ void SdlFrontEnd::Handle(const SDL_Event& event) {
         HandleKey(event.key);
         break;
     case SDL_CONTROLLERDEVICEADDED:
-        if (SDL_GameController* controller = SDL_GameControllerOpen(event.cdevice.which)) {
-            controllers[SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(controller))] = controller;
-        }
+        AddController(event.cdevice.which);
         break;
     case SDL_CONTROLLERDEVICEREMOVED:
-        if (const auto found = controllers.find(event.cdevice.which); found != controllers.end()) {
-            SDL_GameControllerClose(found->second);
-            controllers.erase(found);
-        }
+        RemoveController(event.cdevice.which);
         break;
     case SDL_CONTROLLERBUTTONDOWN:
         HandleControllerButton(event.cbutton.button);
@@ -416,111 +325,13 @@ void SdlFrontEnd::Handle(const SDL_Event& event) {
     }
 }
 
-void SdlFrontEnd::HandleKey(const SDL_KeyboardEvent& event) {
-    // While a text field has the focus, digits and space are typed, not pressed.
-    const bool typing = platform::UiInput::Focused() != nullptr;
-    const SDL_Keycode key = event.keysym.sym;
-    switch (key) {
-    case SDLK_ESCAPE:
-    case SDLK_AC_BACK:
-        platform::UiInput::Back();
-        return;
-    case SDLK_BACKSPACE:
-        platform::UiInput::Backspace();
-        return;
-    case SDLK_TAB:
-        platform::UiInput::FocusNext();
-        return;
-    case SDLK_F11:
-        if (event.repeat == 0) {
-            ToggleFullscreen();
-        }
-        return;
-    case SDLK_UP:
-        platform::UiInput::Move({0.0F, -1.0F});
-        return;
-    case SDLK_DOWN:
-        platform::UiInput::Move({0.0F, 1.0F});
-        return;
-    case SDLK_LEFT:
-        platform::UiInput::Move({-1.0F, 0.0F});
-        return;
-    case SDLK_RIGHT:
-        platform::UiInput::Move({1.0F, 0.0F});
-        return;
-    case SDLK_RETURN:
-    case SDLK_KP_ENTER:
-        if (event.repeat == 0) {
-            platform::UiInput::Activate();
-        }
-        return;
-    case SDLK_SPACE:
-        if (!typing && event.repeat == 0) {
-            platform::UiInput::Activate();
-        }
-        return;
-    default:
-        break;
-    }
-    if (typing || event.repeat != 0) {
-        return;
-    }
-    if (key >= SDLK_1 && key <= SDLK_9) {
-        platform::UiInput::PressShortcut(static_cast<int>(key - SDLK_1) + 1);
-    } else if (key >= SDLK_KP_1 && key <= SDLK_KP_9) {
-        platform::UiInput::PressShortcut(static_cast<int>(key - SDLK_KP_1) + 1);
-    }
-}
-
-void SdlFrontEnd::HandleControllerButton(std::uint8_t button) {
-    switch (button) {
-    case SDL_CONTROLLER_BUTTON_DPAD_UP:
-        platform::UiInput::Move({0.0F, -1.0F});
-        break;
-    case SDL_CONTROLLER_BUTTON_DPAD_DOWN:
-        platform::UiInput::Move({0.0F, 1.0F});
-        break;
-    case SDL_CONTROLLER_BUTTON_DPAD_LEFT:
-        platform::UiInput::Move({-1.0F, 0.0F});
-        break;
-    case SDL_CONTROLLER_BUTTON_DPAD_RIGHT:
-        platform::UiInput::Move({1.0F, 0.0F});
-        break;
-    case SDL_CONTROLLER_BUTTON_A:
-    case SDL_CONTROLLER_BUTTON_START:
-        platform::UiInput::Activate();
-        break;
-    case SDL_CONTROLLER_BUTTON_B:
-    case SDL_CONTROLLER_BUTTON_BACK:
-        platform::UiInput::Back();
-        break;
-    default:
-        break;
-    }
-}
-
-void SdlFrontEnd::HandleControllerAxis(std::uint8_t axis, std::int16_t value) {
-    // A push past half way is one step; the stick must come back before the next.
-    constexpr int Threshold = 16384;
-    const int way = value > Threshold ? 1 : (value < -Threshold ? -1 : 0);
-    if (axis == SDL_CONTROLLER_AXIS_LEFTX && way != stickX) {
-        stickX = way;
-        if (way != 0) {
-            platform::UiInput::Move({static_cast<float>(way), 0.0F});
-        }
-    } else if (axis == SDL_CONTROLLER_AXIS_LEFTY && way != stickY) {
-        stickY = way;
-        if (way != 0) {
-            platform::UiInput::Move({0.0F, static_cast<float>(way)});
-        }
-    }
-}
-
 void SdlFrontEnd::Frame(float seconds) {
     SDL_Event event;
     while (SDL_PollEvent(&event) != 0) {
         Handle(event);
     }
+    FollowRestore();
+    platform::UiInput::Follow();
     const bool typing = platform::UiInput::Focused() != nullptr;
     if (typing != (SDL_IsTextInputActive() == SDL_TRUE)) {
         typing ? SDL_StartTextInput() : SDL_StopTextInput();

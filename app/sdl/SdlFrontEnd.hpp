@@ -80,8 +80,12 @@ private:
     void HandleKey(const SDL_KeyboardEvent& event);
     void HandleControllerButton(std::uint8_t button);
     void HandleControllerAxis(std::uint8_t axis, std::int16_t value);
+    void AddController(std::int32_t device);
+    void RemoveController(std::int32_t instance);
     void OpenWindow(const Options& options);
     void RememberWindowed();
+    void StartRestore();
+    void FollowRestore();
     void RequestQuit();
     void UpdatePause();
     platform::Vec2 FromWindow(float x, float y) const;
@@ -94,6 +98,18 @@ private:
     std::weak_ptr<SdlRenderer*> drawn;
     std::optional<std::filesystem::path> placementFile;
     WindowPlacement windowed;
+    // Putting the window where it belongs after opening or fullscreen: whether it goes on, until when
+    // (SDL ticks, 0 before the first frame), the moves left to correct it, the last place asked for and
+    // the last place seen.
+    struct Restore {
+        bool active = false;
+        std::uint64_t until = 0;
+        int moves = 0;
+        int askedX = 0;
+        int askedY = 0;
+        int seenX = 0;
+        int seenY = 0;
+    } restore;
     // Open controllers by joystick instance id, and which way each one's left stick points (a step per push).
     std::map<std::int32_t, _SDL_GameController*> controllers;
     int stickX = 0;

@@ -93,7 +93,7 @@ void SdlRenderer::Draw() {
     }
     // What the keyboard or gamepad would press, over everything.
     if (const auto* selected = platform::UiInput::Selected()) {
-        Outline(platform::UiTree::ScreenRect(selected->Owner()), SelectionColor);
+        Outline(platform::UiTree::ScreenRect(*selected), SelectionColor);
     }
     if (frame % EvictAfterFrames == 0) {
         sprites.Evict();

@@ -25,18 +25,25 @@ public:
     static void Focus(InputField* field);
     static void Type(std::string_view text);
     static void Backspace();
-    // Moves the focus to the next text field that accepts input, in drawing order.
+    // Moves the focus to the next text field of the controls below, in drawing order; a frame shown goes
+    // with it.
     static void FocusNext();
 
-    // Keyboard and gamepad play. One button at a time is selected (none until a direction is pressed; a tap
-    // drops the selection). The choice is among the buttons that accept input now, inside the modal element
-    // shown last when there is one.
-    static Button* Selected();
-    // Selects the nearest button in the direction (x right, y down), or the first in reading order when
-    // none is selected. Nothing changes when there is none that way.
+    // Keyboard and gamepad play. One control at a time is framed (none until a direction is pressed; a tap
+    // drops the frame). Controls are the buttons that act (they have a click to run) and the text fields,
+    // and only those the player sees: inside the modal element shown last when there is one, and not
+    // covered where a tap would land on them.
+    static SceneObject* Selected();
+    // Frames the nearest control in the direction (x right, y down), or the first in reading order when
+    // none is framed. Nothing changes when there is none that way. A framed text field takes the keyboard.
     static void Move(Vec2 direction);
-    // Presses the selected button as a tap on it would. Returns whether there was one.
+    // Presses the framed control as a tap on it would. Returns whether there was one.
     static bool Activate();
+    // Called once a frame, before drawing: keeps the frame on what is shown. When a screen or sheet comes
+    // over the framed control, the frame moves to the new one's first control and comes back to that
+    // control when it shows again; a framed control that goes away hands the frame to the nearest one.
+    // A sheet with text fields gives the first one the keyboard.
+    static void Follow();
     // Presses the button whose shortcut is the digit, as a tap on it would. Returns whether there was one.
     static bool PressShortcut(int digit);
 

@@ -95,8 +95,32 @@ bool TakesTaps(const SceneObject& object) {
     }
     return false;
 }
+void WalkAtRest(SceneObject& object, std::vector<UiTree::Node>& nodes) {
+    const auto* element = object.GetComponent<UiElement>();
+    const auto* group = object.GetComponent<CanvasGroup>();
+    if (!object.IsActiveSelf() || (element != nullptr && !element->IsVisible()) ||
+        (group != nullptr && !group->IsInteractable())) {
+        return;
+    }
+    if (const auto* rect = object.GetComponent<RectTransform>()) {
+        nodes.push_back({&object, rect->WorldRect()});
+    }
+    for (auto* child : object.Children()) {
+        WalkAtRest(*child, nodes);
+    }
+}
 
 } // namespace
+
+std::vector<UiTree::Node> UiTree::CollectAtRest() {
+    std::vector<Node> nodes;
+    for (auto* object : EngineContext::Current().RunningEngine().Objects()) {
+        if (object->Parent() == nullptr) {
+            WalkAtRest(*object, nodes);
+        }
+    }
+    return nodes;
+}
 
 std::vector<UiTree::Node> UiTree::Collect() {
     std::vector<Node> nodes;
@@ -142,7 +166,10 @@ bool UiTree::AcceptsInput(const SceneObject& object) {
 }
 
 SceneObject* UiTree::HitTest(Vec2 point) {
-    const auto nodes = Collect();
+    return HitTest(Collect(), point);
+}
+
+SceneObject* UiTree::HitTest(const std::vector<Node>& nodes, Vec2 point) {
     for (auto it = nodes.rbegin(); it != nodes.rend(); ++it) {
         if (it->rect.Contains(point) && TakesTaps(*it->object) && AcceptsInput(*it->object)) {
             return it->object;

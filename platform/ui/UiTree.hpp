@@ -23,6 +23,9 @@ public:
     };
 
     static std::vector<Node> Collect();
+    // What takes input now, in drawing order, where it rests once the animations are over: what is
+    // fading in counts in full, what is fading out not at all.
+    static std::vector<Node> CollectAtRest();
     // The rectangle where the object is drawn now, in reference units.
     static Rect ScreenRect(const SceneObject& object);
     // Active, on shown elements only, and under no canvas group that refuses input.
@@ -30,6 +33,8 @@ public:
     // The topmost object under the point that takes taps now (a button, a text field, a click handler, or
     // an image that blocks input), or none. What is fading out or refuses input is passed through.
     static SceneObject* HitTest(Vec2 point);
+    // The same over nodes collected already.
+    static SceneObject* HitTest(const std::vector<Node>& nodes, Vec2 point);
 };
 
 } // namespace zeroin::platform

@@ -1,89 +1,17 @@
 // Playing without a pointer: digits and arrows with Return on the keyboard, a game controller plugged in
-// and out, F11, and the window's placement kept between launches.
-#include "app/sdl/WindowPlacement.hpp"
-#include "platform/ui/Button.hpp"
-#include "tests/frontend/FrontEndFixture.hpp"
+// and out.
+#include "tests/frontend/ControlsFixture.hpp"
 
 #include <SDL.h>
-#include <deque>
-#include <fstream>
 #include <map>
-#include <set>
+#include <memory>
+#include <optional>
+#include <string>
 
 namespace zeroin::testing {
 namespace {
 
-class ControlsTest : public FrontEndFixture {
-protected:
-    void Key(SDL_Keycode key) {
-        SDL_Event event{};
-        event.type = SDL_KEYDOWN;
-        event.key.windowID = frontEnd->WindowId();
-        event.key.state = SDL_PRESSED;
-        event.key.keysym.sym = key;
-        event.key.keysym.scancode = SDL_GetScancodeFromKey(key);
-        SDL_PushEvent(&event);
-        frontEnd->Frame(Frame);
-    }
-
-    // Drops the selection as a tap on nothing does.
-    static void Deselect() { platform::UiInput::Tap({-1000.0F, -1000.0F}); }
-
-    platform::Button* SelectedAfter(const std::vector<SDL_Keycode>& keys) {
-        Deselect();
-        for (const auto key : keys) {
-            Key(key);
-        }
-        return platform::UiInput::Selected();
-    }
-
-    // Every button the arrows reach from the first selection, with the shortest way there, breadth first.
-    std::map<platform::Button*, std::vector<SDL_Keycode>> WaysByArrows() {
-        std::map<platform::Button*, std::vector<SDL_Keycode>> paths;
-        std::deque<std::vector<SDL_Keycode>> queue{{SDLK_DOWN}};
-        while (!queue.empty()) {
-            const auto path = queue.front();
-            queue.pop_front();
-            auto* at = SelectedAfter(path);
-            if (at == nullptr || paths.contains(at)) {
-                continue;
-            }
-            paths[at] = path;
-            for (const auto key : {SDLK_UP, SDLK_DOWN, SDLK_LEFT, SDLK_RIGHT}) {
-                auto next = path;
-                next.push_back(key);
-                queue.push_back(next);
-            }
-        }
-        return paths;
-    }
-
-    std::set<platform::Button*> ReachableByArrows() {
-        std::set<platform::Button*> reached;
-        for (const auto& [button, path] : WaysByArrows()) {
-            reached.insert(button);
-        }
-        return reached;
-    }
-
-    // Selects the button with the arrows alone; false when they cannot reach it.
-    bool SelectByArrows(const std::string& path) {
-        auto* button = &Get<platform::Button>(path);
-        const auto ways = WaysByArrows();
-        const auto way = ways.find(button);
-        return way != ways.end() && SelectedAfter(way->second) == button;
-    }
-
-    std::set<platform::Button*> Accepting(const std::vector<std::string>& paths) {
-        std::set<platform::Button*> buttons;
-        for (const auto& path : paths) {
-            auto& button = Get<platform::Button>(path);
-            EXPECT_TRUE(button.AcceptsInput()) << path;
-            buttons.insert(&button);
-        }
-        return buttons;
-    }
-};
+using ControlsTest = ControlsFixture;
 
 TEST_F(ControlsTest, DigitsPressTheTilesByTheirPlaceAndFinishASet) {
     ToGameMenu();
@@ -111,7 +39,7 @@ TEST_F(ControlsTest, ArrowsWalkTheTilesAndReturnPressesTheSelectedOne) {
     ASSERT_TRUE(SelectByArrows(Tile(0)));
     for (const auto& [key, tile] : walk) {
         Key(key);
-        EXPECT_EQ(platform::UiInput::Selected(), &Get<platform::Button>(Tile(tile))) << SDL_GetKeyName(key);
+        EXPECT_EQ(platform::UiInput::Selected(), &Object(Tile(tile))) << SDL_GetKeyName(key);
     }
     const int target = game->TargetNumber.Value();
     Key(SDLK_RETURN);
@@ -122,21 +50,20 @@ TEST_F(ControlsTest, ArrowsWalkTheTilesAndReturnPressesTheSelectedOne) {
 TEST_F(ControlsTest, EveryButtonOfTheMenusIsReachedByArrowsAndEscapeGoesBack) {
     ToGameMenu();
     const auto onGameMenu = ReachableByArrows();
-    for (auto* button : Accepting({"Game/GameMenu/HowToPlay", "Game/GameMenu/Skins", "Game/GameMenu/Settings",
-                                   "Game/GameMenu/Leaderboards", "Game/GameMenu/Share",
-                                   "Game/PlayArea/ModeChanger", Tile(0), Tile(7)})) {
+    for (auto* button : Objects({"Game/GameMenu/HowToPlay", "Game/GameMenu/Skins", "Game/GameMenu/Settings",
+                                 "Game/GameMenu/Leaderboards", "Game/GameMenu/Share",
+                                 "Game/PlayArea/ModeChanger", Tile(0), Tile(7)})) {
         EXPECT_TRUE(onGameMenu.contains(button));
     }
     // Return on the menu's button opens it; there, the arrows reach its buttons and no others.
-    auto* settings = &Get<platform::Button>("Game/GameMenu/Settings");
+    auto* settings = &Object("Game/GameMenu/Settings");
     ASSERT_TRUE(SelectByArrows("Game/GameMenu/Settings"));
     Key(SDLK_RETURN);
     Frames(20);
     ASSERT_EQ(game->GameState.Value(), GameStateType::MainMenu);
     const auto onMainMenu = ReachableByArrows();
-    const auto expected =
-        Accepting({"Game/MainMenu/BackToGame", "Game/MainMenu/Audio", "Game/MainMenu/Account",
-                   "Game/MainMenu/PrevCredits", "Game/MainMenu/NextCredits"});
+    const auto expected = Objects({"Game/MainMenu/BackToGame", "Game/MainMenu/Audio", "Game/MainMenu/Account",
+                                   "Game/MainMenu/PrevCredits", "Game/MainMenu/NextCredits"});
     for (auto* button : expected) {
         EXPECT_TRUE(onMainMenu.contains(button));
     }
@@ -153,11 +80,14 @@ TEST_F(ControlsTest, DigitsAndSpaceAreTypedWhileATextFieldHasTheFocus) {
     Tap("Game/MainMenu/Account");
     Frames(20);
     Tap("Game/MainMenu/SignIn/DisplayName");
+    // Down the three fields, each taking the keyboard as it is framed, to the panel's first button; then
+    // keys that would press it were no field typed into.
+    for (int i = 0; i < 4; ++i) {
+        Key(SDLK_DOWN);
+    }
     auto* field = platform::UiInput::Focused();
-    ASSERT_NE(field, nullptr);
-    // A button of the panel selected, then keys that would press it were no field typed into.
-    Key(SDLK_DOWN);
-    ASSERT_NE(platform::UiInput::Selected(), nullptr);
+    ASSERT_EQ(field, &Get<platform::InputField>("Game/MainMenu/SignIn/Password"));
+    ASSERT_EQ(platform::UiInput::Selected(), &Object("Game/MainMenu/SignIn/Submit"));
     for (const auto key : {SDLK_SPACE, SDLK_1, SDLK_KP_2}) {
         Key(key);
         EXPECT_EQ(platform::UiInput::Focused(), field) << SDL_GetKeyName(key) << " pressed a button";
@@ -216,7 +146,7 @@ TEST_F(GamepadTest, APluggedInControllerPlaysAndUnpluggingItClosesIt) {
         {SDLK_DOWN, SDL_CONTROLLER_BUTTON_DPAD_DOWN},
         {SDLK_LEFT, SDL_CONTROLLER_BUTTON_DPAD_LEFT},
         {SDLK_RIGHT, SDL_CONTROLLER_BUTTON_DPAD_RIGHT}};
-    auto* settings = &Get<platform::Button>("Game/GameMenu/Settings");
+    auto* settings = &Object("Game/GameMenu/Settings");
     const auto way = WaysByArrows().at(settings);
     Deselect();
     for (const auto key : way) {
@@ -236,91 +166,137 @@ TEST_F(GamepadTest, APluggedInControllerPlaysAndUnpluggingItClosesIt) {
     EXPECT_EQ(frontEnd->ControllerCount(), 0U) << "unplugged (instance " << id << ")";
 }
 
-// The window's placement between launches, in a configuration folder of the test's own.
-class WindowPlacementTest : public ::testing::Test {
-protected:
-    WindowPlacementTest() {
-        setenv("SDL_VIDEODRIVER", "offscreen", 1);
-        const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
-        folder = std::filesystem::path(ZEROIN_SCREENSHOT_DIR) / "data" /
-                 (std::string(test->test_suite_name()) + "." + test->name());
-        std::filesystem::remove_all(folder);
-        std::filesystem::create_directories(folder);
-        file = folder / "zeroin" / "window.json";
+// A virtual pad, plugged in as a device is: SDL maps it as a game controller and tells the front end.
+class VirtualPad {
+public:
+    VirtualPad()
+        : device(SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, SDL_CONTROLLER_AXIS_MAX,
+                                           SDL_CONTROLLER_BUTTON_MAX, 0)),
+          joystick(device >= 0 ? SDL_JoystickOpen(device) : nullptr) {}
+    VirtualPad(const VirtualPad&) = delete;
+    VirtualPad& operator=(const VirtualPad&) = delete;
+    ~VirtualPad() {
+        if (joystick != nullptr) {
+            SDL_JoystickClose(joystick);
+        }
+        if (device >= 0) {
+            SDL_JoystickDetachVirtual(device);
+        }
     }
 
-    std::unique_ptr<sdl::SdlFrontEnd> Launch() {
-        sdl::SdlFrontEnd::Options options;
-        options.assets = platform::AssetDatabase::DefaultFolder();
-        options.softwareRenderer = true;
-        options.width = 300;
-        options.height = 520;
-        options.placementFile = file;
-        auto frontEnd = std::make_unique<sdl::SdlFrontEnd>(engine, options);
-        frontEnd->Frame(0.0F);
-        return frontEnd;
+    bool Plugged() const { return joystick != nullptr && SDL_IsGameController(device) == SDL_TRUE; }
+    void Button(SDL_GameControllerButton button, bool down) {
+        SDL_JoystickSetVirtualButton(joystick, button, down ? SDL_PRESSED : SDL_RELEASED);
+    }
+    void Axis(SDL_GameControllerAxis axis, Sint16 value) {
+        SDL_JoystickSetVirtualAxis(joystick, axis, value);
     }
 
-    static void PressF11(sdl::SdlFrontEnd& frontEnd) {
-        SDL_Event event{};
-        event.type = SDL_KEYDOWN;
-        event.key.windowID = frontEnd.WindowId();
-        event.key.keysym.sym = SDLK_F11;
-        SDL_PushEvent(&event);
-        frontEnd.Frame(0.0F);
-    }
-
-    platform::Engine engine;
-    std::filesystem::path folder;
-    std::filesystem::path file;
+private:
+    int device;
+    SDL_Joystick* joystick;
 };
 
-TEST_F(WindowPlacementTest, TheWindowComesBackAsItWasLeftFullscreenOrNot) {
-    Launch().reset();
-    const auto first = sdl::WindowPlacement::Load(file);
-    ASSERT_TRUE(first.has_value()) << "the first launch keeps its window";
-    EXPECT_EQ(first->width, 300);
-    EXPECT_EQ(first->height, 520);
-    EXPECT_FALSE(first->fullscreen);
+// What each control of the pad does, against the key that does the same.
+struct PadCase {
+    const char* name;
+    // A button pressed and let go, or else the left stick pushed all the way and let go.
+    std::optional<SDL_GameControllerButton> button;
+    SDL_GameControllerAxis axis;
+    Sint16 push;
+    SDL_Keycode key;
+};
 
-    sdl::WindowPlacement{first->x, first->y, 340, 600, false}.Save(file);
-    auto frontEnd = Launch();
-    EXPECT_EQ(frontEnd->Placement().width, 340);
-    EXPECT_EQ(frontEnd->Placement().height, 600);
-    PressF11(*frontEnd);
-    EXPECT_TRUE(frontEnd->IsFullscreen());
-    frontEnd.reset();
-    const auto left = sdl::WindowPlacement::Load(file);
-    ASSERT_TRUE(left.has_value());
-    EXPECT_TRUE(left->fullscreen);
-    EXPECT_EQ(left->width, 340) << "the windowed size is kept for leaving fullscreen";
-    EXPECT_EQ(left->height, 600);
+const PadCase PadCases[] = {
+    {"DpadUp", SDL_CONTROLLER_BUTTON_DPAD_UP, {}, 0, SDLK_UP},
+    {"DpadDown", SDL_CONTROLLER_BUTTON_DPAD_DOWN, {}, 0, SDLK_DOWN},
+    {"DpadLeft", SDL_CONTROLLER_BUTTON_DPAD_LEFT, {}, 0, SDLK_LEFT},
+    {"DpadRight", SDL_CONTROLLER_BUTTON_DPAD_RIGHT, {}, 0, SDLK_RIGHT},
+    {"StickUp", {}, SDL_CONTROLLER_AXIS_LEFTY, -32767, SDLK_UP},
+    {"StickDown", {}, SDL_CONTROLLER_AXIS_LEFTY, 32767, SDLK_DOWN},
+    {"StickLeft", {}, SDL_CONTROLLER_AXIS_LEFTX, -32767, SDLK_LEFT},
+    {"StickRight", {}, SDL_CONTROLLER_AXIS_LEFTX, 32767, SDLK_RIGHT},
+    {"A", SDL_CONTROLLER_BUTTON_A, {}, 0, SDLK_RETURN},
+    {"Start", SDL_CONTROLLER_BUTTON_START, {}, 0, SDLK_RETURN},
+    {"B", SDL_CONTROLLER_BUTTON_B, {}, 0, SDLK_ESCAPE},
+    {"Back", SDL_CONTROLLER_BUTTON_BACK, {}, 0, SDLK_ESCAPE},
+};
 
-    frontEnd = Launch();
-    EXPECT_TRUE(frontEnd->IsFullscreen()) << "the next launch opens fullscreen";
-    PressF11(*frontEnd);
-    EXPECT_FALSE(frontEnd->IsFullscreen());
-    int w = 0;
-    int h = 0;
-    SDL_GetWindowSize(SDL_GetWindowFromID(frontEnd->WindowId()), &w, &h);
-    EXPECT_EQ(std::make_pair(w, h), std::make_pair(340, 600)) << "back to the window it was";
-}
+class PadTableTest : public GamepadTest, public ::testing::WithParamInterface<PadCase> {
+protected:
+    void Use(VirtualPad& pad, const PadCase& use) {
+        if (use.button) {
+            pad.Button(*use.button, true);
+            Frames(1);
+            pad.Button(*use.button, false);
+        } else {
+            pad.Axis(use.axis, use.push);
+            Frames(1);
+            pad.Axis(use.axis, 0);
+        }
+        Frames(1);
+    }
 
-TEST_F(WindowPlacementTest, AFileThatIsNoPlacementIsIgnoredAndReplaced) {
-    for (const char* text :
-         {"not json", R"({"x": 0, "y": 0})", R"({"x": 0, "y": 0, "width": -5, "height": 600,
-            "fullscreen": false})",
-          R"({"x": 0, "y": 0, "width": 99999999, "height": 600, "fullscreen": false})",
-          R"({"x": "left", "y": 0, "width": 300, "height": 600, "fullscreen": false})"}) {
-        std::filesystem::create_directories(file.parent_path());
-        std::ofstream(file) << text;
-        EXPECT_FALSE(sdl::WindowPlacement::Load(file).has_value()) << text;
-        auto frontEnd = Launch();
-        EXPECT_EQ(frontEnd->Placement().width, 300) << text;
-        frontEnd.reset();
-        EXPECT_TRUE(sdl::WindowPlacement::Load(file).has_value()) << "rewritten after " << text;
+    // Where the frame is and which screen is shown, some frames after.
+    std::pair<std::string, GameStateType> Outcome() {
+        Frames(20);
+        return {PathOf(platform::UiInput::Selected()), game->GameState.Value()};
+    }
+};
+
+// A move from a tile with neighbours every way, a press on the menu's account button, going back from the
+// menu: with the pad plugged in after the game started, and again after it was pulled out while the menu
+// was shown.
+TEST_P(PadTableTest, ThePadDoesWhatItsKeyDoesAndAgainAfterAReplug) {
+    const auto& use = GetParam();
+    ToGameMenu();
+    auto pad = std::make_unique<VirtualPad>();
+    ASSERT_TRUE(pad->Plugged()) << SDL_GetError();
+    Frames(2);
+    ASSERT_EQ(frontEnd->ControllerCount(), 1U) << "hot-plugged and mapped";
+    const bool move = use.key != SDLK_RETURN && use.key != SDLK_ESCAPE;
+    const auto prepare = [&] {
+        ASSERT_EQ(game->GameState.Value(), GameStateType::GameMenu);
+        if (move) {
+            ASSERT_TRUE(SelectByArrows(Tile(5)));
+            return;
+        }
+        ASSERT_TRUE(SelectByArrows("Game/GameMenu/Settings"));
+        Key(SDLK_RETURN);
+        Frames(20);
+        ASSERT_EQ(game->GameState.Value(), GameStateType::MainMenu);
+        if (use.key == SDLK_RETURN) {
+            ASSERT_TRUE(SelectByArrows("Game/MainMenu/Account"));
+        }
+    };
+    const auto backToTheGameMenu = [&] {
+        for (int i = 0; i < 2 && game->GameState.Value() != GameStateType::GameMenu; ++i) {
+            Key(SDLK_ESCAPE);
+            Frames(20);
+        }
+    };
+    prepare();
+    Key(use.key);
+    const auto byKey = Outcome();
+    backToTheGameMenu();
+    for (const bool replugged : {false, true}) {
+        prepare();
+        if (replugged) {
+            pad.reset();
+            Frames(2);
+            EXPECT_EQ(frontEnd->ControllerCount(), 0U) << "pulled out";
+            pad = std::make_unique<VirtualPad>();
+            Frames(2);
+            ASSERT_EQ(frontEnd->ControllerCount(), 1U) << "plugged in again";
+        }
+        Use(*pad, use);
+        EXPECT_EQ(Outcome(), byKey) << (replugged ? "plugged in again" : "plugged in");
+        backToTheGameMenu();
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Controls, PadTableTest, ::testing::ValuesIn(PadCases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
 } // namespace zeroin::testing

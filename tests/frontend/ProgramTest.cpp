@@ -1,6 +1,7 @@
 // The shipped `zeroin` program, closed the ways a player or the system closes it, and the next launch.
 #include "app/sdl/FontFallback.hpp"
 #include "app/sdl/SdlRenderer.hpp"
+#include "app/sdl/WindowPlacement.hpp"
 #include "skins/GameSkinScriptable.hpp"
 #include "tests/frontend/FrontEndFixture.hpp"
 #include "tests/frontend/GameProcess.hpp"
@@ -8,6 +9,7 @@
 #include "tests/support/GameSession.hpp"
 
 #include <SDL_ttf.h>
+#include <X11/keysym.h>
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
@@ -17,6 +19,7 @@
 #include <iterator>
 #include <nlohmann/json.hpp>
 #include <sys/stat.h>
+#include <thread>
 
 namespace zeroin::testing {
 namespace {
@@ -180,6 +183,93 @@ TEST_F(ProgramUnderXTest, AKillAfterIconifyingKeepsWhatThePauseSaved) {
     EXPECT_EQ(program->WaitForExit(), 128 + SIGKILL);
     ExpectTheRunSaved();
     ExpectTheNextLaunchToCarryOn();
+}
+
+// F11 there and back, a close while fullscreen and the next launch, under a window manager that frames
+// the window with a title bar and borders (the offscreen driver shows the same without a frame).
+class ProgramFullscreenTest : public ProgramTest {
+protected:
+    void SetUp() override {
+        if (!XvfbServer::IsInstalled() || !FramingWindowManager::IsInstalled()) {
+            GTEST_SKIP() << "Xvfb or openbox is not installed (scripts/install-deps.sh installs them)";
+        }
+        xvfb.emplace();
+        x.emplace(xvfb->Name());
+        framing.emplace(xvfb->Name());
+        ASSERT_TRUE(x->WaitForWindowManager());
+        sdl::WindowPlacement{Left.first, Left.second, Size.first, Size.second, false}.Save(PlacementFile());
+    }
+
+    std::filesystem::path PlacementFile() const { return programHome / "config" / "zeroin" / "window.json"; }
+
+    void Launch() {
+        auto environment = Environment("x11");
+        environment["DISPLAY"] = xvfb->Name();
+        program.emplace(environment, programHome / "log.txt");
+        ASSERT_TRUE(x->WaitForWindow("Zero In")) << program->Log();
+        ASSERT_TRUE(program->WaitForLog(Loaded)) << program->Log();
+    }
+
+    void Quit() {
+        x->Close();
+        EXPECT_EQ(program->WaitForExit(), 0) << program->Log();
+        program.reset();
+    }
+
+    // Waits for the window to have the size, then for its place to settle; returns that place.
+    std::pair<int, int> SettledAt(std::pair<int, int> size) {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (x->Size() != size && std::chrono::steady_clock::now() < until) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        EXPECT_EQ(x->Size(), size);
+        auto place = x->Position();
+        for (int still = 0; still < 25 && std::chrono::steady_clock::now() < until; ++still) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(40));
+            if (x->Position() != place) {
+                place = x->Position();
+                still = 0;
+            }
+        }
+        return place;
+    }
+
+    static constexpr std::pair<int, int> Left{338, 620};
+    static constexpr std::pair<int, int> Size{300, 520};
+    static constexpr std::pair<int, int> Screen{720, 1280};
+    std::optional<XvfbServer> xvfb;
+    std::optional<WindowManager> x;
+    std::optional<FramingWindowManager> framing;
+    std::optional<GameProcess> program;
+};
+
+TEST_F(ProgramFullscreenTest, F11GivesTheWindowBackExactlyWhereItWasLeft) {
+    Launch();
+    EXPECT_EQ(SettledAt(Size), Left) << "opened where it was left";
+    x->PressKey(XK_F11);
+    SettledAt(Screen);
+    Quit();
+    auto kept = sdl::WindowPlacement::Load(PlacementFile());
+    ASSERT_TRUE(kept.has_value());
+    EXPECT_TRUE(kept->fullscreen);
+    EXPECT_EQ(std::make_pair(kept->x, kept->y), Left) << "the windowed place is kept for later";
+
+    Launch();
+    SettledAt(Screen);
+    // Two rounds: a window manager's frame must not add up from one to the next.
+    for (int round = 0; round < 2; ++round) {
+        x->PressKey(XK_F11);
+        EXPECT_EQ(SettledAt(Size), Left) << "round " << round;
+        if (round == 0) {
+            x->PressKey(XK_F11);
+            SettledAt(Screen);
+        }
+    }
+    Quit();
+    kept = sdl::WindowPlacement::Load(PlacementFile());
+    ASSERT_TRUE(kept.has_value());
+    EXPECT_FALSE(kept->fullscreen);
+    EXPECT_EQ(std::make_pair(kept->x, kept->y), Left);
 }
 
 // Authored data the game cannot run without, broken one way each, in the test's copy of the assets.

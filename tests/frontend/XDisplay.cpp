@@ -17,6 +17,7 @@ namespace zeroin::testing {
 namespace {
 
 constexpr const char* XvfbBinary = "/usr/bin/Xvfb";
+constexpr const char* OpenboxBinary = "/usr/bin/openbox";
 
 } // namespace
 
@@ -60,10 +61,39 @@ XvfbServer::~XvfbServer() {
     }
 }
 
+bool FramingWindowManager::IsInstalled() {
+    return access(OpenboxBinary, X_OK) == 0;
+}
+
+FramingWindowManager::FramingWindowManager(const std::string& display) {
+    pid = fork();
+    if (pid == 0) {
+        const int quiet = open("/dev/null", O_WRONLY);
+        dup2(quiet, STDOUT_FILENO);
+        dup2(quiet, STDERR_FILENO);
+        setenv("DISPLAY", display.c_str(), 1);
+        execl(OpenboxBinary, "openbox", "--sm-disable", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    if (pid < 0) {
+        throw std::runtime_error("openbox did not start");
+    }
+}
+
+FramingWindowManager::~FramingWindowManager() {
+    if (pid > 0) {
+        kill(pid, SIGTERM);
+        waitpid(pid, nullptr, 0);
+    }
+}
+
 WindowManager::WindowManager(const std::string& name) : display(XOpenDisplay(name.c_str())) {
     if (display == nullptr) {
         throw std::runtime_error("cannot open the X display " + name);
     }
+    // Windows come and go while they are looked at (a window manager's frames): an error about one that
+    // is gone is no reason to end the test, which Xlib's own handler would do.
+    XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
 }
 
 WindowManager::~WindowManager() {
@@ -89,6 +119,12 @@ std::optional<unsigned long> WindowManager::Find(unsigned long parent, const std
         XFree(name);
         if (mapped && named) {
             return child;
+        }
+        // A window manager that frames its clients holds each one in a window of its own.
+        if (mapped) {
+            if (const auto inside = Find(child, title)) {
+                return inside;
+            }
         }
     }
     return std::nullopt;
@@ -123,6 +159,56 @@ void WindowManager::Close() {
     event.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
     event.xclient.data.l[1] = CurrentTime;
     XSendEvent(display, window, False, NoEventMask, &event);
+    XFlush(display);
+}
+
+bool WindowManager::WaitForWindowManager(std::chrono::seconds deadline) {
+    const Atom check = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", False);
+    const auto until = std::chrono::steady_clock::now() + deadline;
+    while (std::chrono::steady_clock::now() < until) {
+        Atom type = 0;
+        int format = 0;
+        unsigned long count = 0;
+        unsigned long remaining = 0;
+        unsigned char* data = nullptr;
+        const bool found =
+            XGetWindowProperty(display, DefaultRootWindow(display), check, 0, 1, False, XA_WINDOW, &type,
+                               &format, &count, &remaining, &data) == Success &&
+            type == XA_WINDOW && count == 1;
+        XFree(data);
+        if (found) {
+            return true;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return false;
+}
+
+std::pair<int, int> WindowManager::Position() {
+    int x = 0;
+    int y = 0;
+    Window child = 0;
+    XTranslateCoordinates(display, window, DefaultRootWindow(display), 0, 0, &x, &y, &child);
+    return {x, y};
+}
+
+std::pair<int, int> WindowManager::Size() {
+    XWindowAttributes attributes{};
+    XGetWindowAttributes(display, window, &attributes);
+    return {attributes.width, attributes.height};
+}
+
+void WindowManager::PressKey(unsigned long keysym) {
+    XEvent event{};
+    event.xkey.display = display;
+    event.xkey.window = window;
+    event.xkey.root = DefaultRootWindow(display);
+    event.xkey.same_screen = True;
+    event.xkey.keycode = XKeysymToKeycode(display, keysym);
+    for (const int type : {KeyPress, KeyRelease}) {
+        event.xkey.type = type;
+        XSendEvent(display, window, True, type == KeyPress ? KeyPressMask : KeyReleaseMask, &event);
+    }
     XFlush(display);
 }
 

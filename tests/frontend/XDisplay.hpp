@@ -28,6 +28,21 @@ private:
     std::string name;
 };
 
+// A real window manager from the system (openbox) on the display: it frames windows with a title bar and
+// borders, and takes fullscreen requests. Ended by its pid.
+class FramingWindowManager {
+public:
+    explicit FramingWindowManager(const std::string& display);
+    FramingWindowManager(const FramingWindowManager&) = delete;
+    FramingWindowManager& operator=(const FramingWindowManager&) = delete;
+    ~FramingWindowManager();
+
+    static bool IsInstalled();
+
+private:
+    pid_t pid = -1;
+};
+
 // What a window manager does to a client's top-level window, over an X connection of its own.
 class WindowManager {
 public:
@@ -42,6 +57,13 @@ public:
     void Close();
     // Iconifying: the window manager unmaps the client's window.
     void Iconify();
+    // Whether a window manager runs on the display (it names its check window on the root).
+    bool WaitForWindowManager(std::chrono::seconds deadline = std::chrono::seconds(30));
+    // Where the client's window is on the screen, and its size, as the X server has them now.
+    std::pair<int, int> Position();
+    std::pair<int, int> Size();
+    // A key pressed and released on the window, as the X server would deliver it.
+    void PressKey(unsigned long keysym);
     // The width and height of the first icon in the window's _NET_WM_ICON, nothing when it has none.
     std::optional<std::pair<long, long>> IconSize();
 

@@ -6,8 +6,10 @@
 #include "platform/ui/InputField.hpp"
 #include "platform/ui/RectTransform.hpp"
 #include "platform/ui/UiElement.hpp"
+#include "platform/ui/UiImage.hpp"
 
 #include <gtest/gtest.h>
+#include <tuple>
 
 namespace zeroin::testing {
 namespace {
@@ -94,6 +96,46 @@ TEST_F(UiInputTest, BackPressesTheBackButtonOfTheScreenShownLast) {
     EXPECT_TRUE(platform::UiInput::Back());
     EXPECT_EQ(first, 1);
     EXPECT_EQ(second, 0);
+}
+
+// Two buttons and one with no click (it only looks like a button), then a sheet that blocks taps over them.
+TEST_F(UiInputTest, TheFrameStaysOnTheSheetOnTopAndComesBackWhenItCloses) {
+    int left = 0;
+    int right = 0;
+    int ok = 0;
+    auto& a = AddButton("Left", {0, 0, 50, 50}, left);
+    auto& b = AddButton("Right", {60, 0, 50, 50}, right);
+    auto& decor = engine.CreateObject("Decor");
+    decor.AddComponent<platform::RectTransform>(platform::Rect{0, 60, 50, 50});
+    decor.AddComponent<platform::Button>();
+    auto& sheet = engine.CreateObject("Sheet");
+    sheet.AddComponent<platform::RectTransform>(platform::Rect{0, 0, 200, 200});
+    auto& element = sheet.AddComponent<platform::UiElement>("Sheet", "Panel", false);
+    sheet.AddComponent<platform::UiImage>().SetBlocksInput(true);
+    auto& confirm = AddButton("Confirm", {10, 100, 50, 50}, ok);
+    confirm.Owner().SetParent(&sheet);
+
+    platform::UiInput::Move({0, 1});
+    EXPECT_EQ(platform::UiInput::Selected(), &a.Owner()) << "the first in reading order";
+    platform::UiInput::Move({0, 1});
+    EXPECT_EQ(platform::UiInput::Selected(), &a.Owner()) << "a button with nothing to run is skipped";
+    platform::UiInput::Move({1, 0});
+    ASSERT_EQ(platform::UiInput::Selected(), &b.Owner());
+    platform::UiInput::Follow();
+
+    element.Show(false);
+    platform::UiInput::Follow();
+    EXPECT_EQ(platform::UiInput::Selected(), &confirm.Owner()) << "still fading in, the sheet covers already";
+    for (const auto way : {platform::Vec2{-1, 0}, platform::Vec2{0, -1}, platform::Vec2{1, 0}}) {
+        platform::UiInput::Move(way);
+        EXPECT_EQ(platform::UiInput::Selected(), &confirm.Owner());
+    }
+    EXPECT_TRUE(platform::UiInput::Activate());
+    EXPECT_EQ(std::tuple(left, right, ok), std::tuple(0, 0, 1));
+
+    element.Hide(true);
+    platform::UiInput::Follow();
+    EXPECT_EQ(platform::UiInput::Selected(), &b.Owner()) << "back on the control the sheet covered";
 }
 
 TEST_F(UiInputTest, TextFieldsTakeTypingWhileFocusedAndMaskPasswords) {
