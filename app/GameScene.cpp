@@ -4,11 +4,14 @@
 #include "app/HouseAdView.hpp"
 #include "app/SceneComponents.hpp"
 #include "app/ShareNoticeView.hpp"
-#include "backend/ABackendScriptable.hpp"
 #include "core/ADebugger.hpp"
 #include "core/GameData.hpp"
 #include "core/SettingsData.hpp"
 #include "core/Singleton.hpp"
+#include "core/contracts/AAdsScriptable.hpp"
+#include "core/contracts/ABackendScriptable.hpp"
+#include "core/contracts/ANativeShareScriptable.hpp"
+#include "core/contracts/AUiScriptable.hpp"
 #include "platform/engine/AssetDatabase.hpp"
 #include "platform/engine/Engine.hpp"
 #include "platform/ui/Button.hpp"
@@ -16,9 +19,6 @@
 #include "platform/ui/Strings.hpp"
 #include "platform/ui/Text.hpp"
 #include "platform/ui/UiElement.hpp"
-#include "services/AAdsScriptable.hpp"
-#include "services/ANativeShareScriptable.hpp"
-#include "ui/AUiScriptable.hpp"
 
 namespace zeroin {
 

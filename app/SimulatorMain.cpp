@@ -2,12 +2,12 @@
 // screens, and prints a line per play.
 #include "app/GameAssetTypes.hpp"
 #include "app/SimulatedPlayer.hpp"
-#include "backend/ABackendScriptable.hpp"
 #include "core/GameController.hpp"
 #include "core/GameData.hpp"
 #include "core/SettingsData.hpp"
 #include "core/Singleton.hpp"
-#include "modes/GameModeScriptable.hpp"
+#include "core/contracts/ABackendScriptable.hpp"
+#include "core/contracts/AGameModeScriptable.hpp"
 #include "persistence/GameSerializationController.hpp"
 #include "platform/engine/AssetDatabase.hpp"
 #include "platform/engine/Engine.hpp"
@@ -131,7 +131,7 @@ int Run(const Options& options) {
     auto* game = Singleton::Get<GameData>();
     auto* settings = Singleton::Get<SettingsData>();
 
-    std::vector<GameModeScriptable*> modes;
+    std::vector<AGameModeScriptable*> modes;
     for (auto* mode : settings->GameModes) {
         if (!options.mode || mode->Name() == *options.mode) {
             modes.push_back(mode);

@@ -1,12 +1,12 @@
 #include "skins/BackgroundUiGameSkinController.hpp"
 
 #include "core/GameData.hpp"
-#include "skins/GameSkinScriptable.hpp"
+#include "core/contracts/AGameSkinScriptable.hpp"
 
 namespace zeroin {
 
 namespace {
-using SkinHandler = Handler<GameSkinScriptable*>;
+using SkinHandler = Handler<AGameSkinScriptable*>;
 }
 
 void BackgroundUiGameSkinController::OnEnable() {
@@ -23,7 +23,7 @@ void BackgroundUiGameSkinController::Start() {
     OnGameSkinSet(Game->GameSkin.Value());
 }
 
-void BackgroundUiGameSkinController::OnGameSkinSet(GameSkinScriptable* gameSkin) {
+void BackgroundUiGameSkinController::OnGameSkinSet(AGameSkinScriptable* gameSkin) {
     gameSkin->DoBackgroundsBehaviour(background1, background2);
 }
 

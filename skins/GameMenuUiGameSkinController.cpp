@@ -1,13 +1,13 @@
 #include "skins/GameMenuUiGameSkinController.hpp"
 
 #include "core/GameData.hpp"
+#include "core/contracts/AGameSkinScriptable.hpp"
 #include "platform/ui/UiImage.hpp"
-#include "skins/GameSkinScriptable.hpp"
 
 namespace zeroin {
 
 namespace {
-using SkinHandler = Handler<GameSkinScriptable*>;
+using SkinHandler = Handler<AGameSkinScriptable*>;
 }
 
 void GameMenuUiGameSkinController::OnEnable() {
@@ -24,7 +24,7 @@ void GameMenuUiGameSkinController::Start() {
     OnGameSkinSet(Game->GameSkin.Value());
 }
 
-void GameMenuUiGameSkinController::OnGameSkinSet(GameSkinScriptable* gameSkin) {
+void GameMenuUiGameSkinController::OnGameSkinSet(AGameSkinScriptable* gameSkin) {
     for (auto* background : buttonBackgrounds) {
         background->SetSprite(gameSkin->RectangleButtonSprite);
     }

@@ -11,7 +11,7 @@ class UiImage;
 
 namespace zeroin {
 
-class GameSkinScriptable;
+class AGameSkinScriptable;
 
 // Puts the active skin's button backgrounds and icons on the game menu.
 class GameMenuUiGameSkinController : public CustomMonoBehaviour {
@@ -29,7 +29,7 @@ protected:
     void Start() override;
 
 private:
-    void OnGameSkinSet(GameSkinScriptable* gameSkin);
+    void OnGameSkinSet(AGameSkinScriptable* gameSkin);
     platform::Subscriptions subscriptions;
 };
 

@@ -2,16 +2,16 @@
 
 #include "core/GameData.hpp"
 #include "core/SettingsData.hpp"
+#include "core/contracts/AGameSkinScriptable.hpp"
 #include "platform/ui/Button.hpp"
 #include "platform/ui/Text.hpp"
-#include "skins/GameSkinScriptable.hpp"
 
 #include <algorithm>
 
 namespace zeroin {
 
 namespace {
-using SkinHandler = Handler<GameSkinScriptable*>;
+using SkinHandler = Handler<AGameSkinScriptable*>;
 }
 
 void SkinsMenuUiController::OnEnable() {
@@ -35,7 +35,7 @@ void SkinsMenuUiController::Start() {
     OnGameSkinSet(Game->GameSkin.Value());
 }
 
-void SkinsMenuUiController::OnGameSkinSet(GameSkinScriptable* gameSkin) {
+void SkinsMenuUiController::OnGameSkinSet(AGameSkinScriptable* gameSkin) {
     skinNameText->SetText(gameSkin->Name());
 }
 
