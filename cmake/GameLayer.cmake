@@ -107,6 +107,8 @@ function(zeroin_layer folder)
     endforeach()
     list(REMOVE_DUPLICATES reach)
     set_property(GLOBAL PROPERTY ZEROIN_LAYER_REACH_${folder} ${reach})
+    # In the order defined, which DEPENDS keeps below-first, for the test that no layer links upwards.
+    set_property(GLOBAL APPEND PROPERTY ZEROIN_LAYERS ${folder})
 
     set(checked_reach ${reach})
     foreach(part IN LISTS arg_PLATFORM)
