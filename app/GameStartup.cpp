@@ -1,18 +1,18 @@
 #include "app/GameStartup.hpp"
 
 #include "app/GameAssetTypes.hpp"
-#include "backend/ABackendScriptable.hpp"
 #include "core/ADebugger.hpp"
 #include "core/GameData.hpp"
 #include "core/SettingsData.hpp"
 #include "core/Singleton.hpp"
+#include "core/contracts/AAdsScriptable.hpp"
+#include "core/contracts/ABackendScriptable.hpp"
+#include "core/contracts/ANativeShareScriptable.hpp"
+#include "core/contracts/AUiScriptable.hpp"
 #include "modes/GameModeScriptable.hpp"
 #include "platform/engine/AssetDatabase.hpp"
 #include "platform/ui/Strings.hpp"
 #include "platform/ui/SystemLocale.hpp"
-#include "services/AAdsScriptable.hpp"
-#include "services/ANativeShareScriptable.hpp"
-#include "ui/AUiScriptable.hpp"
 
 #include <cstdio>
 #include <exception>
@@ -71,9 +71,9 @@ void LoadGameAssets(platform::AssetDatabase& assets, const std::filesystem::path
     platform::Strings::Select(platform::SystemLocales());
 }
 
-std::vector<GameModeScriptable*> SelectGameModes(const SettingsData& settings,
-                                                 const std::optional<std::string>& name) {
-    std::vector<GameModeScriptable*> modes;
+std::vector<AGameModeScriptable*> SelectGameModes(const SettingsData& settings,
+                                                  const std::optional<std::string>& name) {
+    std::vector<AGameModeScriptable*> modes;
     std::string names;
     for (auto* mode : settings.GameModes) {
         if (!name || mode->Name() == *name) {

@@ -14,7 +14,7 @@ class AssetDatabase;
 
 namespace zeroin {
 
-class GameModeScriptable;
+class AGameModeScriptable;
 class SettingsData;
 
 // The start-up steps that the game and the simulator share, so that both refuse the same faults with the
@@ -32,8 +32,8 @@ public:
 };
 
 // The configured modes, or only the one of the name. Throws UnknownModeError naming the modes there are.
-std::vector<GameModeScriptable*> SelectGameModes(const SettingsData& settings,
-                                                 const std::optional<std::string>& name);
+std::vector<AGameModeScriptable*> SelectGameModes(const SettingsData& settings,
+                                                  const std::optional<std::string>& name);
 
 // Runs a program's main part and turns what it throws into the message and exit status both programs
 // give: a CommandLineError exits 2 with a pointer to --help, any other failure exits 1.

@@ -1,6 +1,6 @@
 #include "app/SimulatedPlayer.hpp"
 
-#include "modes/GameModeScriptable.hpp"
+#include "core/contracts/AGameModeScriptable.hpp"
 #include "modes/Utilities.hpp"
 #include "platform/engine/Engine.hpp"
 #include "platform/engine/EngineContext.hpp"

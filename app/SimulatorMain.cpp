@@ -2,12 +2,12 @@
 // screens, and prints a line per play.
 #include "app/GameStartup.hpp"
 #include "app/SimulatedPlayer.hpp"
-#include "backend/ABackendScriptable.hpp"
 #include "core/GameController.hpp"
 #include "core/GameData.hpp"
 #include "core/SettingsData.hpp"
 #include "core/Singleton.hpp"
-#include "modes/GameModeScriptable.hpp"
+#include "core/contracts/ABackendScriptable.hpp"
+#include "core/contracts/AGameModeScriptable.hpp"
 #include "persistence/GameSerializationController.hpp"
 #include "platform/engine/AssetDatabase.hpp"
 #include "platform/engine/Engine.hpp"
@@ -110,7 +110,7 @@ void PrintProgress(platform::Application& application, const GameData& game, con
 }
 
 // Plays the modes one after the other; false when a play did not end.
-bool PlayModes(platform::Engine& engine, const std::vector<GameModeScriptable*>& modes, int plays,
+bool PlayModes(platform::Engine& engine, const std::vector<AGameModeScriptable*>& modes, int plays,
                const SimulatedPlayer& player) {
     auto& application = engine.GetApplication();
     auto* game = Singleton::Get<GameData>();

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "backend/ABackendScriptable.hpp"
+#include "core/contracts/ABackendScriptable.hpp"
 
 #include <cstddef>
 #include <filesystem>

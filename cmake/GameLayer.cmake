@@ -2,15 +2,15 @@
 # use declared once.
 #
 #   zeroin_layer(<folder> SOURCES <file>... [DEPENDS <layer>...] [PLATFORM <part>...]
-#                [CONTRACTS <header>...] [LINKS <library>...])
+#                [LINKS <library>...])
 #
 # makes zeroin_<folder>, linked PUBLIC to the libraries of the DEPENDS layers, of the PLATFORM parts
-# (zeroin_platform_<part>) and to the LINKS libraries, and checks before every build of it that its files
-# include only their own folder, the folders the DEPENDS layers reach, the folders platform/<part> of its
-# own PLATFORM parts, the exact CONTRACTS headers of other layers, and no third-party header: an include
-# against the layer graph fails the build, naming the file and the line. The parts are the layer's own
-# word for what its files include: a layer does not reach a part through the layers below it, nor
-# through the parts its parts are made of.
+# (zeroin_platform_<part>) and to the LINKS libraries, and checks before every build of it that its files,
+# in the folder and every folder under it, include only their own folder, the folders the DEPENDS layers
+# reach, the folders platform/<part> of its own PLATFORM parts, the headers the LINKS libraries offer
+# (zeroin_library_headers), and no third-party header: an include against the layer graph fails the
+# build, naming the file and the line. The parts are the layer's own word for what its files include: a
+# layer does not reach a part through the layers below it, nor through the parts its parts are made of.
 #
 #   zeroin_platform_part(<part> SOURCES <file>... [DEPENDS <part>...] [LAYERS <folder>...]
 #                        [SYSTEM_HEADERS <header>...])
@@ -19,26 +19,45 @@
 # the LAYERS libraries (layers built without the engine, such as protocol), with the same check: its files
 # include only platform/<part>, the folders of the parts it reaches, the LAYERS folders, the standard
 # library, and the SYSTEM_HEADERS (the libraries this part wraps, which no other part may use).
+#
+#   zeroin_library_headers(<library> <header>...)
+#
+# declares the headers that a library made outside these two offers to the layers that link it.
+#
+#   zeroin_check_includes(<target> <name> REACH <folder or header>... [SYSTEM_HEADERS <header>...])
+#
+# the same check for a program's own folder that is no layer (the server). A SYSTEM_HEADERS word ending in
+# "/" admits the headers under that folder (<boost/...>).
 set(ZEROIN_LAYER_CHECK ${CMAKE_CURRENT_LIST_DIR}/CheckLayerIncludes.cmake)
 
-# Checks the includes of the folder's files before every build of the target. Lists travel as
-# comma-separated words: a semicolon would split the command's arguments.
-function(zeroin_check_includes target layer reach contracts system_headers)
-    file(GLOB files CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.hpp)
-    string(REPLACE ";" "," reach_words "${reach}")
-    string(REPLACE ";" "," contract_words "${contracts}")
-    string(REPLACE ";" "," header_words "${system_headers}")
+# Checks the includes of the folder's files, in every folder under it too, before every build of the
+# target. Lists travel as comma-separated words: a semicolon would split the command's arguments.
+function(zeroin_check_includes target name)
+    cmake_parse_arguments(PARSE_ARGV 2 arg "" "" "REACH;SYSTEM_HEADERS")
+    file(GLOB_RECURSE files CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp
+         ${CMAKE_CURRENT_SOURCE_DIR}/*.hpp)
+    string(REPLACE ";" "," reach_words "${arg_REACH}")
+    string(REPLACE ";" "," header_words "${arg_SYSTEM_HEADERS}")
     set(stamp ${CMAKE_CURRENT_BINARY_DIR}/${target}.layer-checked)
     add_custom_command(OUTPUT ${stamp}
-        COMMAND ${CMAKE_COMMAND} -DLAYER=${layer} -DFOLDER=${CMAKE_CURRENT_SOURCE_DIR}
-                -DROOT=${CMAKE_SOURCE_DIR} -DREACH=${reach_words} -DCONTRACTS=${contract_words}
-                -DSYSTEM_HEADERS=${header_words} -P ${ZEROIN_LAYER_CHECK}
+        COMMAND ${CMAKE_COMMAND} -DLAYER=${name} -DFOLDER=${CMAKE_CURRENT_SOURCE_DIR}
+                -DROOT=${CMAKE_SOURCE_DIR} -DREACH=${reach_words} -DSYSTEM_HEADERS=${header_words}
+                -P ${ZEROIN_LAYER_CHECK}
         COMMAND ${CMAKE_COMMAND} -E touch ${stamp}
         DEPENDS ${files} ${ZEROIN_LAYER_CHECK}
-        COMMENT "Checking the includes of the ${layer} layer"
+        COMMENT "Checking the includes of ${name}"
         VERBATIM)
     add_custom_target(${target}_includes DEPENDS ${stamp})
     add_dependencies(${target} ${target}_includes)
+    # What the check is run with, for the tests that run it on the tree (tests/layers).
+    set_property(GLOBAL APPEND PROPERTY ZEROIN_CHECKED_FOLDERS ${name})
+    set_property(GLOBAL PROPERTY ZEROIN_CHECKED_FOLDER_${name} ${CMAKE_CURRENT_SOURCE_DIR})
+    set_property(GLOBAL PROPERTY ZEROIN_CHECKED_REACH_${name} ${arg_REACH})
+    set_property(GLOBAL PROPERTY ZEROIN_CHECKED_HEADERS_${name} ${arg_SYSTEM_HEADERS})
+endfunction()
+
+function(zeroin_library_headers library)
+    set_property(GLOBAL PROPERTY ZEROIN_LIBRARY_HEADERS_${library} ${ARGN})
 endfunction()
 
 function(zeroin_platform_part part)
@@ -65,11 +84,11 @@ function(zeroin_platform_part part)
     set_property(GLOBAL PROPERTY ZEROIN_LAYER_REACH_platform/${part} ${reach})
     set_property(GLOBAL PROPERTY ZEROIN_LAYER_HEADERS_platform/${part} ${arg_SYSTEM_HEADERS})
     target_link_libraries(${target} PUBLIC ${libraries})
-    zeroin_check_includes(${target} platform/${part} "${reach}" "" "${arg_SYSTEM_HEADERS}")
+    zeroin_check_includes(${target} platform/${part} REACH ${reach} SYSTEM_HEADERS ${arg_SYSTEM_HEADERS})
 endfunction()
 
 function(zeroin_layer folder)
-    cmake_parse_arguments(PARSE_ARGV 1 arg "" "" "SOURCES;DEPENDS;PLATFORM;CONTRACTS;LINKS")
+    cmake_parse_arguments(PARSE_ARGV 1 arg "" "" "SOURCES;DEPENDS;PLATFORM;LINKS")
     set(target zeroin_${folder})
     add_library(${target} STATIC ${arg_SOURCES})
     target_include_directories(${target} PUBLIC ${CMAKE_SOURCE_DIR})
@@ -88,6 +107,8 @@ function(zeroin_layer folder)
     endforeach()
     list(REMOVE_DUPLICATES reach)
     set_property(GLOBAL PROPERTY ZEROIN_LAYER_REACH_${folder} ${reach})
+    # In the order defined, which DEPENDS keeps below-first, for the test that no layer links upwards.
+    set_property(GLOBAL APPEND PROPERTY ZEROIN_LAYERS ${folder})
 
     set(checked_reach ${reach})
     foreach(part IN LISTS arg_PLATFORM)
@@ -98,9 +119,11 @@ function(zeroin_layer folder)
         list(APPEND checked_reach platform/${part})
         list(APPEND libraries zeroin_platform_${part})
     endforeach()
-    # The whole reach its files are checked against, for the tests of the check (tests/layers).
-    set_property(GLOBAL PROPERTY ZEROIN_LAYER_CHECKED_REACH_${folder} ${checked_reach})
+    foreach(library IN LISTS arg_LINKS)
+        get_property(offered GLOBAL PROPERTY ZEROIN_LIBRARY_HEADERS_${library})
+        list(APPEND checked_reach ${offered})
+    endforeach()
     target_link_libraries(${target} PUBLIC ${libraries} ${arg_LINKS})
 
-    zeroin_check_includes(${target} ${folder} "${checked_reach}" "${arg_CONTRACTS}" "")
+    zeroin_check_includes(${target} ${folder} REACH ${checked_reach})
 endfunction()

@@ -1,13 +1,13 @@
 #include "core/CustomMonoBehaviour.hpp"
 
-#include "backend/ABackendScriptable.hpp"
 #include "core/ADebugger.hpp"
 #include "core/GameData.hpp"
 #include "core/SettingsData.hpp"
 #include "core/Singleton.hpp"
-#include "services/AAdsScriptable.hpp"
-#include "services/ANativeShareScriptable.hpp"
-#include "ui/AUiScriptable.hpp"
+#include "core/contracts/AAdsScriptable.hpp"
+#include "core/contracts/ABackendScriptable.hpp"
+#include "core/contracts/ANativeShareScriptable.hpp"
+#include "core/contracts/AUiScriptable.hpp"
 
 namespace zeroin {
 

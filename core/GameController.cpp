@@ -2,12 +2,12 @@
 
 #include "core/GameData.hpp"
 #include "core/SelectedAsset.hpp"
-#include "modes/GameModeScriptable.hpp"
+#include "core/contracts/AGameModeScriptable.hpp"
 
 namespace zeroin {
 
 namespace {
-using ModeHandler = Handler<GameModeScriptable*>;
+using ModeHandler = Handler<AGameModeScriptable*>;
 } // namespace
 
 void GameController::OnEnable() {
@@ -29,7 +29,7 @@ void GameController::Update() {
     UpdateSelectedAsset(Game->GameMode.Value());
 }
 
-void GameController::OnGameModeSet(GameModeScriptable* gameMode) {
+void GameController::OnGameModeSet(AGameModeScriptable* gameMode) {
     SwitchSelectedAsset(lastGameMode, gameMode, "GameController: no game mode is selected");
 }
 

@@ -5,7 +5,7 @@
 
 namespace zeroin {
 
-class GameModeScriptable;
+class AGameModeScriptable;
 
 // Runs the selected game mode: switches its subscriptions over on a change, starts a play for it and
 // forwards the per-frame step.
@@ -17,9 +17,9 @@ protected:
     void Update() override;
 
 private:
-    void OnGameModeSet(GameModeScriptable* gameMode);
+    void OnGameModeSet(AGameModeScriptable* gameMode);
 
-    GameModeScriptable* lastGameMode = nullptr;
+    AGameModeScriptable* lastGameMode = nullptr;
     platform::Subscriptions subscriptions;
 };
 

@@ -10,8 +10,8 @@
 
 namespace zeroin {
 
-class GameModeScriptable;
-class GameSkinScriptable;
+class AGameModeScriptable;
+class AGameSkinScriptable;
 
 using NumberArray = std::shared_ptr<std::vector<std::int32_t>>;
 
@@ -25,8 +25,8 @@ public:
     bool IsBeatHiScoreInCurrentGame = false;
     bool IsRunningOutOfTime = false;
     MonitoredVariable<GameStateType> GameState{GameStateType::GameMenu};
-    MonitoredVariable<GameModeScriptable*> GameMode;
-    MonitoredVariable<GameSkinScriptable*> GameSkin;
+    MonitoredVariable<AGameModeScriptable*> GameMode;
+    MonitoredVariable<AGameSkinScriptable*> GameSkin;
     MonitoredVariable<std::int32_t> TargetNumber;
     MonitoredVariable<NumberArray> InputNumbers{std::make_shared<std::vector<std::int32_t>>()};
 

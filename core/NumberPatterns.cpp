@@ -99,6 +99,119 @@ bool IsPlaceholder(const MaskToken& token) {
     return token.kind == MaskToken::Kind::Zero || token.kind == MaskToken::Kind::Hash;
 }
 
+// What a custom mask asks of the number: where its point is, how many digits go on either side of it
+// and how many of those are kept when zero, whether the integer part is grouped by thousands, and the
+// powers of ten its percent signs and scaling commas move the value by.
+struct MaskShape {
+    std::size_t point = 0;
+    int integerPlaces = 0;
+    int minimumInteger = 0;
+    int fractionPlaces = 0;
+    int minimumFraction = 0;
+    int percents = 0;
+    int scalings = 0;
+    bool grouped = false;
+};
+
+MaskShape MeasureMask(const std::vector<MaskToken>& tokens) {
+    using Kind = MaskToken::Kind;
+    MaskShape shape;
+    shape.point = tokens.size();
+    for (std::size_t i = 0; i < tokens.size(); ++i) {
+        if (tokens[i].kind == Kind::Point) {
+            shape.point = i;
+            break;
+        }
+    }
+    std::size_t lastIntegerPlace = tokens.size();
+    for (std::size_t i = 0; i < tokens.size(); ++i) {
+        const MaskToken& token = tokens[i];
+        if (token.kind == Kind::Percent) {
+            ++shape.percents;
+        }
+        if (!IsPlaceholder(token)) {
+            continue;
+        }
+        if (i < shape.point) {
+            ++shape.integerPlaces;
+            if (token.kind == Kind::Zero && shape.minimumInteger == 0) {
+                shape.minimumInteger = 1;
+            } else if (shape.minimumInteger > 0) {
+                ++shape.minimumInteger;
+            }
+            if (lastIntegerPlace != tokens.size() && tokens[i - 1].kind == Kind::Comma) {
+                shape.grouped = true;
+            }
+            lastIntegerPlace = i;
+        } else {
+            ++shape.fractionPlaces;
+            if (token.kind == Kind::Zero) {
+                shape.minimumFraction = shape.fractionPlaces;
+            }
+        }
+    }
+    // Commas right after the last integer placeholder, up to the point, divide by a thousand each.
+    for (std::size_t i = lastIntegerPlace + 1;
+         i < shape.point && i < tokens.size() && tokens[i].kind == Kind::Comma; ++i) {
+        ++shape.scalings;
+    }
+    return shape;
+}
+
+// The digits of the scaled and rounded value that a mask shows, padded and trimmed to its placeholders.
+struct MaskDigits {
+    std::string integer;
+    std::string fraction;
+};
+
+// The mask with its placeholders filled: integer digits beyond the placeholders go before the first.
+std::string LayOutMask(const std::vector<MaskToken>& tokens, const MaskShape& shape,
+                       const MaskDigits& digits) {
+    using Kind = MaskToken::Kind;
+    std::string text;
+    const auto appendIntegerDigit = [&](std::size_t index) {
+        text += digits.integer[index];
+        const std::size_t fromRight = digits.integer.size() - 1 - index;
+        if (shape.grouped && fromRight > 0 && fromRight % 3 == 0) {
+            text += ',';
+        }
+    };
+    int integerPlace = 0;
+    std::size_t fractionPlace = 0;
+    const auto excess = static_cast<std::ptrdiff_t>(digits.integer.size()) - shape.integerPlaces;
+    for (std::size_t i = 0; i < tokens.size(); ++i) {
+        const MaskToken& token = tokens[i];
+        if (IsPlaceholder(token) && i < shape.point) {
+            if (integerPlace == 0) {
+                for (std::ptrdiff_t d = 0; d < excess; ++d) {
+                    appendIntegerDigit(static_cast<std::size_t>(d));
+                }
+            }
+            const std::ptrdiff_t index = excess + integerPlace++;
+            if (index >= 0) {
+                appendIntegerDigit(static_cast<std::size_t>(index));
+            }
+        } else if (IsPlaceholder(token)) {
+            if (fractionPlace < digits.fraction.size()) {
+                text += digits.fraction[fractionPlace];
+            }
+            ++fractionPlace;
+        } else if (token.kind == Kind::Point) {
+            if (i == shape.point && shape.integerPlaces == 0) {
+                text += digits.integer;
+            }
+            if (i == shape.point && !digits.fraction.empty()) {
+                text += '.';
+            }
+        } else if (token.kind == Kind::Percent) {
+            text += '%';
+        } else if (token.kind == Kind::Literal) {
+            text += token.text;
+        }
+    }
+    return text;
+}
+
 } // namespace
 
 ExactDecimal::ExactDecimal(bool negative, std::string digits, int pointAt)
@@ -203,118 +316,28 @@ std::string ExactDecimal::General(int significant, char exponentLetter) const {
 }
 
 std::string ExactDecimal::Custom(std::string_view mask) const {
-    using Kind = MaskToken::Kind;
     const std::vector<MaskToken> tokens = Tokenize(mask);
-
-    std::size_t point = tokens.size();
-    for (std::size_t i = 0; i < tokens.size(); ++i) {
-        if (tokens[i].kind == Kind::Point) {
-            point = i;
-            break;
-        }
-    }
-    int integerPlaces = 0;
-    int minimumInteger = 0;
-    int fractionPlaces = 0;
-    int minimumFraction = 0;
-    int percents = 0;
-    bool grouped = false;
-    std::size_t lastIntegerPlace = tokens.size();
-    for (std::size_t i = 0; i < tokens.size(); ++i) {
-        const MaskToken& token = tokens[i];
-        if (token.kind == Kind::Percent) {
-            ++percents;
-        }
-        if (!IsPlaceholder(token)) {
-            continue;
-        }
-        if (i < point) {
-            ++integerPlaces;
-            if (token.kind == Kind::Zero && minimumInteger == 0) {
-                minimumInteger = 1;
-            } else if (minimumInteger > 0) {
-                ++minimumInteger;
-            }
-            if (lastIntegerPlace != tokens.size() && tokens[i - 1].kind == Kind::Comma) {
-                grouped = true;
-            }
-            lastIntegerPlace = i;
-        } else {
-            ++fractionPlaces;
-            if (token.kind == Kind::Zero) {
-                minimumFraction = fractionPlaces;
-            }
-        }
-    }
-    // Commas right after the last integer placeholder, up to the point, divide by a thousand each.
-    int scalings = 0;
-    for (std::size_t i = lastIntegerPlace + 1;
-         i < point && i < tokens.size() && tokens[i].kind == Kind::Comma; ++i) {
-        ++scalings;
-    }
+    const MaskShape shape = MeasureMask(tokens);
 
     ExactDecimal value = *this;
-    value.pointAt += 2 * percents - 3 * scalings;
-    value.RoundToDecimals(fractionPlaces);
+    value.pointAt += 2 * shape.percents - 3 * shape.scalings;
+    value.RoundToDecimals(shape.fractionPlaces);
 
-    std::string integerDigits;
+    MaskDigits digits;
     for (int power = value.pointAt - 1; power >= 0; --power) {
-        integerDigits += value.DigitAt(power);
+        digits.integer += value.DigitAt(power);
     }
-    if (integerDigits.size() < static_cast<std::size_t>(minimumInteger)) {
-        integerDigits.insert(0, static_cast<std::size_t>(minimumInteger) - integerDigits.size(), '0');
+    if (digits.integer.size() < static_cast<std::size_t>(shape.minimumInteger)) {
+        digits.integer.insert(0, static_cast<std::size_t>(shape.minimumInteger) - digits.integer.size(), '0');
     }
-    std::string fractionDigits;
-    for (int power = -1; power >= -fractionPlaces; --power) {
-        fractionDigits += value.DigitAt(power);
+    for (int power = -1; power >= -shape.fractionPlaces; --power) {
+        digits.fraction += value.DigitAt(power);
     }
-    while (fractionDigits.size() > static_cast<std::size_t>(minimumFraction) &&
-           fractionDigits.back() == '0') {
-        fractionDigits.pop_back();
+    while (digits.fraction.size() > static_cast<std::size_t>(shape.minimumFraction) &&
+           digits.fraction.back() == '0') {
+        digits.fraction.pop_back();
     }
-
-    std::string text = value.Sign();
-    const auto appendIntegerDigit = [&](std::size_t index) {
-        text += integerDigits[index];
-        const std::size_t fromRight = integerDigits.size() - 1 - index;
-        if (grouped && fromRight > 0 && fromRight % 3 == 0) {
-            text += ',';
-        }
-    };
-    int integerPlace = 0;
-    std::size_t fractionPlace = 0;
-    const auto excess = static_cast<std::ptrdiff_t>(integerDigits.size()) - integerPlaces;
-    for (std::size_t i = 0; i < tokens.size(); ++i) {
-        const MaskToken& token = tokens[i];
-        if (IsPlaceholder(token) && i < point) {
-            if (integerPlace == 0) {
-                for (std::ptrdiff_t d = 0; d < excess; ++d) {
-                    appendIntegerDigit(static_cast<std::size_t>(d));
-                }
-            }
-            const std::ptrdiff_t index = excess + integerPlace++;
-            if (index >= 0) {
-                appendIntegerDigit(static_cast<std::size_t>(index));
-            }
-        } else if (IsPlaceholder(token)) {
-            if (fractionPlace < fractionDigits.size()) {
-                text += fractionDigits[fractionPlace];
-            }
-            ++fractionPlace;
-        } else if (token.kind == Kind::Point) {
-            if (i == point && integerPlaces == 0) {
-                text += integerDigits;
-            }
-            if (i == point && !fractionDigits.empty()) {
-                text += '.';
-            }
-        } else if (token.kind == Kind::Percent) {
-            text += '%';
-        } else if (token.kind == Kind::Literal) {
-            text += token.text;
-        }
-    }
-    return text;
+    return value.Sign() + LayOutMask(tokens, shape, digits);
 }
 
 } // namespace zeroin

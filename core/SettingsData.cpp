@@ -1,7 +1,7 @@
 #include "core/SettingsData.hpp"
 
-#include "modes/GameModeScriptable.hpp"
-#include "skins/GameSkinScriptable.hpp"
+#include "core/contracts/AGameModeScriptable.hpp"
+#include "core/contracts/AGameSkinScriptable.hpp"
 
 namespace zeroin {
 

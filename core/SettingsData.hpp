@@ -9,8 +9,8 @@
 
 namespace zeroin {
 
-class GameModeScriptable;
-class GameSkinScriptable;
+class AGameModeScriptable;
+class AGameSkinScriptable;
 
 // The game's configuration, authored in the settings asset, then a few runtime settings the code keeps.
 class SettingsData : public CustomScriptableObject {
@@ -22,8 +22,8 @@ public:
     float BackgroundSwapInterval = 2.0F;
     float SplashScreenShowLength = 2.0F;
     std::vector<std::string> BackgroundSprites;
-    std::vector<GameModeScriptable*> GameModes;
-    std::vector<GameSkinScriptable*> GameSkins;
+    std::vector<AGameModeScriptable*> GameModes;
+    std::vector<AGameSkinScriptable*> GameSkins;
     std::vector<std::string> CreditsNames;
     std::vector<std::string> TipsText;
 

@@ -9,7 +9,7 @@
 namespace zeroin {
 
 void GameModeScriptable::Load(const platform::AuthoredFields& fields) {
-    CustomScriptableObject::Load(fields);
+    AGameModeScriptable::Load(fields);
     fields.Read("ScoreEachSet", ScoreEachSet);
     fields.Read("PlayTimeLength", PlayTimeLength);
     fields.Read("TimeBombStartTime", TimeBombStartTime);

@@ -1,11 +1,11 @@
 #include "persistence/GameSerializationController.hpp"
 
-#include "backend/ABackendScriptable.hpp"
 #include "core/ADebugger.hpp"
 #include "core/ActionQueue.hpp"
 #include "core/GameData.hpp"
 #include "core/SettingsData.hpp"
-#include "modes/GameModeScriptable.hpp"
+#include "core/contracts/ABackendScriptable.hpp"
+#include "core/contracts/AGameModeScriptable.hpp"
 #include "platform/engine/Clock.hpp"
 #include "platform/engine/Engine.hpp"
 #include "platform/engine/EngineContext.hpp"

@@ -12,8 +12,16 @@ echo "== clang-format"
 git ls-files -z '*.cpp' '*.hpp' | xargs -0 clang-format --dry-run --Werror
 
 echo "== clang-tidy"
+# A .clang-tidy that does not parse is only reported, and clang-tidy goes on with its defaults, which find
+# nothing here: refuse it instead.
+config_errors=$(clang-tidy-14 --dump-config 2>&1 >/dev/null)
+if [ -n "$config_errors" ]; then
+    echo "$config_errors" >&2
+    echo ".clang-tidy does not parse" >&2
+    exit 1
+fi
 # The shipped code only: the tests and benchmarks follow the same style but are not linted.
-shipped='^'"$(pwd)"'/(app|platform|core|modes|ui|skins|persistence|backend|services|server)/'
+shipped='^'"$(pwd)"'/(app|platform|protocol|core|modes|ui|skins|persistence|backend|services|server)/'
 run-clang-tidy-14 -quiet -p "$build" -j "$(nproc)" "$shipped" >"$build/clang-tidy.log" 2>&1 || {
     # No finding at all means clang-tidy itself failed (a crash, a file it could not read): say so.
     sed 's/\x1b\[[0-9;]*m//g' "$build/clang-tidy.log" | grep -E 'warning:|error:|Stack dump|Program arguments' |

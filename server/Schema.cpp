@@ -2,9 +2,9 @@
 
 namespace zeroin::server {
 
-const std::vector<std::string_view>& SqliteMigrations() {
-    static const std::vector<std::string_view> migrations = {
-        R"sql(
+namespace {
+
+constexpr std::string_view SqliteFirstSchema = R"sql(
 CREATE TABLE accounts(
     id INTEGER PRIMARY KEY AUTOINCREMENT,
     email TEXT NOT NULL UNIQUE,
@@ -41,8 +41,9 @@ CREATE TABLE score_removals(
 CREATE INDEX score_removals_version ON score_removals(board, version);
 CREATE TABLE counters(name TEXT PRIMARY KEY, value INTEGER NOT NULL);
 INSERT INTO counters(name, value) VALUES('score_version', 0);
-)sql",
-        R"sql(
+)sql";
+
+constexpr std::string_view SqliteSignInChecks = R"sql(
 CREATE TABLE sign_in_checks(
     attempt INTEGER NOT NULL,
     subject TEXT NOT NULL,
@@ -52,24 +53,20 @@ CREATE INDEX sign_in_checks_subject ON sign_in_checks(subject, at);
 CREATE INDEX sign_in_checks_attempt ON sign_in_checks(attempt);
 CREATE TABLE sign_in_locks(subject TEXT PRIMARY KEY, locked_until INTEGER NOT NULL);
 CREATE INDEX sessions_expiry ON sessions(expires_at);
-)sql",
-        // Revocations let every process drop ended sessions from its cache; the ranks live in memory,
-        // so no index orders the scores.
-        R"sql(
+)sql";
+
+// Revocations let every process drop ended sessions from its cache; the ranks live in memory,
+// so no index orders the scores.
+constexpr std::string_view SqliteSessionRevocations = R"sql(
 CREATE TABLE session_revocations(
     at INTEGER NOT NULL,
     token_hash TEXT,
     player_id INTEGER);
 CREATE INDEX session_revocations_at ON session_revocations(at);
 DROP INDEX scores_order;
-)sql",
-    };
-    return migrations;
-}
+)sql";
 
-const std::vector<std::string_view>& PostgresMigrations() {
-    static const std::vector<std::string_view> migrations = {
-        R"sql(
+constexpr std::string_view PostgresFirstSchema = R"sql(
 CREATE TABLE accounts(
     id BIGSERIAL PRIMARY KEY,
     email TEXT NOT NULL UNIQUE,
@@ -105,8 +102,9 @@ CREATE TABLE score_removals(
     player_id BIGINT NOT NULL);
 CREATE INDEX score_removals_version ON score_removals(board, version);
 CREATE SEQUENCE score_version;
-)sql",
-        R"sql(
+)sql";
+
+constexpr std::string_view PostgresSignInChecks = R"sql(
 CREATE TABLE sign_in_checks(
     attempt BIGINT NOT NULL,
     subject TEXT NOT NULL,
@@ -116,26 +114,39 @@ CREATE INDEX sign_in_checks_subject ON sign_in_checks(subject, at);
 CREATE INDEX sign_in_checks_attempt ON sign_in_checks(attempt);
 CREATE TABLE sign_in_locks(subject TEXT PRIMARY KEY, locked_until BIGINT NOT NULL);
 CREATE INDEX sessions_expiry ON sessions(expires_at);
-)sql",
-        R"sql(
+)sql";
+
+constexpr std::string_view PostgresSessionRevocations = R"sql(
 CREATE TABLE session_revocations(
     at BIGINT NOT NULL,
     token_hash TEXT,
     player_id BIGINT);
 CREATE INDEX session_revocations_at ON session_revocations(at);
 DROP INDEX scores_order;
-)sql",
-        // Each row's writing transaction: catch-ups read from a snapshot's xmin, so that writers of
-        // different players need no lock between them.
-        R"sql(
+)sql";
+
+// Each row's writing transaction: catch-ups read from a snapshot's xmin, so that writers of
+// different players need no lock between them.
+constexpr std::string_view PostgresScoreWriters = R"sql(
 ALTER TABLE scores ADD COLUMN writer xid8 NOT NULL DEFAULT pg_current_xact_id();
 ALTER TABLE score_removals ADD COLUMN writer xid8 NOT NULL DEFAULT pg_current_xact_id();
 CREATE INDEX scores_writer ON scores(board, writer);
 CREATE INDEX score_removals_writer ON score_removals(board, writer);
 DROP INDEX scores_version;
 DROP INDEX score_removals_version;
-)sql",
-    };
+)sql";
+
+} // namespace
+
+const std::vector<std::string_view>& SqliteMigrations() {
+    static const std::vector<std::string_view> migrations = {SqliteFirstSchema, SqliteSignInChecks,
+                                                             SqliteSessionRevocations};
+    return migrations;
+}
+
+const std::vector<std::string_view>& PostgresMigrations() {
+    static const std::vector<std::string_view> migrations = {
+        PostgresFirstSchema, PostgresSignInChecks, PostgresSessionRevocations, PostgresScoreWriters};
     return migrations;
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "services/AAdsScriptable.hpp"
+#include "core/contracts/AAdsScriptable.hpp"
 
 namespace zeroin {
 

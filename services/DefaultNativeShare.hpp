@@ -1,8 +1,8 @@
 #pragma once
 
+#include "core/contracts/ANativeShareScriptable.hpp"
 #include "platform/data/Png.hpp"
 #include "platform/engine/Routine.hpp"
-#include "services/ANativeShareScriptable.hpp"
 
 #include <filesystem>
 #include <string>

@@ -1,14 +1,14 @@
 #include "skins/BackgroundUiGameSkinController.hpp"
 
 #include "core/GameData.hpp"
+#include "core/contracts/AGameSkinScriptable.hpp"
 #include "platform/ui/SceneFields.hpp"
 #include "platform/ui/UiImage.hpp"
-#include "skins/GameSkinScriptable.hpp"
 
 namespace zeroin {
 
 namespace {
-using SkinHandler = Handler<GameSkinScriptable*>;
+using SkinHandler = Handler<AGameSkinScriptable*>;
 }
 
 void BackgroundUiGameSkinController::OnEnable() {
@@ -25,7 +25,7 @@ void BackgroundUiGameSkinController::Start() {
     OnGameSkinSet(Game->GameSkin.Value());
 }
 
-void BackgroundUiGameSkinController::OnGameSkinSet(GameSkinScriptable* gameSkin) {
+void BackgroundUiGameSkinController::OnGameSkinSet(AGameSkinScriptable* gameSkin) {
     gameSkin->DoBackgroundsBehaviour(background1, background2);
 }
 

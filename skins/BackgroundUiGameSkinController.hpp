@@ -10,7 +10,7 @@ class UiImage;
 
 namespace zeroin {
 
-class GameSkinScriptable;
+class AGameSkinScriptable;
 
 // Hands the two full-screen background images to the active skin, which cycles them.
 class BackgroundUiGameSkinController : public CustomMonoBehaviour {
@@ -27,7 +27,7 @@ protected:
     void Start() override;
 
 private:
-    void OnGameSkinSet(GameSkinScriptable* gameSkin);
+    void OnGameSkinSet(AGameSkinScriptable* gameSkin);
     platform::Subscriptions subscriptions;
 };
 

@@ -1,14 +1,14 @@
 #include "skins/GameMenuUiGameSkinController.hpp"
 
 #include "core/GameData.hpp"
+#include "core/contracts/AGameSkinScriptable.hpp"
 #include "platform/ui/SceneFields.hpp"
 #include "platform/ui/UiImage.hpp"
-#include "skins/GameSkinScriptable.hpp"
 
 namespace zeroin {
 
 namespace {
-using SkinHandler = Handler<GameSkinScriptable*>;
+using SkinHandler = Handler<AGameSkinScriptable*>;
 }
 
 void GameMenuUiGameSkinController::OnEnable() {
@@ -25,7 +25,7 @@ void GameMenuUiGameSkinController::Start() {
     OnGameSkinSet(Game->GameSkin.Value());
 }
 
-void GameMenuUiGameSkinController::OnGameSkinSet(GameSkinScriptable* gameSkin) {
+void GameMenuUiGameSkinController::OnGameSkinSet(AGameSkinScriptable* gameSkin) {
     for (auto* background : buttonBackgrounds) {
         background->SetSprite(gameSkin->RectangleButtonSprite);
     }

@@ -12,7 +12,7 @@ class UiImage;
 
 namespace zeroin {
 
-class GameSkinScriptable;
+class AGameSkinScriptable;
 
 // Puts the active skin's button backgrounds and icons on the game menu.
 class GameMenuUiGameSkinController : public CustomMonoBehaviour {
@@ -33,7 +33,7 @@ protected:
     void Start() override;
 
 private:
-    void OnGameSkinSet(GameSkinScriptable* gameSkin);
+    void OnGameSkinSet(AGameSkinScriptable* gameSkin);
     platform::Subscriptions subscriptions;
 };
 

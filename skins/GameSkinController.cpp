@@ -2,12 +2,12 @@
 
 #include "core/GameData.hpp"
 #include "core/SelectedAsset.hpp"
-#include "skins/GameSkinScriptable.hpp"
+#include "core/contracts/AGameSkinScriptable.hpp"
 
 namespace zeroin {
 
 namespace {
-using SkinHandler = Handler<GameSkinScriptable*>;
+using SkinHandler = Handler<AGameSkinScriptable*>;
 }
 
 void GameSkinController::OnEnable() {
@@ -28,7 +28,7 @@ void GameSkinController::Update() {
     UpdateSelectedAsset(Game->GameSkin.Value());
 }
 
-void GameSkinController::OnGameSkinSet(GameSkinScriptable* gameSkin) {
+void GameSkinController::OnGameSkinSet(AGameSkinScriptable* gameSkin) {
     SwitchSelectedAsset(lastGameSkin, gameSkin, "GameSkinController: no skin is selected");
 }
 

@@ -5,7 +5,7 @@
 
 namespace zeroin {
 
-class GameSkinScriptable;
+class AGameSkinScriptable;
 
 // Drives the lifecycle of whichever skin is active.
 class GameSkinController : public CustomMonoBehaviour {
@@ -16,9 +16,9 @@ protected:
     void Update() override;
 
 private:
-    void OnGameSkinSet(GameSkinScriptable* gameSkin);
+    void OnGameSkinSet(AGameSkinScriptable* gameSkin);
 
-    GameSkinScriptable* lastGameSkin = nullptr;
+    AGameSkinScriptable* lastGameSkin = nullptr;
     platform::Subscriptions subscriptions;
 };
 

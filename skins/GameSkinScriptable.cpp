@@ -3,7 +3,7 @@
 namespace zeroin {
 
 void GameSkinScriptable::Load(const platform::AuthoredFields& fields) {
-    CustomScriptableObject::Load(fields);
+    AGameSkinScriptable::Load(fields);
     fields.Read("RectangleButtonSprite", RectangleButtonSprite);
     fields.Read("NarrowRectangleButtonSprite", NarrowRectangleButtonSprite);
     fields.Read("WideRectangleButtonSprite", WideRectangleButtonSprite);

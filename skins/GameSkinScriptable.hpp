@@ -1,38 +1,12 @@
 #pragma once
 
-#include "core/CustomScriptableObject.hpp"
-
-#include <string>
-
-namespace zeroin::platform {
-class UiImage;
-}
+#include "core/contracts/AGameSkinScriptable.hpp"
 
 namespace zeroin {
 
-// A skin: the artwork of the buttons and menu icons, and the behaviour of the two background images.
-// A sprite is the path of an image under the assets folder.
-class GameSkinScriptable : public CustomScriptableObject {
+// The base of the skins: reads the artwork every skin has.
+class GameSkinScriptable : public AGameSkinScriptable {
 public:
-    std::string RectangleButtonSprite;
-    std::string NarrowRectangleButtonSprite;
-    std::string WideRectangleButtonSprite;
-    std::string BackToGameSprite;
-    std::string AudioOnSprite;
-    std::string AudioOffSprite;
-    std::string HowToPlaySprite;
-    std::string SkinsSprite;
-    std::string SettingsSprite;
-    std::string LeaderboardsSprite;
-    std::string ShareSprite;
-
-    virtual void Init() {}
-    virtual void DeInit() {}
-    virtual void Start() {}
-    virtual void Update() {}
-    virtual void DoBackgroundsBehaviour(platform::UiImage* /*background1*/,
-                                        platform::UiImage* /*background2*/) {}
-
     void Load(const platform::AuthoredFields& fields) override;
 };
 

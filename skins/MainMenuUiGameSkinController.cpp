@@ -2,14 +2,14 @@
 
 #include "core/GameData.hpp"
 #include "core/SettingsData.hpp"
+#include "core/contracts/AGameSkinScriptable.hpp"
 #include "platform/ui/SceneFields.hpp"
 #include "platform/ui/UiImage.hpp"
-#include "skins/GameSkinScriptable.hpp"
 
 namespace zeroin {
 
 namespace {
-using SkinHandler = Handler<GameSkinScriptable*>;
+using SkinHandler = Handler<AGameSkinScriptable*>;
 using FlagHandler = Handler<bool>;
 } // namespace
 
@@ -30,7 +30,7 @@ void MainMenuUiGameSkinController::Start() {
     OnIsAudioSet(Settings->IsAudioOn.Value());
 }
 
-void MainMenuUiGameSkinController::OnGameSkinSet(GameSkinScriptable* gameSkin) {
+void MainMenuUiGameSkinController::OnGameSkinSet(AGameSkinScriptable* gameSkin) {
     for (auto* background : buttonBackgrounds) {
         background->SetSprite(gameSkin->RectangleButtonSprite);
     }

@@ -12,7 +12,7 @@ class UiImage;
 
 namespace zeroin {
 
-class GameSkinScriptable;
+class AGameSkinScriptable;
 
 // Puts the active skin's button backgrounds and icons on the main menu, and the audio icon that matches
 // the audio flag.
@@ -31,7 +31,7 @@ protected:
     void Start() override;
 
 private:
-    void OnGameSkinSet(GameSkinScriptable* gameSkin);
+    void OnGameSkinSet(AGameSkinScriptable* gameSkin);
     void OnIsAudioSet(bool value);
     platform::Subscriptions subscriptions;
 };

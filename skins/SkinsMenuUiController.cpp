@@ -2,17 +2,17 @@
 
 #include "core/GameData.hpp"
 #include "core/SettingsData.hpp"
+#include "core/contracts/AGameSkinScriptable.hpp"
 #include "platform/ui/Button.hpp"
 #include "platform/ui/SceneFields.hpp"
 #include "platform/ui/Text.hpp"
-#include "skins/GameSkinScriptable.hpp"
 
 #include <algorithm>
 
 namespace zeroin {
 
 namespace {
-using SkinHandler = Handler<GameSkinScriptable*>;
+using SkinHandler = Handler<AGameSkinScriptable*>;
 }
 
 void SkinsMenuUiController::OnEnable() {
@@ -36,7 +36,7 @@ void SkinsMenuUiController::Start() {
     OnGameSkinSet(Game->GameSkin.Value());
 }
 
-void SkinsMenuUiController::OnGameSkinSet(GameSkinScriptable* gameSkin) {
+void SkinsMenuUiController::OnGameSkinSet(AGameSkinScriptable* gameSkin) {
     skinNameText->SetText(gameSkin->Name());
 }
 

@@ -11,7 +11,7 @@ class Text;
 
 namespace zeroin {
 
-class GameSkinScriptable;
+class AGameSkinScriptable;
 
 // The skins menu: steps through the skins both ways, wrapping around, and names the active one.
 class SkinsMenuUiController : public CustomMonoBehaviour {
@@ -30,7 +30,7 @@ protected:
     void Start() override;
 
 private:
-    void OnGameSkinSet(GameSkinScriptable* gameSkin);
+    void OnGameSkinSet(AGameSkinScriptable* gameSkin);
     int CurrentIndex() const;
     void PreviousSkin();
     void NextSkin();

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "core/contracts/AUiScriptable.hpp"
 #include "platform/ui/SceneTraversal.hpp"
-#include "ui/AUiScriptable.hpp"
 
 #include <vector>
 

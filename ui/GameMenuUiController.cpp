@@ -1,11 +1,11 @@
 #include "ui/GameMenuUiController.hpp"
 
 #include "core/GameData.hpp"
-#include "modes/GameModeScriptable.hpp"
+#include "core/contracts/AGameModeScriptable.hpp"
+#include "core/contracts/ANativeShareScriptable.hpp"
 #include "platform/ui/Button.hpp"
 #include "platform/ui/SceneFields.hpp"
 #include "platform/ui/Strings.hpp"
-#include "services/ANativeShareScriptable.hpp"
 
 namespace zeroin {
 

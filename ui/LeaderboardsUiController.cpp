@@ -1,9 +1,9 @@
 #include "ui/LeaderboardsUiController.hpp"
 
-#include "backend/ABackendScriptable.hpp"
 #include "core/ADebugger.hpp"
 #include "core/GameData.hpp"
-#include "modes/GameModeScriptable.hpp"
+#include "core/contracts/ABackendScriptable.hpp"
+#include "core/contracts/AGameModeScriptable.hpp"
 #include "platform/engine/SceneObject.hpp"
 #include "platform/ui/Button.hpp"
 #include "platform/ui/SceneFields.hpp"

@@ -1,8 +1,8 @@
 #include "ui/MainMenuUiController.hpp"
 
-#include "backend/ABackendScriptable.hpp"
 #include "core/GameData.hpp"
 #include "core/SettingsData.hpp"
+#include "core/contracts/ABackendScriptable.hpp"
 #include "platform/ui/Button.hpp"
 #include "platform/ui/InputField.hpp"
 #include "platform/ui/SceneFields.hpp"

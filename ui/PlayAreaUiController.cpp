@@ -1,7 +1,7 @@
 #include "ui/PlayAreaUiController.hpp"
 
 #include "core/SettingsData.hpp"
-#include "modes/GameModeScriptable.hpp"
+#include "core/contracts/AGameModeScriptable.hpp"
 #include "modes/Utilities.hpp"
 #include "platform/engine/Engine.hpp"
 #include "platform/engine/EngineContext.hpp"

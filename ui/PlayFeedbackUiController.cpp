@@ -1,6 +1,6 @@
 #include "ui/PlayFeedbackUiController.hpp"
 
-#include "modes/GameModeScriptable.hpp"
+#include "core/contracts/AGameModeScriptable.hpp"
 #include "platform/engine/Engine.hpp"
 #include "platform/engine/EngineContext.hpp"
 #include "platform/engine/SceneObject.hpp"

@@ -1,7 +1,7 @@
 #include "ui/ResultsSummaryUiController.hpp"
 
 #include "core/GameData.hpp"
-#include "modes/GameModeScriptable.hpp"
+#include "core/contracts/AGameModeScriptable.hpp"
 #include "platform/ui/SceneFields.hpp"
 #include "platform/ui/Strings.hpp"
 #include "platform/ui/Text.hpp"

@@ -2,20 +2,20 @@
 
 #include "core/GameData.hpp"
 #include "core/SettingsData.hpp"
+#include "core/contracts/AAdsScriptable.hpp"
+#include "core/contracts/AGameModeScriptable.hpp"
 #include "modes/BoosterData.hpp"
-#include "modes/GameModeScriptable.hpp"
 #include "platform/engine/Engine.hpp"
 #include "platform/engine/EngineContext.hpp"
 #include "platform/ui/Button.hpp"
 #include "platform/ui/SceneFields.hpp"
 #include "platform/ui/Text.hpp"
-#include "services/AAdsScriptable.hpp"
 
 namespace zeroin {
 
 namespace {
 using StateHandler = Handler<GameStateType>;
-using ModeHandler = Handler<GameModeScriptable*>;
+using ModeHandler = Handler<AGameModeScriptable*>;
 
 void Play(const char* sound) {
     platform::EngineContext::Current().RunningEngine().GetAudio().Play(sound);
@@ -44,7 +44,7 @@ void ResultsUiController::Start() {
     ResetBoostersUi(Game->GameMode.Value()->AvailableBoosters);
 }
 
-void ResultsUiController::OnGameModeSet(GameModeScriptable* gameMode) {
+void ResultsUiController::OnGameModeSet(AGameModeScriptable* gameMode) {
     ResetBoostersUi(gameMode->AvailableBoosters);
 }
 

@@ -16,7 +16,7 @@ class Text;
 namespace zeroin {
 
 class BoosterData;
-class GameModeScriptable;
+class AGameModeScriptable;
 
 // The results screen and its booster shop: a row per booster of the current mode, bought with the
 // accumulated score or, when the video offer is open, for a rewarded video.
@@ -48,7 +48,7 @@ protected:
 
 private:
     void OnGameStateSet(GameStateType gameState);
-    void OnGameModeSet(GameModeScriptable* gameMode);
+    void OnGameModeSet(AGameModeScriptable* gameMode);
     void ResetBoostersUi(const std::vector<BoosterData*>& boosters);
     void Buy(BoosterData* booster);
     void Watch(BoosterData* booster);

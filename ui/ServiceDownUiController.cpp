@@ -1,6 +1,6 @@
 #include "ui/ServiceDownUiController.hpp"
 
-#include "backend/ABackendScriptable.hpp"
+#include "core/contracts/ABackendScriptable.hpp"
 #include "platform/engine/SceneObject.hpp"
 #include "platform/ui/SceneFields.hpp"
 

@@ -1,7 +1,7 @@
 #include "ui/ShareCardUiController.hpp"
 
 #include "core/GameData.hpp"
-#include "modes/GameModeScriptable.hpp"
+#include "core/contracts/AGameModeScriptable.hpp"
 #include "platform/engine/Engine.hpp"
 #include "platform/engine/EngineContext.hpp"
 #include "platform/ui/Button.hpp"

@@ -1,8 +1,8 @@
 #include "core/GameController.hpp"
 
 #include "../support/GameFixture.hpp"
+#include "core/contracts/AGameSkinScriptable.hpp"
 #include "skins/GameSkinController.hpp"
-#include "skins/GameSkinScriptable.hpp"
 
 #include <gtest/gtest.h>
 #include <stdexcept>
@@ -23,7 +23,7 @@ template <typename Asset> struct Recording : Asset {
 // The game controller and the skin controller drive their selected asset alike.
 struct ModeSelection {
     using Controller = GameController;
-    using Asset = GameModeScriptable;
+    using Asset = AGameModeScriptable;
     static MonitoredVariable<Asset*>& Selected(GameData& game) { return game.GameMode; }
     static void Offer(SettingsData& settings, const std::vector<Asset*>& assets) {
         settings.GameModes = assets;
@@ -33,7 +33,7 @@ struct ModeSelection {
 
 struct SkinSelection {
     using Controller = GameSkinController;
-    using Asset = GameSkinScriptable;
+    using Asset = AGameSkinScriptable;
     static MonitoredVariable<Asset*>& Selected(GameData& game) { return game.GameSkin; }
     static void Offer(SettingsData& settings, const std::vector<Asset*>& assets) {
         settings.GameSkins = assets;

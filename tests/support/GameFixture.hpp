@@ -1,21 +1,21 @@
 #pragma once
 
 #include "app/GameAssetTypes.hpp"
-#include "backend/ABackendScriptable.hpp"
 #include "core/ActionQueue.hpp"
 #include "core/DefaultDebugger.hpp"
 #include "core/GameData.hpp"
 #include "core/SettingsData.hpp"
 #include "core/Singleton.hpp"
+#include "core/contracts/AAdsScriptable.hpp"
+#include "core/contracts/ABackendScriptable.hpp"
+#include "core/contracts/ANativeShareScriptable.hpp"
+#include "core/contracts/AUiScriptable.hpp"
 #include "modes/BoosterData.hpp"
 #include "modes/ClassicGameMode.hpp"
 #include "modes/SurvivalGameMode.hpp"
 #include "platform/engine/AssetDatabase.hpp"
 #include "platform/engine/Engine.hpp"
 #include "platform/os/Log.hpp"
-#include "services/AAdsScriptable.hpp"
-#include "services/ANativeShareScriptable.hpp"
-#include "ui/AUiScriptable.hpp"
 
 #include <algorithm>
 #include <cmath>

@@ -1,8 +1,8 @@
 // libFuzzer target: arbitrary bytes as the text of each save file, through the readers the loads use. A
 // text is a record, the literal null or a JsonError; any other outcome, a crash or a record that does not
 // read back as written fails the run. The log's masking of the password gets the same bytes.
-#include "backend/BackendRecord.hpp"
-#include "backend/UserInfo.hpp"
+#include "core/contracts/BackendRecord.hpp"
+#include "core/contracts/UserInfo.hpp"
 #include "persistence/GameSerializationController.hpp"
 #include "platform/data/Json.hpp"
 

@@ -1,11 +1,11 @@
 #pragma once
 
-#include "backend/BackendDataType.hpp"
-#include "backend/BackendRecord.hpp"
-#include "backend/LeaderboardEntry.hpp"
-#include "backend/UserInfo.hpp"
 #include "core/CustomScriptableObject.hpp"
 #include "core/Event.hpp"
+#include "core/contracts/BackendDataType.hpp"
+#include "core/contracts/BackendRecord.hpp"
+#include "core/contracts/LeaderboardEntry.hpp"
+#include "core/contracts/UserInfo.hpp"
 
 #include <cstdint>
 #include <functional>

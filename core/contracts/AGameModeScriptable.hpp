@@ -1,0 +1,43 @@
+#pragma once
+
+#include "core/CustomScriptableObject.hpp"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace zeroin {
+
+class BoosterData;
+
+// A game mode as the records, the game controller and the screens see it: the settings every mode has,
+// its hi-score, the boosters bought for the next play and the four life-cycle steps the controller
+// drives. The rules that deal a set and apply the boosters are the modes' own (modes/GameModeScriptable).
+class AGameModeScriptable : public CustomScriptableObject {
+public:
+    std::int32_t ScoreEachSet = 2;
+    float PlayTimeLength = 60.0F;
+    float TimeBombStartTime = 10.0F;
+    std::string LeaderboardCode = "LEADERBOARD_";
+    std::string LeaderboardEventCode = "SUBMITSCORELEADERBOARD_";
+    std::vector<BoosterData*> AvailableBoosters;
+    std::int32_t HiScore = 0;
+
+    virtual void Init() {}
+    virtual void DeInit() {}
+    virtual void Start() {}
+    virtual void Update() {}
+
+    std::int32_t BoostersInEffectCount() const { return static_cast<std::int32_t>(boostersInEffect.size()); }
+    // The shop enforces price and the per-play limit; the mode takes whatever it is given.
+    void AddBoosters(BoosterData* booster) { boostersInEffect.push_back(booster); }
+
+protected:
+    void Reset() override { HiScore = 0; }
+
+    // FIXME: kept per mode: boosters bought and then left behind by a switch of modes wait, unspent, for
+    // that mode's next play.
+    std::vector<BoosterData*> boostersInEffect;
+};
+
+} // namespace zeroin
