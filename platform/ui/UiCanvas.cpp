@@ -1,5 +1,7 @@
 #include "platform/ui/UiCanvas.hpp"
 
+#include "platform/engine/EngineContext.hpp"
+
 #include <algorithm>
 
 namespace zeroin::platform {
@@ -9,8 +11,15 @@ UiCanvas::UiCanvas(float pixelWidth, float pixelHeight)
       offset{(pixelWidth - ReferenceWidth * scale) / 2.0F, (pixelHeight - ReferenceHeight * scale) / 2.0F} {}
 
 namespace {
-Rect visibleArea{0.0F, 0.0F, ReferenceWidth, ReferenceHeight};
+// The part of the reference canvas the window shows, as the front end last set it.
+struct ShownArea {
+    Rect area{0.0F, 0.0F, ReferenceWidth, ReferenceHeight};
+};
+
+Rect& Shown() {
+    return EngineContext::Current().Slot<ShownArea>().area;
 }
+} // namespace
 
 Rect UiCanvas::Visible() const {
     return {-offset.x / scale, -offset.y / scale, ReferenceWidth + 2.0F * offset.x / scale,
@@ -18,11 +27,11 @@ Rect UiCanvas::Visible() const {
 }
 
 Rect UiCanvas::VisibleArea() {
-    return visibleArea;
+    return Shown();
 }
 
 void UiCanvas::SetVisibleArea(Rect area) {
-    visibleArea = area;
+    Shown() = area;
 }
 
 Vec2 UiCanvas::ToReference(Vec2 pixel) const {

@@ -9,7 +9,14 @@
 namespace zeroin::platform {
 
 namespace {
-std::uint64_t lastShowOrder = 0;
+// The order elements were last shown in, across every element: the modal shown last takes the input.
+struct ShowOrders {
+    std::uint64_t last = 0;
+};
+
+std::uint64_t NextShowOrder() {
+    return ++EngineContext::Current().Slot<ShowOrders>().last;
+}
 
 double Now() {
     return EngineContext::Current().HasRunningEngine() ? EngineContext::Current().RunningEngine().Time()
@@ -23,7 +30,7 @@ UiElement::UiElement(std::string name, std::string category, bool visible)
       visible(visible),
       fromPresence(visible ? 1.0F : 0.0F) {
     if (visible) {
-        showOrder = ++lastShowOrder;
+        showOrder = NextShowOrder();
     }
     UiRegistry::Add(*this);
 }
@@ -34,7 +41,7 @@ UiElement::~UiElement() {
 
 void UiElement::Show(bool instant) {
     StartTransition(true, instant);
-    showOrder = ++lastShowOrder;
+    showOrder = NextShowOrder();
 }
 
 void UiElement::Hide(bool instant) {
