@@ -48,6 +48,9 @@ public:
     std::int64_t CountBetter(const std::string& board, std::int64_t score, std::int64_t reachedAt,
                              std::int64_t playerId) override;
 
+    // The catch-up ($1 the board, $2 the mark): the rows changed since the mark, and the next mark.
+    static const char* const CatchUpStatement;
+
 private:
     // Tells the listeners of every process that a leaderboard changed.
     void NotifyChange();
