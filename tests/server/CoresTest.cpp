@@ -1,6 +1,7 @@
+#include "server/Cores.hpp"
+
 #include "ServerFixture.hpp"
 #include "server/Config.hpp"
-#include "server/Cores.hpp"
 
 #include <filesystem>
 #include <gtest/gtest.h>
@@ -67,8 +68,8 @@ std::size_t ThreadsOfStartedServer(const TestDatabase& database) {
     // Once a request is answered every thread has been started.
     EXPECT_EQ(client.Get("/health").status, 200);
     const auto tasks = std::filesystem::path("/proc") / std::to_string(server.Pid()) / "task";
-    const auto count = static_cast<std::size_t>(std::distance(std::filesystem::directory_iterator(tasks),
-                                                              std::filesystem::directory_iterator()));
+    const auto count = static_cast<std::size_t>(
+        std::distance(std::filesystem::directory_iterator(tasks), std::filesystem::directory_iterator()));
     EXPECT_EQ(server.Stop(), 0);
     return count;
 }

@@ -50,7 +50,8 @@ TEST_P(ThreeServers, EachRanksTheOthersScoresAndHonoursTheirSignOuts) {
     const std::array<std::string, 3> names = {"Ann", "Bob", "Cy"};
     std::vector<Account> players;
     for (std::size_t i = 0; i < names.size(); ++i) {
-        players.push_back(MustRegister(*clients[i], "player" + std::to_string(i) + "@example.com", "correct horse", names[i]));
+        players.push_back(MustRegister(*clients[i], "player" + std::to_string(i) + "@example.com",
+                                       "correct horse", names[i]));
     }
 
     // Each player scores on their own process, lower than the one before; then the last one overtakes.
@@ -59,24 +60,24 @@ TEST_P(ThreeServers, EachRanksTheOthersScoresAndHonoursTheirSignOuts) {
         {"Ann"}, {"Ann", "Bob"}, {"Ann", "Bob", "Cy"}, {"Cy", "Ann", "Bob"}};
     for (std::size_t round = 0; round < rounds.size(); ++round) {
         const auto [writer, score] = rounds[round];
-        ASSERT_EQ(Event(*clients[writer], players[writer].token, ClassicEvent, {{"SCORE", score}}).status, 200);
+        ASSERT_EQ(Event(*clients[writer], players[writer].token, ClassicEvent, {{"SCORE", score}}).status,
+                  200);
         for (std::size_t reader = 0; reader < clients.size(); ++reader) {
             SCOPED_TRACE("round " + std::to_string(round) + ", read on process " + std::to_string(reader));
             const auto& expected = orders[round];
-            const auto top = Eventually(
-                [&] { return Top(*clients[reader], Classic, 20); },
-                [&](const Reply& r) {
-                    if (r.json["data"].size() != expected.size()) {
-                        return false;
-                    }
-                    for (std::size_t i = 0; i < expected.size(); ++i) {
-                        if (r.json["data"][i]["userName"] != expected[i]) {
-                            return false;
-                        }
-                    }
-                    return true;
-                },
-                CrossProcessSeconds);
+            const auto top = Eventually([&] { return Top(*clients[reader], Classic, 20); },
+                                        [&](const Reply& r) {
+                                            if (r.json["data"].size() != expected.size()) {
+                                                return false;
+                                            }
+                                            for (std::size_t i = 0; i < expected.size(); ++i) {
+                                                if (r.json["data"][i]["userName"] != expected[i]) {
+                                                    return false;
+                                                }
+                                            }
+                                            return true;
+                                        },
+                                        CrossProcessSeconds);
             EXPECT_EQ(top.json["data"].size(), expected.size()) << top.body;
             EXPECT_EQ(top.json["data"][0]["userName"], expected[0]) << top.body;
             EXPECT_EQ(RankOn(*clients[reader], players[writer].token),
@@ -115,10 +116,9 @@ void WriteUntilRefused(std::uint16_t port, Writer& writer) {
     try {
         for (int n = 1;; ++n) {
             const bool save = n % 2 == 0;
-            const auto reply =
-                save ? Event(client, writer.account.token, "SAVEJSONDATA_PLAYER",
-                             {{"KEY", "GameData"}, {"DATA", {{"n", n}}}})
-                     : Event(client, writer.account.token, ClassicEvent, {{"SCORE", n}});
+            const auto reply = save ? Event(client, writer.account.token, "SAVEJSONDATA_PLAYER",
+                                            {{"KEY", "GameData"}, {"DATA", {{"n", n}}}})
+                                    : Event(client, writer.account.token, ClassicEvent, {{"SCORE", n}});
             if (reply.status != 200) {
                 return;
             }
@@ -187,8 +187,9 @@ TEST_P(ThreeServers, KillingOneWhileItAnswersWritesLosesNoAnsweredWrite) {
             const auto score = EntryField(r, "SCORE");
             return score >= writer->lastScore && (database->UsesRedis() || score == stored);
         };
-        const auto entry = Eventually([&] { return PlayerEntries(survivor, writer->account.token, {Classic}); },
-                                      ranks, CrossProcessSeconds);
+        const auto entry =
+            Eventually([&] { return PlayerEntries(survivor, writer->account.token, {Classic}); }, ranks,
+                       CrossProcessSeconds);
         EXPECT_TRUE(ranks(entry)) << "answered " << writer->lastScore << ", stored " << stored << ": "
                                   << entry.body;
     }
