@@ -1,5 +1,7 @@
 #pragma once
 
+#include "server/Cores.hpp"
+
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -34,8 +36,8 @@ struct ServerConfig {
     std::string database = "sqlite:zeroin.db";
     std::string tlsCertificate;
     std::string tlsPrivateKey;
-    int ioThreads = 2;
-    int workerThreads = 4;
+    int ioThreads = DefaultNetworkThreads();
+    int workerThreads = DefaultWorkerThreads();
     // A kept connection may wait this long for its next request...
     double idleTimeoutSeconds = 300;
     // ...but a request's header and body (and a TLS handshake, and a reply) must pass within this.

@@ -22,7 +22,13 @@ PostgresConnection::PostgresConnection(const std::string& url) : connection(PQco
     // A connection that is cut at once (its database dropped just then) must still be closed: a
     // constructor that throws runs no destructor.
     try {
-        Exec("SET client_min_messages TO warning");
+        // Every statement is planned for its own values. A prepared statement's plan otherwise flips,
+        // after five runs, to a generic one costed without them whenever those runs were dearer on
+        // average: a few whole-board catch-ups (a start, a replay into Redis) are enough, and the generic
+        // estimate of `writer >= $2` is a third of the board whatever the mark, so from then on every
+        // catch-up hashes the whole accounts table or scans the board. The (board, writer) index alone
+        // cannot prevent that; planning each run costs tens of microseconds on these short statements.
+        Exec("SET client_min_messages TO warning; SET plan_cache_mode TO force_custom_plan");
     } catch (...) {
         PQfinish(connection);
         throw;

@@ -171,6 +171,14 @@ bool PostgresStorage::SubmitScore(const std::string& board, std::int64_t playerI
     return best;
 }
 
+const char* const PostgresStorage::CatchUpStatement =
+    "SELECT s.version, s.player_id, 0, s.score, s.reached_at, a.display_name, a.city, a.country "
+    "FROM scores s JOIN accounts a ON a.id = s.player_id WHERE s.board = $1 AND s.writer >= $2::xid8 "
+    "UNION ALL SELECT version, player_id, 1, 0, 0, '', '', '' FROM score_removals "
+    "WHERE board = $1 AND writer >= $2::xid8 "
+    "UNION ALL SELECT pg_snapshot_xmin(pg_current_snapshot())::text::bigint, 0, 2, 0, 0, '', '', '' "
+    "ORDER BY 1";
+
 // No lock orders the writers of different players: a catch-up reads the rows whose writing transaction
 // (the `writer` column) was not yet finished when the previous catch-up's snapshot was taken, that is
 // at or above that snapshot's xmin, and applies them over what it has. A transaction that stays open
@@ -178,14 +186,7 @@ bool PostgresStorage::SubmitScore(const std::string& board, std::int64_t playerI
 ScoreChanges PostgresStorage::ScoreChangesSince(const std::string& board, std::int64_t mark) {
     // One statement, so the rows and the xmin come from one snapshot; the row of kind 2 carries the xmin.
     return WithConnection(pool, [&](PostgresConnection& c) {
-        const auto r = c.Query(
-            "SELECT s.version, s.player_id, 0, s.score, s.reached_at, a.display_name, a.city, a.country "
-            "FROM scores s JOIN accounts a ON a.id = s.player_id WHERE s.board = $1 AND s.writer >= $2::xid8 "
-            "UNION ALL SELECT version, player_id, 1, 0, 0, '', '', '' FROM score_removals "
-            "WHERE board = $1 AND writer >= $2::xid8 "
-            "UNION ALL SELECT pg_snapshot_xmin(pg_current_snapshot())::text::bigint, 0, 2, 0, 0, '', '', '' "
-            "ORDER BY 1",
-            {board, S(mark)});
+        const auto r = c.Query(CatchUpStatement, {board, S(mark)});
         ScoreChanges read{mark, {}};
         read.changes.reserve(static_cast<std::size_t>(r.Rows()));
         for (int i = 0; i < r.Rows(); ++i) {

@@ -1,8 +1,10 @@
 #pragma once
 
 #include "server/ConnectionPool.hpp"
+#include "server/Cores.hpp"
 #include "server/Storage.hpp"
 
+#include <algorithm>
 #include <chrono>
 #include <mutex>
 
@@ -41,14 +43,22 @@ public:
     bool SubmitScore(const std::string& board, std::int64_t playerId, std::int64_t score,
                      std::int64_t now) override;
     std::vector<WriteOutcome> WriteBatch(const std::vector<BatchedWrite>& writes) override;
-    // Commits overlap their WAL flushes; batches of different players do not wait for each other.
-    std::size_t ConcurrentWriters() const override { return 4; }
+    // Commits overlap their WAL flushes; batches of different players do not wait for each other. One per
+    // core, but never fewer than 4: a batch mostly waits for the database, whose cores may be elsewhere.
+    std::size_t ConcurrentWriters() const override {
+        return static_cast<std::size_t>(std::max(MinCommitters, UsableCores()));
+    }
     std::optional<std::int64_t> ChangeMark() override;
     ScoreChanges ScoreChangesSince(const std::string& board, std::int64_t mark) override;
     std::int64_t CountBetter(const std::string& board, std::int64_t score, std::int64_t reachedAt,
                              std::int64_t playerId) override;
 
+    // The catch-up ($1 the board, $2 the mark): the rows changed since the mark, and the next mark.
+    static const char* const CatchUpStatement;
+
 private:
+    static constexpr int MinCommitters = 4;
+
     // Tells the listeners of every process that a leaderboard changed.
     void NotifyChange();
 
