@@ -151,10 +151,10 @@ def main():
             shown = f"{os.path.basename(readme)}:{line}: {text.splitlines()[0]}"
             if mark == "skip":
                 if not argument:
-                    print(f"FAIL {shown}: skipped without a reason")
+                    print(f"FAIL {shown}: skipped without a reason", flush=True)
                     failures += 1
                 else:
-                    print(f"skip {shown} ({argument})")
+                    print(f"skip {shown} ({argument})", flush=True)
                 continue
             print(f"---- {shown}", flush=True)
             if mark == "run":
