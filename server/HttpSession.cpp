@@ -233,8 +233,14 @@ private:
         }
         // Sockets stay untouched on the worker; the reply goes back to this connection's thread. The
         // request moves there whole: blocking requests give up the kept room rather than copy a body.
+        // A file's conditions and range, for the web root.
+        std::array<std::string, 4> conditions{std::string(message[http::field::if_none_match]),
+                                              std::string(message[http::field::if_modified_since]),
+                                              std::string(message[http::field::range]),
+                                              std::string(message[http::field::if_range])};
         asio::post(context.workers, [self = this->shared_from_this(), request = std::move(incoming),
-                                     origin = std::move(origin), encodings = std::move(encodings)] {
+                                     origin = std::move(origin), encodings = std::move(encodings),
+                                     conditions = std::move(conditions)] {
             // Past the drain deadline nothing more is written, so a request not yet begun is not run
             // (its password hash alone would hold the exit): it gets no reply and had no effect.
             if (self->context.gate.Closed()) {
@@ -243,7 +249,8 @@ private:
             }
             const WriteGate::RequestScope scope(self->context.gate);
             const auto& web = self->context.web;
-            auto file = web.Handle({request.method, request.path, origin, encodings});
+            auto file = web.Handle({request.method, request.path, origin, encodings, conditions[0],
+                                    conditions[1], conditions[2], conditions[3]});
             auto response = file ? std::move(*file) : self->context.service.Handle(request);
             web.AllowOrigin(origin, response);
             asio::post(self->stream.get_executor(),

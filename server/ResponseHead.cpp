@@ -57,7 +57,11 @@ void WriteResponseHead(std::string& out, const Response& response, bool closes) 
     if (closes) {
         AppendField(out, "Connection", "close");
     }
-    AppendField(out, "Content-Length", std::to_string(response.body.size()));
+    // A 304 has no content, and a length there would claim the file's own is 0 (a 204 keeps the 0 that
+    // Beast writes, which clients take as no content).
+    if (response.status != 304) {
+        AppendField(out, "Content-Length", std::to_string(response.body.size()));
+    }
     out.append("\r\n");
 }
 

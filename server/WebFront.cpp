@@ -1,8 +1,10 @@
 #include "server/WebFront.hpp"
 
 #include "protocol/Requests.hpp"
+#include "server/StaticFileRules.hpp"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -32,32 +34,6 @@ std::string ContentType(const std::filesystem::path& file) {
         }
     }
     return "application/octet-stream";
-}
-
-// Whether "gzip" is one of the listed codings with a weight above zero.
-bool AcceptsGzip(std::string_view acceptEncoding) {
-    std::string rest(acceptEncoding);
-    std::istringstream codings(rest);
-    std::string coding;
-    while (std::getline(codings, coding, ',')) {
-        std::istringstream parts(coding);
-        std::string name;
-        std::getline(parts, name, ';');
-        name.erase(0, name.find_first_not_of(' '));
-        name.erase(name.find_last_not_of(' ') + 1);
-        if (name != "gzip") {
-            continue;
-        }
-        std::string parameter;
-        while (std::getline(parts, parameter, ';')) {
-            parameter.erase(0, parameter.find_first_not_of(' '));
-            if (parameter.starts_with("q=")) {
-                return std::strtod(parameter.c_str() + 2, nullptr) > 0.0;
-            }
-        }
-        return true;
-    }
-    return false;
 }
 
 // The paths that are the service's even with a web root: the liveness probe and the metrics.
@@ -193,26 +169,79 @@ std::optional<Response> WebFront::StaticFile(const Asked& asked) const {
     if (error || rootEnd != root->end() || !std::filesystem::is_regular_file(file)) {
         return std::nullopt;
     }
+    return FileReply(asked, file);
+}
+
+std::optional<Response> WebFront::FileReply(const Asked& asked, const std::filesystem::path& file) const {
+    // A copy compressed when the build was made, where the browser takes it.
+    const auto sibling = [&file](const char* suffix) {
+        auto path = file;
+        path += suffix;
+        return std::filesystem::is_regular_file(path) ? std::optional(path) : std::nullopt;
+    };
+    const auto gzip = sibling(".gz");
+    const auto brotli = sibling(".br");
+    const auto coding = ChooseCoding(asked.acceptEncoding, gzip.has_value(), brotli.has_value());
+    const auto sent = coding == Coding::Brotli ? *brotli : coding == Coding::Gzip ? *gzip : file;
+    std::error_code error;
+    const auto modified = std::filesystem::last_write_time(file, error);
+    const auto length = std::filesystem::file_size(sent, error);
+    if (error) {
+        return std::nullopt;
+    }
+    const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(
+        std::chrono::file_clock::to_sys(modified).time_since_epoch());
+    const auto nanoseconds =
+        std::chrono::duration_cast<std::chrono::nanoseconds>(modified.time_since_epoch());
+    // Strong, and one per coding: a cache must not answer a gzip request with the plain bytes' tag.
+    std::ostringstream etag;
+    etag << '"' << std::hex << length << '-' << nanoseconds.count()
+         << (coding == Coding::Brotli ? "-br"
+             : coding == Coding::Gzip ? "-gz"
+                                      : "")
+         << '"';
+
     Response response;
     response.contentType = ContentType(file);
-    response.headers.emplace_back("Cache-Control", "no-cache");
-    // A copy compressed when the build was made, where the browser takes it.
-    auto compressed = file;
-    compressed += ".gz";
-    std::optional<std::string> body;
-    if (AcceptsGzip(asked.acceptEncoding) && std::filesystem::is_regular_file(compressed)) {
-        body = ReadWhole(compressed);
-        if (body) {
-            response.headers.emplace_back("Content-Encoding", "gzip");
-        }
+    // A name with its content's hash never changes its bytes; any other may, and is checked every time.
+    response.headers.emplace_back("Cache-Control", IsContentAddressed(file.filename().string())
+                                                       ? "public, max-age=31536000, immutable"
+                                                       : "no-cache");
+    response.headers.emplace_back("ETag", etag.str());
+    response.headers.emplace_back("Last-Modified", HttpDate(static_cast<std::time_t>(seconds.count())));
+    response.headers.emplace_back("Vary", "Accept-Encoding");
+    response.headers.emplace_back("Accept-Ranges", "bytes");
+    if (coding != Coding::Identity) {
+        response.headers.emplace_back("Content-Encoding", coding == Coding::Brotli ? "br" : "gzip");
     }
-    if (!body) {
-        body = ReadWhole(file);
+    // If-None-Match wins over If-Modified-Since; a date that is not one is ignored.
+    const auto since = asked.ifNoneMatch.empty() ? ParseHttpDate(asked.ifModifiedSince) : std::nullopt;
+    if ((!asked.ifNoneMatch.empty() && NoneMatchNames(asked.ifNoneMatch, etag.str())) ||
+        (since && seconds.count() <= *since)) {
+        response.status = 304;
+        return response;
     }
+    auto body = ReadWhole(sent);
     if (!body) {
         return std::nullopt;
     }
-    response.headers.emplace_back("Vary", "Accept-Encoding");
+    // A range of what has not changed since the client's copy (If-Range, by the strong tag or the date).
+    const bool rangeApplies = asked.ifRange.empty() || asked.ifRange == etag.str() ||
+                              ParseHttpDate(asked.ifRange) == static_cast<std::time_t>(seconds.count());
+    const auto range =
+        asked.range.empty() || !rangeApplies ? RangeAnswer{} : AnswerRange(asked.range, body->size());
+    if (range.kind == RangeAnswer::Kind::Unsatisfiable) {
+        response.status = 416;
+        response.headers.emplace_back("Content-Range", "bytes */" + std::to_string(body->size()));
+        return response;
+    }
+    if (range.kind == RangeAnswer::Kind::Part) {
+        response.status = 206;
+        response.headers.emplace_back("Content-Range", "bytes " + std::to_string(range.range.first) + "-" +
+                                                           std::to_string(range.range.last) + "/" +
+                                                           std::to_string(body->size()));
+        *body = body->substr(range.range.first, range.range.last - range.range.first + 1);
+    }
     response.body = std::move(*body);
     return response;
 }

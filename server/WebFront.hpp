@@ -20,6 +20,11 @@ public:
         // The request's Origin and Accept-Encoding headers, empty when absent.
         std::string_view origin;
         std::string_view acceptEncoding;
+        // Its conditions and range for a file: If-None-Match, If-Modified-Since, Range, If-Range.
+        std::string_view ifNoneMatch = {};
+        std::string_view ifModifiedSince = {};
+        std::string_view range = {};
+        std::string_view ifRange = {};
     };
 
     explicit WebFront(const ServerConfig& config);
@@ -37,6 +42,7 @@ public:
 private:
     bool IsAllowed(std::string_view origin) const;
     std::optional<Response> StaticFile(const Asked& asked) const;
+    std::optional<Response> FileReply(const Asked& asked, const std::filesystem::path& file) const;
 
     const ServerConfig& config;
     std::optional<std::filesystem::path> root;

@@ -1,5 +1,6 @@
 #include "server/WebFront.hpp"
 
+#include "ServerHarness.hpp"
 #include "server/Config.hpp"
 
 #include <filesystem>
@@ -39,6 +40,15 @@ protected:
 
     std::optional<Response> Get(std::string_view path, std::string_view encodings = "") {
         return WebFront(config).Handle({"GET", path, "", encodings});
+    }
+
+    // A GET of the index with conditions and a range: If-None-Match, If-Modified-Since, Range, If-Range.
+    Response Conditional(std::string_view ifNoneMatch, std::string_view ifModifiedSince,
+                         std::string_view range = "", std::string_view ifRange = "") {
+        auto reply = WebFront(config).Handle(
+            {"GET", "/index.html", "", "", ifNoneMatch, ifModifiedSince, range, ifRange});
+        EXPECT_TRUE(reply.has_value());
+        return reply.value_or(Response{});
     }
 
     static std::string Header(const Response& response, const std::string& name) {
@@ -100,12 +110,111 @@ TEST_F(WebFrontTest, SendsTheCompressedCopyOnlyToWhoTakesGzip) {
     EXPECT_EQ(compressed->body, "compressed");
     EXPECT_EQ(Header(*compressed, "Content-Encoding"), "gzip");
     EXPECT_EQ(compressed->contentType, "text/javascript; charset=utf-8");
-    for (const char* refused : {"", "br", "gzip;q=0", "deflate, x-gzip"}) {
+    // Coding names compare without case, "x-gzip" is gzip, "*" any coding not named.
+    for (const char* taken : {"GZIP", "deflate, x-gzip", "*", "identity;q=0.5, *;q=0.6", "gzip; Q=0.001"}) {
+        const auto reply = Get("/zeroin.js", taken);
+        ASSERT_TRUE(reply.has_value()) << taken;
+        EXPECT_EQ(reply->body, "compressed") << taken;
+    }
+    for (const char* refused : {"", "br", "gzip;q=0", "gzip;q=0.000", "*;q=0", "gzip;q=x", "gzipped"}) {
         const auto plain = Get("/zeroin.js", refused);
         ASSERT_TRUE(plain.has_value()) << refused;
         EXPECT_EQ(plain->body, "game();") << refused;
         EXPECT_EQ(Header(*plain, "Content-Encoding"), "") << refused;
     }
+}
+
+TEST_F(WebFrontTest, AValidatedCopyIsNotSentAgain) {
+    const auto first = Get("/index.html");
+    ASSERT_TRUE(first.has_value());
+    const auto etag = Header(*first, "ETag");
+    const auto modified = Header(*first, "Last-Modified");
+    ASSERT_FALSE(etag.empty());
+    ASSERT_NE(modified.find(" GMT"), std::string::npos) << modified;
+    EXPECT_EQ(Header(*first, "Cache-Control"), "no-cache");
+    // The compressed copy is another representation: a cache must not mix their tags.
+    EXPECT_NE(Header(*Get("/zeroin.js", "gzip"), "ETag"), Header(*Get("/zeroin.js"), "ETag"));
+
+    struct Case {
+        std::string ifNoneMatch;
+        std::string ifModifiedSince;
+        int status;
+    };
+    const Case cases[] = {
+        {etag, "", 304},
+        {"W/" + etag, "", 304},
+        {"\"other\", " + etag, "", 304},
+        {"*", "", 304},
+        {"\"other\"", "", 200},
+        {"", modified, 304},
+        {"", "Sun, 06 Nov 1994 08:49:37 GMT", 200},
+        {"", "yesterday", 200},
+        // If-None-Match decides when both are there.
+        {"\"other\"", modified, 200},
+    };
+    for (const auto& c : cases) {
+        const auto reply = Conditional(c.ifNoneMatch, c.ifModifiedSince);
+        EXPECT_EQ(reply.status, c.status) << c.ifNoneMatch << " / " << c.ifModifiedSince;
+        if (c.status == 304) {
+            EXPECT_EQ(reply.body, "");
+            EXPECT_EQ(Header(reply, "ETag"), etag);
+        } else {
+            EXPECT_EQ(reply.body, "<!doctype html>");
+        }
+    }
+}
+
+TEST_F(WebFrontTest, ARangeIsSentAsAPart) {
+    const auto etag = Header(*Get("/index.html"), "ETag");
+    struct Case {
+        std::string range;
+        std::string ifRange;
+        int status;
+        std::string body;
+        std::string contentRange;
+    };
+    const Case cases[] = {
+        {"bytes=0-3", "", 206, "<!do", "bytes 0-3/15"},
+        {"bytes=11-", "", 206, "tml>", "bytes 11-14/15"},
+        {"bytes=-4", "", 206, "tml>", "bytes 11-14/15"},
+        {"bytes=10-99", "", 206, "html>", "bytes 10-14/15"},
+        {"bytes=-99", "", 206, "<!doctype html>", "bytes 0-14/15"},
+        {"bytes=15-", "", 416, "", "bytes */15"},
+        {"bytes=-0", "", 416, "", "bytes */15"},
+        // Not one byte range: the whole file, as if none was asked.
+        {"bytes=0-1,4-5", "", 200, "<!doctype html>", ""},
+        {"bytes=5-2", "", 200, "<!doctype html>", ""},
+        {"lines=1-2", "", 200, "<!doctype html>", ""},
+        // A range of a copy that has changed since is the whole new file.
+        {"bytes=0-3", etag, 206, "<!do", "bytes 0-3/15"},
+        {"bytes=0-3", "\"older\"", 200, "<!doctype html>", ""},
+    };
+    for (const auto& c : cases) {
+        const auto reply = Conditional("", "", c.range, c.ifRange);
+        EXPECT_EQ(reply.status, c.status) << c.range << " " << c.ifRange;
+        EXPECT_EQ(reply.body, c.body) << c.range << " " << c.ifRange;
+        EXPECT_EQ(Header(reply, "Content-Range"), c.contentRange) << c.range << " " << c.ifRange;
+    }
+}
+
+TEST_F(WebFrontTest, ANameWithItsContentsHashIsCachedForGood) {
+    Write(base / "site" / "zeroin.3f9a0c1d.wasm", "wasm");
+    Write(base / "site" / "zeroin.notahash.wasm", "wasm");
+    EXPECT_EQ(Header(*Get("/zeroin.3f9a0c1d.wasm"), "Cache-Control"), "public, max-age=31536000, immutable");
+    EXPECT_EQ(Header(*Get("/zeroin.notahash.wasm"), "Cache-Control"), "no-cache");
+    EXPECT_EQ(Header(*Get("/zeroin.js"), "Cache-Control"), "no-cache");
+}
+
+TEST_F(WebFrontTest, BrotliWhereTheBrowserTakesIt) {
+    Write(base / "site" / "zeroin.js.br", "brotli");
+    const std::pair<const char*, const char*> cases[] = {{"gzip, deflate, br", "brotli"},
+                                                         {"br;q=0.5, gzip", "compressed"},
+                                                         {"BR", "brotli"},
+                                                         {"gzip", "compressed"}};
+    for (const auto& [encodings, body] : cases) {
+        EXPECT_EQ(Get("/zeroin.js", encodings)->body, body) << encodings;
+    }
+    EXPECT_EQ(Header(*Get("/zeroin.js", "br"), "Content-Encoding"), "br");
 }
 
 TEST_F(WebFrontTest, AnswersPreflightsOfTheConfiguredOriginsOnly) {
@@ -147,6 +256,34 @@ TEST(WebFrontConfig, OriginsAndTheRootComeFromFlagsAndTheFile) {
     ASSERT_TRUE(flags.has_value());
     EXPECT_EQ(flags->allowedOrigins, (std::vector<std::string>{"https://a.example", "https://b.example"}));
     EXPECT_EQ(flags->webRoot, "site");
+}
+
+// Over the socket: the real server passes a browser's conditions and range through to its web root.
+TEST(WebFrontOverHttp, ARevalidationIsAnsweredNotModifiedAndARangeInPart) {
+    const testing::TempDir site;
+    std::ofstream(site.Path() / "index.html", std::ios::binary) << "<!doctype html>";
+    const testing::TestDatabase database(testing::TestDatabase::Kind::Sqlite);
+    testing::ServerProcess server(database.Url(), {"--web-root", site.Path().string()});
+    const auto ask = [&server](const std::string& headers) {
+        testing::RawConnection connection(server.Port());
+        connection.Send("GET /index.html HTTP/1.1\r\nHost: x\r\nConnection: close\r\n" + headers + "\r\n");
+        return connection.ReadUntilClosed(10);
+    };
+    const auto first = ask("");
+    ASSERT_EQ(first.rfind("HTTP/1.1 200", 0), 0U) << first;
+    const auto at = first.find("ETag: ");
+    ASSERT_NE(at, std::string::npos) << first;
+    const auto etag = first.substr(at + 6, first.find("\r\n", at) - at - 6);
+
+    const auto revalidated = ask("If-None-Match: " + etag + "\r\n");
+    EXPECT_EQ(revalidated.rfind("HTTP/1.1 304", 0), 0U) << revalidated;
+    EXPECT_EQ(revalidated.find("Content-Length"), std::string::npos) << revalidated;
+    EXPECT_TRUE(revalidated.ends_with("\r\n\r\n")) << revalidated;
+
+    const auto part = ask("Range: bytes=2-8\r\n");
+    EXPECT_EQ(part.rfind("HTTP/1.1 206", 0), 0U) << part;
+    EXPECT_NE(part.find("Content-Range: bytes 2-8/15\r\n"), std::string::npos) << part;
+    EXPECT_TRUE(part.ends_with("\r\n\r\ndoctype")) << part;
 }
 
 } // namespace
