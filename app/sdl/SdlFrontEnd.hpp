@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/sdl/FramePacing.hpp"
 #include "app/sdl/SdlRenderer.hpp"
 #include "app/sdl/WindowPlacement.hpp"
 
