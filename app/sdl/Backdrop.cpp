@@ -16,11 +16,6 @@ bool CoversWindow(const DrawList::Command& command, int width, int height) {
            d.x + d.w >= static_cast<float>(width) && d.y + d.h >= static_cast<float>(height);
 }
 
-bool Equal(const std::vector<DrawList::Command>& kept, const std::vector<DrawList::Command>& commands,
-           std::size_t length) {
-    return kept.size() == length && std::equal(kept.begin(), kept.end(), commands.begin());
-}
-
 // The window's own layout of the pixels, so that blending into the texture rounds as into the window.
 Uint32 Format(SDL_Renderer* renderer) {
     SDL_Window* window = SDL_RenderGetWindow(renderer);
@@ -36,35 +31,45 @@ Backdrop::~Backdrop() {
     }
 }
 
-std::size_t Backdrop::Length(const std::vector<DrawList::Command>& commands, int width, int height) {
-    std::size_t length = 0;
-    while (length < commands.size() && CoversWindow(commands[length], width, height)) {
-        ++length;
-    }
-    return length;
+bool Backdrop::Opens(const std::vector<DrawList::Command>& commands, int width, int height) {
+    return !commands.empty() && (commands[0].kind == DrawList::Command::Kind::Clear || commands[0].opaque) &&
+           CoversWindow(commands[0], width, height);
+}
+
+std::size_t Backdrop::Reusable(const std::vector<DrawList::Command>& commands, int width, int height) const {
+    const bool fits = targetWidth == width && targetHeight == height && !held.empty() &&
+                      held.size() <= commands.size() && std::equal(held.begin(), held.end(), commands.begin());
+    return fits ? held.size() : 0;
 }
 
 void Backdrop::Run(const DrawList& list, int width, int height, RenderCounts& counts) {
     const auto& commands = list.Commands();
-    const std::size_t length = Length(commands, width, height);
-    // One layer alone is already filled once.
-    if (!enabled || length < 2 || width <= 0 || height <= 0) {
-        last.clear();
+    const auto previous = std::move(last);
+    last = commands;
+    // The texture is opaque only if its first layer is.
+    if (!enabled || width <= 0 || height <= 0 || !Opens(commands, width, height)) {
         DrawList::Run(renderer, commands, 0, commands.size(), width, height, counts);
         return;
     }
-    const bool reused = Equal(held, commands, length) && targetWidth == width && targetHeight == height;
-    const bool steady = Equal(last, commands, length);
-    last.assign(commands.begin(), commands.begin() + static_cast<std::ptrdiff_t>(length));
-    if (reused || (steady && Compose(commands, length, width, height, counts))) {
-        SDL_SetTextureBlendMode(target, SDL_BLENDMODE_NONE);
-        SDL_RenderCopy(renderer, target, nullptr, nullptr);
-        counts.windowAreas += 1.0;
-        ++counts.drawCalls;
-        DrawList::Run(renderer, commands, length, commands.size(), width, height, counts);
+    // What stayed as the last frame drew it, from the start, is composited once for the frames after; a
+    // longer part that stayed replaces a shorter one held.
+    const auto common = static_cast<std::size_t>(
+        std::mismatch(previous.begin(), previous.end(), commands.begin(), commands.end()).first -
+        previous.begin());
+    std::size_t length = Reusable(commands, width, height);
+    // One layer alone is already filled once.
+    if (common > length && common >= 2 && Compose(commands, common, width, height, counts)) {
+        length = common;
+    }
+    if (length == 0) {
+        DrawList::Run(renderer, commands, 0, commands.size(), width, height, counts);
         return;
     }
-    DrawList::Run(renderer, commands, 0, commands.size(), width, height, counts);
+    SDL_SetTextureBlendMode(target, SDL_BLENDMODE_NONE);
+    SDL_RenderCopy(renderer, target, nullptr, nullptr);
+    counts.windowAreas += 1.0;
+    ++counts.drawCalls;
+    DrawList::Run(renderer, commands, length, commands.size(), width, height, counts);
 }
 
 bool Backdrop::Compose(const std::vector<DrawList::Command>& commands, std::size_t length, int width,

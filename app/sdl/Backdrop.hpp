@@ -7,10 +7,10 @@
 
 namespace zeroin::sdl {
 
-// What a frame draws first over the whole window (the clear and the backgrounds), composited into one
-// opaque texture while it stays as it was, so that the window is filled once for all of it. While it
-// changes from frame to frame (a fade moving the backgrounds' colours) it is drawn straight to the
-// window: compositing it would fill the window once more.
+// What a frame draws as the frame before drew it, from its opaque first layer on (the clear, the
+// backgrounds, panels and texts that stay), composited into one opaque texture, so that the window is
+// filled once for all of it. What changes from frame to frame (a fade moving the backgrounds' colours) is
+// drawn straight to the window: compositing it would fill the window once more.
 class Backdrop {
 public:
     explicit Backdrop(SDL_Renderer* renderer) : renderer(renderer) {}
@@ -27,8 +27,10 @@ public:
     void SetEnabled(bool on) { enabled = on; }
 
 private:
-    // How many of the first commands fill the whole window.
-    static std::size_t Length(const std::vector<DrawList::Command>& commands, int width, int height);
+    // The first command fills the whole window without showing what is under it.
+    static bool Opens(const std::vector<DrawList::Command>& commands, int width, int height);
+    // How many of the first commands the texture holds the result of; 0 if it holds none of them.
+    std::size_t Reusable(const std::vector<DrawList::Command>& commands, int width, int height) const;
     bool Compose(const std::vector<DrawList::Command>& commands, std::size_t length, int width, int height,
                  RenderCounts& counts);
 
@@ -37,7 +39,7 @@ private:
     SDL_Texture* target = nullptr;
     int targetWidth = 0;
     int targetHeight = 0;
-    // The commands the texture holds the result of, and the backdrop of the last frame.
+    // The commands the texture holds the result of, and those of the last frame.
     std::vector<DrawList::Command> held;
     std::vector<DrawList::Command> last;
 };

@@ -251,24 +251,30 @@ TEST_P(RenderCountsTest, TheWindowIsFilledAboutOnceAndOnlyWhatMovedIsPresented) 
     }
 }
 
-// FIXME: during a fade the clear and both backgrounds are blended (three window areas); folding the clear
-// into them needs a blend SDL's renderers lack, so the fading limit is not 2.5. In a play the panels fill
-// 1.35 areas more, drawn every frame under the moving timer ring: compositing them is left to do.
+// FIXME: during a fade the clear and both backgrounds are blended straight (three window areas) and the
+// screen's panels over them as well; folding the clear into the backgrounds needs a blend SDL's renderers
+// lack, so the fading limit is not 2.5. The one frame an idle menu shows between fades composites its
+// whole screen, hence its steady limit.
 INSTANTIATE_TEST_SUITE_P(Screens, RenderCountsTest,
                          ::testing::Values(CountsCase{"IdleMenu", false, 4.5, 4.5},
-                                           CountsCase{"Play", true, 2.5, 3.75}),
+                                           CountsCase{"Play", true, 1.5, 3.5}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(RenderingTest, TheCompositedBackdropShowsThePixelsDrawnStraight) {
     ToGameMenu();
-    // Past the first fade, whose steps would set the colours back.
+    // Past the first fade, whose steps would set the colours back: between fades they stay.
     auto& first = Get<platform::UiImage>("Game/Backgrounds/Background1");
-    for (int i = 0; i < 600 && first.GetColor().a > 0.01F && first.GetColor().a < 0.99F; ++i) {
+    auto& second = Get<platform::UiImage>("Game/Backgrounds/Background2");
+    int still = 0;
+    for (int i = 0; i < 900 && still < 3; ++i) {
+        const float before = first.GetColor().a + 2.0F * second.GetColor().a;
         Frames(1);
+        still = before == first.GetColor().a + 2.0F * second.GetColor().a ? still + 1 : 0;
     }
+    ASSERT_EQ(still, 3) << "the backgrounds never rest";
     // Mid-fade colours make the clear show through both backgrounds.
     first.SetColor({1.0F, 1.0F, 1.0F, 0.6F});
-    Get<platform::UiImage>("Game/Backgrounds/Background2").SetColor({1.0F, 1.0F, 1.0F, 0.3F});
+    second.SetColor({1.0F, 1.0F, 1.0F, 0.3F});
     Frames(3);
     // Drawn through the composited texture, whether it is made in this frame or was made before.
     const auto composited = Screenshot("rendering-composited");
@@ -283,9 +289,7 @@ TEST_F(RenderingTest, TheCompositedBackdropShowsThePixelsDrawnStraight) {
     for (std::size_t i = 0; i < a.size(); ++i) {
         worst = std::max({worst, std::abs(a[i].r - b[i].r), std::abs(a[i].g - b[i].g), std::abs(a[i].b - b[i].b)});
     }
-    // FIXME: blending into the texture rounds up to 3 levels apart from blending into the window under the
-    // software renderer; the goal is 1.
-    EXPECT_LE(worst, 3);
+    EXPECT_LE(worst, 1);
 }
 
 } // namespace
