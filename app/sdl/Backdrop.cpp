@@ -19,7 +19,8 @@ bool CoversWindow(const DrawList::Command& command, int width, int height) {
 // The window's own layout of the pixels, so that blending into the texture rounds as into the window.
 Uint32 Format(SDL_Renderer* renderer) {
     SDL_Window* window = SDL_RenderGetWindow(renderer);
-    const Uint32 format = window != nullptr ? SDL_GetWindowPixelFormat(window) : Uint32{SDL_PIXELFORMAT_UNKNOWN};
+    const Uint32 format =
+        window != nullptr ? SDL_GetWindowPixelFormat(window) : Uint32{SDL_PIXELFORMAT_UNKNOWN};
     return format != SDL_PIXELFORMAT_UNKNOWN ? format : Uint32{SDL_PIXELFORMAT_ARGB8888};
 }
 
@@ -38,7 +39,8 @@ bool Backdrop::Opens(const std::vector<DrawList::Command>& commands, int width, 
 
 std::size_t Backdrop::Reusable(const std::vector<DrawList::Command>& commands, int width, int height) const {
     const bool fits = targetWidth == width && targetHeight == height && !held.empty() &&
-                      held.size() <= commands.size() && std::equal(held.begin(), held.end(), commands.begin());
+                      held.size() <= commands.size() &&
+                      std::equal(held.begin(), held.end(), commands.begin());
     return fits ? held.size() : 0;
 }
 

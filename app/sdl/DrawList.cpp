@@ -16,7 +16,8 @@ bool Same(const SDL_FRect& a, const SDL_FRect& b) {
 }
 
 bool Same(const std::vector<SDL_Vertex>& a, const std::vector<SDL_Vertex>& b) {
-    return a.size() == b.size() && (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(a[0])) == 0);
+    return a.size() == b.size() &&
+           (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(a[0])) == 0);
 }
 
 // The part of the window a rectangle covers.
@@ -73,7 +74,8 @@ std::vector<std::size_t> Batch(const std::vector<DrawList::Command>& commands, s
         if (done[k]) {
             continue;
         }
-        if (command.kind == DrawList::Command::Kind::Clear || command.kind == DrawList::Command::Kind::Geometry) {
+        if (command.kind == DrawList::Command::Kind::Clear ||
+            command.kind == DrawList::Command::Kind::Geometry) {
             break;
         }
         const bool free = std::none_of(passed.begin(), passed.end(),
@@ -109,8 +111,8 @@ void RunCopies(SDL_Renderer* renderer, const std::vector<DrawList::Command>& com
         for (const std::size_t i : batch) {
             AddQuad(vertices, commands[i], static_cast<float>(tw), static_cast<float>(th));
         }
-        SDL_RenderGeometry(renderer, head.texture, vertices.data(), static_cast<int>(vertices.size()), nullptr,
-                           0);
+        SDL_RenderGeometry(renderer, head.texture, vertices.data(), static_cast<int>(vertices.size()),
+                           nullptr, 0);
     }
     SDL_SetTextureBlendMode(head.texture, SDL_BLENDMODE_BLEND);
 }
@@ -118,8 +120,8 @@ void RunCopies(SDL_Renderer* renderer, const std::vector<DrawList::Command>& com
 } // namespace
 
 bool DrawList::Command::operator==(const Command& other) const {
-    return kind == other.kind && texture == other.texture && opaque == other.opaque && Same(color, other.color) &&
-           Same(dst, other.dst) && src.has_value() == other.src.has_value() &&
+    return kind == other.kind && texture == other.texture && opaque == other.opaque &&
+           Same(color, other.color) && Same(dst, other.dst) && src.has_value() == other.src.has_value() &&
            (!src || SDL_RectEquals(&*src, &*other.src) == SDL_TRUE) && Same(vertices, other.vertices);
 }
 
@@ -171,13 +173,15 @@ void DrawList::Run(SDL_Renderer* renderer, const std::vector<Command>& commands,
 
         switch (command.kind) {
         case Command::Kind::Clear:
-            SDL_SetRenderDrawColor(renderer, command.color.r, command.color.g, command.color.b, command.color.a);
+            SDL_SetRenderDrawColor(renderer, command.color.r, command.color.g, command.color.b,
+                                   command.color.a);
             SDL_RenderClear(renderer);
             counts.windowAreas += 1.0;
             ++counts.drawCalls;
             break;
         case Command::Kind::Fill:
-            SDL_SetRenderDrawColor(renderer, command.color.r, command.color.g, command.color.b, command.color.a);
+            SDL_SetRenderDrawColor(renderer, command.color.r, command.color.g, command.color.b,
+                                   command.color.a);
             SDL_SetRenderDrawBlendMode(renderer, command.opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
             SDL_RenderFillRectF(renderer, &command.dst);
             SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_BLEND);

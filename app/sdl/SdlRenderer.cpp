@@ -229,8 +229,8 @@ void SdlRenderer::DrawNode(const platform::UiTree::Node& node, bool opaque) {
         inner.x += 8.0F;
         inner.w -= 16.0F;
         // What is typed stays at its size: the field scrolls no text, but it shrinks none either.
-        fontSet.Draw(list, shown, inner, {style.fontSize, style.bold, platform::TextAlign::Left, false, false},
-                     color);
+        fontSet.Draw(list, shown, inner,
+                     {style.fontSize, style.bold, platform::TextAlign::Left, false, false}, color);
         return;
     }
     fontSet.Draw(list, text->Shown(), node.rect, style, color);

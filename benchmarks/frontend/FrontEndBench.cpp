@@ -67,8 +67,9 @@ public:
         const int frames = steady.frames + fading.frames;
         std::printf(" areas_steady=%.2f areas_fade=%.2f calls_max=%d uploads_per_frame=%.3f"
                     " presented_steady=%d/%d presented_fade=%d/%d\n",
-                    steady.Areas(), fading.Areas(), maxCalls, frames > 0 ? static_cast<double>(uploads) / frames : 0.0,
-                    steady.presented, steady.frames, fading.presented, fading.frames);
+                    steady.Areas(), fading.Areas(), maxCalls,
+                    frames > 0 ? static_cast<double>(uploads) / frames : 0.0, steady.presented, steady.frames,
+                    fading.presented, fading.frames);
     }
 
 private:
@@ -207,8 +208,8 @@ int main(int argc, char** argv) {
     const double median = ms[ms.size() / 2];
     const double p99 = ms[std::min(ms.size() - 1, ms.size() * 99 / 100)];
     const double swapMax = atSwaps.empty() ? 0.0 : *std::max_element(atSwaps.begin(), atSwaps.end());
-    std::printf("frames=%zu swaps=%d median_ms=%.3f p99_ms=%.3f max_ms=%.3f swap_max_ms=%.3f", ms.size(), swaps,
-                median, p99, ms.back(), swapMax);
+    std::printf("frames=%zu swaps=%d median_ms=%.3f p99_ms=%.3f max_ms=%.3f swap_max_ms=%.3f", ms.size(),
+                swaps, median, p99, ms.back(), swapMax);
     tally.Print();
     return 0;
 }

@@ -20,7 +20,8 @@ int Frames(SDL_Renderer* renderer, int count) {
         SDL_RenderClear(renderer);
         SDL_RenderPresent(renderer);
         SDL_PumpEvents();
-        ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+        ms.push_back(
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
     }
     if (ms.empty()) {
         return 1;

@@ -287,7 +287,8 @@ TEST_F(RenderingTest, TheCompositedBackdropShowsThePixelsDrawnStraight) {
     ASSERT_FALSE(a.empty());
     int worst = 0;
     for (std::size_t i = 0; i < a.size(); ++i) {
-        worst = std::max({worst, std::abs(a[i].r - b[i].r), std::abs(a[i].g - b[i].g), std::abs(a[i].b - b[i].b)});
+        worst = std::max(
+            {worst, std::abs(a[i].r - b[i].r), std::abs(a[i].g - b[i].g), std::abs(a[i].b - b[i].b)});
     }
     EXPECT_LE(worst, 1);
 }
