@@ -1,5 +1,6 @@
 #include "app/sdl/SdlFrontEnd.hpp"
 
+#include "app/sdl/FramePacing.hpp"
 #include "platform/engine/Application.hpp"
 #include "platform/engine/Engine.hpp"
 #include "platform/os/Log.hpp"
@@ -378,6 +379,10 @@ void SdlFrontEnd::Handle(const SDL_Event& event) {
         break;
     case SDL_WINDOWEVENT:
         HandleWindow(event.window);
+        break;
+    // Some renderers lose what their target textures held (Direct3D on a device change).
+    case SDL_RENDER_TARGETS_RESET:
+        drawing->Invalidate();
         break;
     case SDL_MOUSEMOTION:
         platform::UiInput::SetPointerPosition(

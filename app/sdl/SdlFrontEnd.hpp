@@ -1,6 +1,5 @@
 #pragma once
 
-#include "app/sdl/FramePacing.hpp"
 #include "app/sdl/SdlRenderer.hpp"
 #include "app/sdl/WindowPlacement.hpp"
 
