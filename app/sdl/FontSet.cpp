@@ -89,8 +89,8 @@ FontSet::MainFonts FontSet::FindFonts(const std::filesystem::path& fontFolder) {
     return found;
 }
 
-void FontSet::Draw(const std::string& markup, const platform::Rect& rect, const platform::TextStyle& style,
-                   const platform::Color& color) {
+void FontSet::Draw(DrawList& list, const std::string& markup, const platform::Rect& rect,
+                   const platform::TextStyle& style, const platform::Color& color) {
     if (markup.empty() || color.a <= 0.0F) {
         return;
     }
@@ -104,17 +104,14 @@ void FontSet::Draw(const std::string& markup, const platform::Rect& rect, const 
         }
         // Links are drawn in a lighter blue and underlined, so they read as tappable.
         const platform::Color tint = piece.link.empty() ? color : platform::Color{0.55F, 0.8F, 1.0F, color.a};
-        Tint(cached->texture, tint);
         const platform::Rect box = canvas.ToPixels(piece.box);
         const float y = box.y + (box.h - static_cast<float>(cached->height)) / 2.0F;
         const SDL_FRect dst{std::round(box.x), std::round(y), static_cast<float>(cached->width),
                             static_cast<float>(cached->height)};
-        SDL_RenderCopyF(renderer, cached->texture, nullptr, &dst);
+        list.Copy(cached->texture, std::nullopt, dst, ToSdlColor(tint));
         if (!piece.link.empty()) {
-            SDL_SetRenderDrawColor(renderer, Channel(tint.r), Channel(tint.g), Channel(tint.b),
-                                   Channel(tint.a));
             const SDL_FRect line{dst.x, dst.y + dst.h - 2.0F, dst.w, std::max(1.0F, canvas.Scale())};
-            SDL_RenderFillRectF(renderer, &line);
+            list.Fill(line, ToSdlColor(tint));
         }
     }
 }
@@ -230,6 +227,7 @@ const CachedTexture* FontSet::TextTexture(const std::string& text, int pixelSize
         return nullptr;
     }
     CachedTexture cached{SDL_CreateTextureFromSurface(renderer, surface), surface->w, surface->h, now};
+    ++uploads;
     SDL_FreeSurface(surface);
     if (cached.texture == nullptr) {
         return nullptr;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/sdl/CachedTexture.hpp"
+#include "app/sdl/DrawList.hpp"
 #include "app/sdl/FontFallback.hpp"
 #include "platform/ui/TextLayout.hpp"
 #include "platform/ui/UiCanvas.hpp"
@@ -52,8 +53,10 @@ public:
     float Measure(std::string_view text, float fontSize, bool bold);
     // The markup laid out in the rectangle (canvas units) and drawn in the colour; links lighter and
     // underlined.
-    void Draw(const std::string& markup, const platform::Rect& rect, const platform::TextStyle& style,
-              const platform::Color& color);
+    void Draw(DrawList& list, const std::string& markup, const platform::Rect& rect,
+              const platform::TextStyle& style, const platform::Color& color);
+    // Text textures made so far.
+    std::uint64_t Uploads() const { return uploads; }
 
 private:
     // Stretches of a text with the font that draws them: the main font, or one the system offers for
@@ -72,6 +75,7 @@ private:
     const platform::UiCanvas& canvas;
     MainFonts fonts;
     std::uint64_t now = 0;
+    std::uint64_t uploads = 0;
     std::map<std::tuple<std::string, int, bool>, CachedTexture> texts;
     std::map<std::pair<int, bool>, TTF_Font*> fontCache;
     FontFallback fallback;

@@ -12,9 +12,8 @@ inline Uint8 Channel(float value) {
     return static_cast<Uint8>(std::lround(std::clamp(value, 0.0F, 1.0F) * 255.0F));
 }
 
-inline void Tint(SDL_Texture* texture, const platform::Color& color) {
-    SDL_SetTextureColorMod(texture, Channel(color.r), Channel(color.g), Channel(color.b));
-    SDL_SetTextureAlphaMod(texture, Channel(color.a));
+inline SDL_Color ToSdlColor(const platform::Color& color) {
+    return {Channel(color.r), Channel(color.g), Channel(color.b), Channel(color.a)};
 }
 
 } // namespace zeroin::sdl

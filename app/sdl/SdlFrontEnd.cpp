@@ -1,5 +1,6 @@
 #include "app/sdl/SdlFrontEnd.hpp"
 
+#include "app/sdl/FramePacing.hpp"
 #include "app/sdl/SdlLocales.hpp"
 #include "platform/engine/Application.hpp"
 #include "platform/engine/Engine.hpp"
@@ -19,7 +20,7 @@ namespace {
 // The frame as drawn, read back from the renderer before it is shown.
 class SdlScreen : public platform::Screen {
 public:
-    explicit SdlScreen(SDL_Renderer* renderer) : renderer(renderer) {}
+    SdlScreen(SDL_Renderer* renderer, SdlRenderer& drawing) : renderer(renderer), drawing(drawing) {}
 
     int Width() const override { return Size().first; }
     int Height() const override { return Size().second; }
@@ -27,6 +28,8 @@ public:
     platform::Image ReadPixels() const override {
         const auto [w, h] = Size();
         auto image = platform::Image::Blank(w, h);
+        // After a present the window's buffer holds nothing to be read: a frame that drew nothing draws now.
+        drawing.EnsureDrawn();
         // ABGR8888 words are red, green, blue, alpha bytes in memory on a little-endian machine; RGBA32
         // names that order on any machine.
         if (SDL_RenderReadPixels(renderer, nullptr, SDL_PIXELFORMAT_RGBA32, image.rgba.data(), w * 4) != 0) {
@@ -44,6 +47,7 @@ private:
     }
 
     SDL_Renderer* renderer;
+    SdlRenderer& drawing;
 };
 
 class SdlClipboard : public platform::Clipboard {
@@ -147,7 +151,7 @@ SdlFrontEnd::SdlFrontEnd(platform::Engine& engine, const Options& options) : eng
     SDL_FlushEvent(SDL_WINDOWEVENT);
     drawing->UpdateCanvas();
     auto& application = engine.GetApplication();
-    application.SetScreen(std::make_unique<SdlScreen>(renderer));
+    application.SetScreen(std::make_unique<SdlScreen>(renderer, *drawing));
     application.SetClipboard(std::make_unique<SdlClipboard>());
     application.SetUrlOpener(std::make_unique<SdlUrlOpener>());
     UsePrefPath(application);
@@ -264,6 +268,9 @@ void SdlFrontEnd::HandleWindow(const SDL_WindowEvent& event) {
     case SDL_WINDOWEVENT_MOVED:
         RememberWindowed();
         break;
+    case SDL_WINDOWEVENT_EXPOSED:
+        drawing->Invalidate();
+        break;
     default:
         break;
     }
@@ -288,6 +295,10 @@ void SdlFrontEnd::Handle(const SDL_Event& event) {
         break;
     case SDL_WINDOWEVENT:
         HandleWindow(event.window);
+        break;
+    // Some renderers lose what their target textures held (Direct3D on a device change).
+    case SDL_RENDER_TARGETS_RESET:
+        drawing->Invalidate();
         break;
     case SDL_MOUSEMOTION:
         platform::UiInput::SetPointerPosition(
@@ -338,7 +349,9 @@ void SdlFrontEnd::Frame(float seconds) {
     }
     // No game time passes while paused; frames still run when a save before quitting needs them.
     engine.Step(paused ? 0.0F : seconds);
-    SDL_RenderPresent(renderer);
+    if (drawing->Counts().drawn) {
+        SDL_RenderPresent(renderer);
+    }
 }
 
 void SdlFrontEnd::Run() {
@@ -357,14 +370,8 @@ void SdlFrontEnd::Run() {
         const Uint64 start = SDL_GetPerformanceCounter();
         Frame(static_cast<float>(static_cast<double>(start - last) / frequency));
         last = start;
-        // The game's frame rate caps the loop; vsync alone paces it when there is none.
-        if (const int fps = engine.GetApplication().TargetFrameRate(); fps > 0) {
-            const double spent = static_cast<double>(SDL_GetPerformanceCounter() - start) / frequency;
-            const double budget = 1.0 / fps;
-            if (spent < budget) {
-                SDL_Delay(static_cast<Uint32>((budget - spent) * 1000.0));
-            }
-        }
+        WaitForNextFrame(engine.GetApplication().TargetFrameRate(), drawing->Counts().drawn,
+                         static_cast<double>(SDL_GetPerformanceCounter() - start) / frequency);
     }
 }
 

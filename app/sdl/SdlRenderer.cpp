@@ -48,6 +48,7 @@ platform::Color Looked(const platform::UiTree::Node& node, platform::Color color
 
 SdlRenderer::SdlRenderer(SDL_Renderer* renderer, std::filesystem::path assetsFolder, MainFonts fonts)
     : renderer(renderer),
+      backdrop(renderer),
       sprites(renderer, std::move(assetsFolder)),
       fontSet(renderer, canvas, std::move(fonts)) {
     SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_BLEND);
@@ -70,19 +71,58 @@ void SdlRenderer::UpdateCanvas() {
     SDL_GetRendererOutputSize(renderer, &w, &h);
     canvas = platform::UiCanvas(static_cast<float>(w), static_cast<float>(h));
     platform::UiCanvas::SetVisibleArea(canvas.Visible());
+    Invalidate();
+}
+
+void SdlRenderer::Invalidate() {
+    stale = true;
+    backdrop.Invalidate();
 }
 
 void SdlRenderer::Draw() {
     ++frame;
     sprites.StartFrame(frame);
     fontSet.StartFrame(frame);
+    const std::uint64_t uploadsBefore = sprites.Uploads() + fontSet.Uploads();
+    list.Reset();
+    Describe();
+    counts = {};
+    counts.texturesUploaded = static_cast<int>(sprites.Uploads() + fontSet.Uploads() - uploadsBefore);
+    if (frame % EvictAfterFrames == 0) {
+        sprites.Evict();
+        fontSet.Evict();
+        // A texture made later may be given a dropped one's address.
+        backdrop.Invalidate();
+    }
+    // The same commands on the same textures draw the same pixels: the window keeps the frame it shows.
+    if (stale || counts.texturesUploaded > 0 || !(list == shown)) {
+        std::swap(shown, list);
+        RunShown();
+    }
+}
+
+void SdlRenderer::EnsureDrawn() {
+    if (!counts.drawn) {
+        RunShown();
+    }
+}
+
+void SdlRenderer::RunShown() {
+    int w = 0;
+    int h = 0;
+    SDL_GetRendererOutputSize(renderer, &w, &h);
+    backdrop.Run(shown, w, h, counts);
+    counts.drawn = true;
+    stale = false;
+}
+
+void SdlRenderer::Describe() {
     const auto nodes = platform::UiTree::Collect();
     PrepareAhead(nodes);
     // What a layer hides entirely is not drawn, nor the clear under it.
     const auto hiding = LastHidingAll(nodes);
     if (!hiding) {
-        SDL_SetRenderDrawColor(renderer, 12, 16, 32, 255);
-        SDL_RenderClear(renderer);
+        list.Clear({12, 16, 32, 255});
     }
     const std::size_t first = hiding.value_or(0);
     for (std::size_t i = 0; i < first; ++i) {
@@ -94,10 +134,6 @@ void SdlRenderer::Draw() {
     // What the keyboard or gamepad would press, over everything.
     if (const auto* selected = platform::UiInput::Selected()) {
         Outline(platform::UiTree::ScreenRect(*selected), SelectionColor);
-    }
-    if (frame % EvictAfterFrames == 0) {
-        sprites.Evict();
-        fontSet.Evict();
     }
 }
 
@@ -193,11 +229,11 @@ void SdlRenderer::DrawNode(const platform::UiTree::Node& node, bool opaque) {
         inner.x += 8.0F;
         inner.w -= 16.0F;
         // What is typed stays at its size: the field scrolls no text, but it shrinks none either.
-        fontSet.Draw(shown, inner, {style.fontSize, style.bold, platform::TextAlign::Left, false, false},
-                     color);
+        fontSet.Draw(list, shown, inner,
+                     {style.fontSize, style.bold, platform::TextAlign::Left, false, false}, color);
         return;
     }
-    fontSet.Draw(text->Shown(), node.rect, style, color);
+    fontSet.Draw(list, text->Shown(), node.rect, style, color);
 }
 
 void SdlRenderer::DrawImage(const platform::UiTree::Node& node, bool opaque) {
@@ -237,9 +273,7 @@ void SdlRenderer::DrawImage(const platform::UiTree::Node& node, bool opaque) {
         DrawRadial(sprite->texture, fitted, image.FillAmount(), color);
         return;
     }
-    Tint(sprite->texture, color);
-    const SDL_FRect dst = ToSdl(fitted);
-    SDL_RenderCopyF(renderer, sprite->texture, nullptr, &dst);
+    list.Copy(sprite->texture, std::nullopt, ToSdl(fitted), ToSdlColor(color));
 }
 
 void SdlRenderer::DrawCovering(const platform::UiImage& image, const platform::Rect& px,
@@ -252,15 +286,7 @@ void SdlRenderer::DrawCovering(const platform::UiImage& image, const platform::R
                        std::max(0, (sprite->height - static_cast<int>(std::lround(px.h))) / 2),
                        std::min(sprite->width, static_cast<int>(std::lround(px.w))),
                        std::min(sprite->height, static_cast<int>(std::lround(px.h)))};
-    Tint(sprite->texture, color);
-    const SDL_FRect dst = ToSdl(px);
-    if (opaque) {
-        SDL_SetTextureBlendMode(sprite->texture, SDL_BLENDMODE_NONE);
-    }
-    SDL_RenderCopyF(renderer, sprite->texture, &src, &dst);
-    if (opaque) {
-        SDL_SetTextureBlendMode(sprite->texture, SDL_BLENDMODE_BLEND);
-    }
+    list.Copy(sprite->texture, src, ToSdl(px), ToSdlColor(color), opaque);
 }
 
 void SdlRenderer::DrawSliced(const platform::UiImage& image, const platform::Rect& px,
@@ -272,7 +298,6 @@ void SdlRenderer::DrawSliced(const platform::UiImage& image, const platform::Rec
     if (sprite == nullptr) {
         return;
     }
-    Tint(sprite->texture, color);
     const float in = std::min({image.SliceInset() * factor, static_cast<float>(sprite->width) / 2.0F,
                                static_cast<float>(sprite->height) / 2.0F});
     const float sw = static_cast<float>(sprite->width);
@@ -293,7 +318,7 @@ void SdlRenderer::DrawSliced(const platform::UiImage& image, const platform::Rec
                                static_cast<int>(std::lround(srcY[row + 1] - srcY[row]))};
             const SDL_FRect dst{dstX[col], dstY[row], dstX[col + 1] - dstX[col], dstY[row + 1] - dstY[row]};
             if (src.w > 0 && src.h > 0 && dst.w > 0.0F && dst.h > 0.0F) {
-                SDL_RenderCopyF(renderer, sprite->texture, &src, &dst);
+                list.Copy(sprite->texture, src, dst, ToSdlColor(color));
             }
         }
     }
@@ -324,7 +349,7 @@ void SdlRenderer::DrawRadial(SDL_Texture* texture, const platform::Rect& px, flo
         vertices.push_back(rim(t0));
         vertices.push_back(rim(t1));
     }
-    SDL_RenderGeometry(renderer, texture, vertices.data(), static_cast<int>(vertices.size()), nullptr, 0);
+    list.Geometry(texture, std::move(vertices));
 }
 
 void SdlRenderer::Outline(const platform::Rect& rect, const platform::Color& color) {
@@ -340,15 +365,7 @@ void SdlRenderer::Outline(const platform::Rect& rect, const platform::Color& col
 }
 
 void SdlRenderer::FillRect(const platform::Rect& rect, const platform::Color& color, bool opaque) {
-    SDL_SetRenderDrawColor(renderer, Channel(color.r), Channel(color.g), Channel(color.b), Channel(color.a));
-    const SDL_FRect dst = ToSdl(canvas.ToPixels(rect));
-    if (opaque) {
-        SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_NONE);
-    }
-    SDL_RenderFillRectF(renderer, &dst);
-    if (opaque) {
-        SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_BLEND);
-    }
+    list.Fill(ToSdl(canvas.ToPixels(rect)), ToSdlColor(color), opaque);
 }
 
 } // namespace zeroin::sdl

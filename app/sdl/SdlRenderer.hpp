@@ -1,6 +1,9 @@
 #pragma once
 
+#include "app/sdl/Backdrop.hpp"
+#include "app/sdl/DrawList.hpp"
 #include "app/sdl/FontSet.hpp"
+#include "app/sdl/RenderCounts.hpp"
 #include "app/sdl/SpriteCache.hpp"
 #include "platform/ui/UiCanvas.hpp"
 #include "platform/ui/UiTree.hpp"
@@ -39,8 +42,19 @@ public:
     void UpdateCanvas();
     const platform::UiCanvas& Canvas() const { return canvas; }
 
-    // One frame of the whole tree.
+    // One frame of the whole tree, drawn only when it differs from the frame shown (Counts().drawn).
     void Draw();
+    // Draws the frame shown again if this frame drew nothing, so that the pixels can be read back.
+    void EnsureDrawn();
+    // The next frame is drawn whatever it shows: the window lost what it showed.
+    void Invalidate();
+    // Whether the backdrop is composited (Backdrop::SetEnabled); the next frame is drawn either way.
+    void SetCompositing(bool on) {
+        backdrop.SetEnabled(on);
+        Invalidate();
+    }
+    // What the last frame cost.
+    const RenderCounts& Counts() const { return counts; }
 
     // The sprites that images covering the window may show (the backgrounds): rasterised ahead on worker
     // threads at the size they cover the window at, and kept while they are the ones named here, so that
@@ -54,6 +68,10 @@ public:
     std::uint64_t Rasterisations(const std::string& path) const { return sprites.Rasterisations(path); }
 
 private:
+    // The frame's drawing, as commands in `list`.
+    void Describe();
+    // Draws the frame shown to the window.
+    void RunShown();
     // The last of the nodes that hides everything drawn before it, if one does.
     std::optional<std::size_t> LastHidingAll(const std::vector<platform::UiTree::Node>& nodes);
     bool HidesAll(const platform::UiTree::Node& node);
@@ -77,6 +95,11 @@ private:
     SDL_Renderer* renderer;
     platform::UiCanvas canvas;
     std::uint64_t frame = 0;
+    DrawList list;
+    DrawList shown;
+    bool stale = true;
+    RenderCounts counts;
+    Backdrop backdrop;
     SpriteCache sprites;
     FontSet fontSet;
 };

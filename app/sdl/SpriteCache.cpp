@@ -206,6 +206,7 @@ const CachedTexture* SpriteCache::Store(const SpriteKey& key, SDL_Surface* surfa
         }
     } else {
         cached.texture = SDL_CreateTextureFromSurface(renderer, surface);
+        ++uploads;
         SDL_SetTextureBlendMode(cached.texture, SDL_BLENDMODE_BLEND);
         SDL_SetTextureScaleMode(cached.texture, SDL_ScaleModeLinear);
         // A sprite asked for at size 0 keeps its natural size.

@@ -54,6 +54,8 @@ public:
     // Waits for the covering sprites being prepared.
     void FinishPreparing();
 
+    // Sprite textures made so far.
+    std::uint64_t Uploads() const { return uploads; }
     std::uint64_t Rasterisations(const std::string& path) const {
         const auto found = rasterisations.find(path);
         return found == rasterisations.end() ? 0 : found->second;
@@ -68,6 +70,7 @@ private:
     std::optional<std::pair<int, int>> NaturalSize(const std::string& path);
     std::optional<std::pair<int, int>> CoveringSize(const std::string& path, const platform::Rect& pixels);
 
+    std::uint64_t uploads = 0;
     SDL_Renderer* renderer;
     std::filesystem::path assets;
     std::uint64_t now = 0;

@@ -3,7 +3,12 @@
 //   zeroin_frontend_bench first-frame [W H]   draws one frame, prints the steady clock then, and exits;
 //   zeroin_frontend_bench frames N [W H]      then plays N frames of a running play (without vsync) and
 //                                             prints their median, 99th percentile and longest duration,
-//                                             and the longest of the frames at a background swap;
+//                                             and the longest of the frames at a background swap, and
+//                                             the renderer's counts: window areas filled per frame
+//                                             presented between fades and during them, the most draw
+//                                             calls in a frame, textures uploaded per frame;
+//   zeroin_frontend_bench idle N [W H]         then leaves the menu alone for N frames and prints how many
+//                                             were presented, between fades and during them;
 //   zeroin_frontend_bench share-picture N [W H]  then reads the menu's pixels back and encodes them as
 //                                             the share picture N times, and prints the median encoding
 //                                             time and the file's size.
@@ -41,6 +46,47 @@ platform::SceneObject& Object(const std::string& path) {
     static const platform::Json none = platform::Json::object();
     return platform::SceneFile::Refs(none, "bench").Object(path);
 }
+
+// The renderer's counts over frames, those with the backgrounds' colours moving counted apart.
+class CountTally {
+public:
+    CountTally()
+        : first(*Object("Game/Backgrounds/Background1").GetComponent<platform::UiImage>()),
+          second(*Object("Game/Backgrounds/Background2").GetComponent<platform::UiImage>()) {}
+
+    void Before() { colours = first.GetColor().a + 2.0F * second.GetColor().a; }
+    void After(const sdl::RenderCounts& counts) {
+        Part& part = colours != first.GetColor().a + 2.0F * second.GetColor().a ? fading : steady;
+        ++part.frames;
+        part.presented += counts.drawn ? 1 : 0;
+        part.areas += counts.windowAreas;
+        maxCalls = std::max(maxCalls, counts.drawCalls);
+        uploads += counts.texturesUploaded;
+    }
+    void Print() const {
+        const int frames = steady.frames + fading.frames;
+        std::printf(" areas_steady=%.2f areas_fade=%.2f calls_max=%d uploads_per_frame=%.3f"
+                    " presented_steady=%d/%d presented_fade=%d/%d\n",
+                    steady.Areas(), fading.Areas(), maxCalls,
+                    frames > 0 ? static_cast<double>(uploads) / frames : 0.0, steady.presented, steady.frames,
+                    fading.presented, fading.frames);
+    }
+
+private:
+    struct Part {
+        int frames = 0;
+        int presented = 0;
+        double areas = 0.0;
+        double Areas() const { return presented > 0 ? areas / presented : 0.0; }
+    };
+    const platform::UiImage& first;
+    const platform::UiImage& second;
+    float colours = 0.0F;
+    Part steady;
+    Part fading;
+    int maxCalls = 0;
+    long long uploads = 0;
+};
 
 platform::Vec2 CentreOf(const std::string& path) {
     return platform::UiTree::ScreenRect(Object(path)).Center();
@@ -113,6 +159,17 @@ int main(int argc, char** argv) {
     if (mode == "share-picture") {
         return SharePicture(engine.GetApplication().GetScreen(), count);
     }
+    CountTally tally;
+    if (mode == "idle") {
+        for (int i = 0; i < count; ++i) {
+            tally.Before();
+            frontEnd.Frame(Frame);
+            tally.After(frontEnd.Renderer().Counts());
+        }
+        std::printf("frames=%d", count);
+        tally.Print();
+        return 0;
+    }
     const auto& numbers = *game->InputNumbers.Value();
     const auto smallest = std::min_element(numbers.begin(), numbers.end()) - numbers.begin();
     const auto* background1 = Object("Game/Backgrounds/Background1").GetComponent<platform::UiImage>();
@@ -125,10 +182,12 @@ int main(int argc, char** argv) {
     std::string shown = background1->Sprite() + background2->Sprite();
     platform::UiInput::Tap(CentreOf("Game/PlayArea/Tile" + std::to_string(smallest + 1)));
     for (int i = 0; i < count && game->GameState.Value() == GameStateType::Game; ++i) {
+        tally.Before();
         const auto start = std::chrono::steady_clock::now();
         frontEnd.Frame(Frame);
         const double took =
             std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        tally.After(frontEnd.Renderer().Counts());
         ms.push_back(took);
         // The new sprite is set in this frame's step, and drawn from this frame on.
         if (const std::string now = background1->Sprite() + background2->Sprite(); now != shown) {
@@ -149,7 +208,8 @@ int main(int argc, char** argv) {
     const double median = ms[ms.size() / 2];
     const double p99 = ms[std::min(ms.size() - 1, ms.size() * 99 / 100)];
     const double swapMax = atSwaps.empty() ? 0.0 : *std::max_element(atSwaps.begin(), atSwaps.end());
-    std::printf("frames=%zu swaps=%d median_ms=%.3f p99_ms=%.3f max_ms=%.3f swap_max_ms=%.3f\n", ms.size(),
+    std::printf("frames=%zu swaps=%d median_ms=%.3f p99_ms=%.3f max_ms=%.3f swap_max_ms=%.3f", ms.size(),
                 swaps, median, p99, ms.back(), swapMax);
+    tally.Print();
     return 0;
 }

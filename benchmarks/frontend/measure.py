@@ -6,7 +6,11 @@ the default renderer and the dummy sound driver:
     zeroin_sdl_floor, run alternately, medians of --runs launches each;
   - peak memory after a running play (zeroin_frontend_bench frames, all backgrounds prepared);
   - frame times of a running play with background swaps at 405 x 720 and 1080 x 1920: median, 99th
-    percentile and longest frame, and the longest frame at a swap, medians of --repeats runs.
+    percentile and longest frame, and the longest frame at a swap, medians of --repeats runs, each run
+    beside one of zeroin_sdl_floor frames (a clear and a present a frame); the renderer's counts in the
+    play (window areas filled per frame presented between fades and during them, the most draw calls
+    in a frame, textures uploaded per frame);
+  - frames presented in 10 s of an idle menu, between fades and during them.
 Run from the build folder of a release build:
     python3 ../../benchmarks/frontend/measure.py [--runs 15] [--frames 2400] [--repeats 3]
         [--drivers offscreen,x11] [--sizes 405x720,1080x1920]
@@ -87,15 +91,26 @@ def measure(driver, env, args):
 def frames(env, args):
     if args.repeats == 0:
         return
+    idle, _, _ = launch([GAME, "idle", "600"], env)
+    print(f"idle menu, 600 frames: presented between fades {idle['presented_steady']}, "
+          f"during fades {idle['presented_fade']}")
     for width, height in (map(int, size.split("x")) for size in args.sizes.split(",")):
-        runs = [launch([GAME, "frames", str(args.frames), str(width), str(height)], env) for _ in range(args.repeats)]
+        runs, floors = [], []
+        for _ in range(args.repeats):
+            runs.append(launch([GAME, "frames", str(args.frames), str(width), str(height)], env))
+            floors.append(launch([FLOOR, "frames", str(args.frames), str(width), str(height)], env)[0])
         keys = ["median_ms", "p99_ms", "max_ms", "swap_max_ms"]
         medians = {key: statistics.median(float(values[key]) for values, _, _ in runs) for key in keys}
+        floor_p99 = statistics.median(float(values["p99_ms"]) for values in floors)
+        counts = {key: statistics.median(float(values[key]) for values, _, _ in runs)
+                  for key in ["areas_steady", "areas_fade", "calls_max", "uploads_per_frame"]}
         swaps = [values["swaps"] for values, _, _ in runs]
         peak = statistics.median(mb for _, mb, _ in runs)
         print(f"running play {width}x{height}: " + ", ".join(f"{key} {medians[key]:.2f}" for key in keys) +
               f" (swaps per run {'/'.join(swaps)}; each run's p99 " +
               "/".join(values["p99_ms"] for values, _, _ in runs) + f"), peak memory {peak:.1f} MiB")
+        print(f"  floor p99_ms {floor_p99:.2f}, game / floor {medians['p99_ms'] / floor_p99:.2f}; " +
+              ", ".join(f"{key} {value:.2f}" for key, value in counts.items()))
 
 
 def main():

@@ -5,6 +5,7 @@
 #include "platform/ui/UiTree.hpp"
 #include "tests/frontend/FrontEndFixture.hpp"
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -184,6 +185,112 @@ TEST(SvgSizeTest, SizesInPixelsAreReadAndOthersLeftToTheRasteriser) {
     for (const char* document : unread) {
         EXPECT_FALSE(sdl::ReadSvgSize(document).has_value()) << document;
     }
+}
+
+// What the renderer does per frame, counted: the window filled about once, few draw calls, and nothing
+// presented while nothing moves.
+struct CountsCase {
+    const char* name;
+    bool play;
+    // Limits between fades and during them.
+    double steadyAreas;
+    double fadingAreas;
+};
+
+class RenderCountsTest : public FrontEndFixture, public ::testing::WithParamInterface<CountsCase> {
+protected:
+    struct Tally {
+        int frames = 0;
+        int presented = 0;
+        double areas = 0.0;
+        int maxCalls = 0;
+        // Window areas filled per frame presented.
+        double Areas() const { return presented > 0 ? areas / presented : 0.0; }
+    };
+
+    // Frames of `seconds`, those with the backgrounds' colours moving (`fading`) or not counted apart.
+    std::pair<Tally, Tally> Count(float seconds) {
+        const auto& first = Get<platform::UiImage>("Game/Backgrounds/Background1");
+        const auto& second = Get<platform::UiImage>("Game/Backgrounds/Background2");
+        Tally steady;
+        Tally fading;
+        for (float t = 0.0F; t < seconds; t += Frame) {
+            const float before = first.GetColor().a + second.GetColor().a * 2.0F;
+            frontEnd->Frame(Frame);
+            Tally& tally = before != first.GetColor().a + second.GetColor().a * 2.0F ? fading : steady;
+            const auto& counts = frontEnd->Renderer().Counts();
+            ++tally.frames;
+            tally.presented += counts.drawn ? 1 : 0;
+            tally.areas += counts.windowAreas;
+            tally.maxCalls = std::max(tally.maxCalls, counts.drawCalls);
+        }
+        return {steady, fading};
+    }
+};
+
+TEST_P(RenderCountsTest, TheWindowIsFilledAboutOnceAndOnlyWhatMovedIsPresented) {
+    const CountsCase& c = GetParam();
+    ToGameMenu();
+    if (c.play) {
+        Tap(Tile(0));
+    }
+    // Long enough for a swap of the backgrounds.
+    const auto [steady, fading] = Count(c.play ? 8.0F : 10.0F);
+    ASSERT_GT(steady.frames, 0);
+    ASSERT_GT(fading.frames, 0) << "no fade ran";
+    EXPECT_LE(steady.Areas(), c.steadyAreas);
+    EXPECT_LE(fading.Areas(), c.fadingAreas);
+    // FIXME: each text is a texture of its own, a draw call each; an atlas of the texts would bring the
+    // frame to 30 calls.
+    EXPECT_LE(std::max(steady.maxCalls, fading.maxCalls), 40);
+    // A frame of a fade whose colours round as the last one's shows nothing new.
+    EXPECT_GT(fading.presented, fading.frames / 3) << "the fade is not shown";
+    if (!c.play) {
+        // One frame after a fade composites the backgrounds; none moves after it.
+        EXPECT_LE(steady.presented, 1) << "frames shown between fades of an idle menu";
+    }
+}
+
+// FIXME: during a fade the clear and both backgrounds are blended straight (three window areas) and the
+// screen's panels over them as well; folding the clear into the backgrounds needs a blend SDL's renderers
+// lack, so the fading limit is not 2.5. The one frame an idle menu shows between fades composites its
+// whole screen, hence its steady limit.
+INSTANTIATE_TEST_SUITE_P(Screens, RenderCountsTest,
+                         ::testing::Values(CountsCase{"IdleMenu", false, 4.5, 4.5},
+                                           CountsCase{"Play", true, 1.5, 3.5}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(RenderingTest, TheCompositedBackdropShowsThePixelsDrawnStraight) {
+    ToGameMenu();
+    // Past the first fade, whose steps would set the colours back: between fades they stay.
+    auto& first = Get<platform::UiImage>("Game/Backgrounds/Background1");
+    auto& second = Get<platform::UiImage>("Game/Backgrounds/Background2");
+    int still = 0;
+    for (int i = 0; i < 900 && still < 3; ++i) {
+        const float before = first.GetColor().a + 2.0F * second.GetColor().a;
+        Frames(1);
+        still = before == first.GetColor().a + 2.0F * second.GetColor().a ? still + 1 : 0;
+    }
+    ASSERT_EQ(still, 3) << "the backgrounds never rest";
+    // Mid-fade colours make the clear show through both backgrounds.
+    first.SetColor({1.0F, 1.0F, 1.0F, 0.6F});
+    second.SetColor({1.0F, 1.0F, 1.0F, 0.3F});
+    Frames(3);
+    // Drawn through the composited texture, whether it is made in this frame or was made before.
+    const auto composited = Screenshot("rendering-composited");
+    frontEnd->Renderer().SetCompositing(false);
+    const auto straight = Screenshot("rendering-straight");
+    ASSERT_GT(frontEnd->Renderer().Counts().windowAreas, 2.5) << "the backdrop is still composited";
+    const auto a = PixelsIn(composited, "Game");
+    const auto b = PixelsIn(straight, "Game");
+    ASSERT_EQ(a.size(), b.size());
+    ASSERT_FALSE(a.empty());
+    int worst = 0;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        worst = std::max(
+            {worst, std::abs(a[i].r - b[i].r), std::abs(a[i].g - b[i].g), std::abs(a[i].b - b[i].b)});
+    }
+    EXPECT_LE(worst, 1);
 }
 
 } // namespace
