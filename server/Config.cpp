@@ -39,6 +39,7 @@ struct Setting {
 constexpr double Day = 24 * 3600;
 constexpr double MiB = 1024 * 1024;
 
+// NOLINTNEXTLINE(readability-function-size): one flat table of every setting, read best whole.
 const std::vector<Setting>& Settings() {
     static const std::vector<Setting> table = {
         {"listen.address", "--listen", "ADDRESS", 0, 0, [](auto& c) { return Target(&c.listenAddress); },
@@ -347,13 +348,41 @@ std::string UsageText() {
     return out.str();
 }
 
-std::optional<ServerConfig> ParseCommandLine(const std::vector<std::string>& given) {
-    const auto args = SplitInlineValues(given, [](const std::string& flag) {
-        return flag == "--config" || flag == "--leaderboard" || flag == "--allow-origin" ||
-               std::any_of(Settings().begin(), Settings().end(), [&](const Setting& setting) {
-                   return *setting.flag != '\0' && flag == setting.flag;
-               });
-    });
+namespace {
+
+bool TakesValue(const std::string& flag) {
+    return flag == "--config" || flag == "--leaderboard" || flag == "--allow-origin" ||
+           std::any_of(Settings().begin(), Settings().end(),
+                       [&](const Setting& setting) { return *setting.flag != '\0' && flag == setting.flag; });
+}
+
+const Setting* SettingOfFlag(const std::string& flag) {
+    const Setting* setting = nullptr;
+    for (const auto& candidate : Settings()) {
+        if (flag == candidate.flag) {
+            setting = &candidate;
+        }
+    }
+    return setting;
+}
+
+void ApplyConfigFile(ServerConfig& config, const std::string& file) {
+    std::ifstream in(file);
+    if (!in) {
+        throw ConfigError("cannot read the configuration file " + file);
+    }
+    std::stringstream text;
+    text << in.rdbuf();
+    try {
+        ApplyConfigText(config, text.str());
+    } catch (const ConfigError& e) {
+        throw ConfigError(file + ": " + e.what());
+    }
+}
+
+// The configuration files come first, wherever they stand, so that the flags override them; nothing
+// when help is asked for.
+std::optional<ServerConfig> ConfigFromFiles(const std::vector<std::string>& args) {
     ServerConfig config;
     for (std::size_t i = 0; i < args.size(); ++i) {
         if (args[i] == "--help" || args[i] == "-h") {
@@ -363,19 +392,13 @@ std::optional<ServerConfig> ParseCommandLine(const std::vector<std::string>& giv
             if (i + 1 >= args.size()) {
                 throw ConfigError("--config needs a file");
             }
-            std::ifstream in(args[i + 1]);
-            if (!in) {
-                throw ConfigError("cannot read the configuration file " + args[i + 1]);
-            }
-            std::stringstream text;
-            text << in.rdbuf();
-            try {
-                ApplyConfigText(config, text.str());
-            } catch (const ConfigError& e) {
-                throw ConfigError(args[i + 1] + ": " + e.what());
-            }
+            ApplyConfigFile(config, args[i + 1]);
         }
     }
+    return config;
+}
+
+void ApplyFlags(ServerConfig& config, const std::vector<std::string>& args) {
     bool leaderboardsGiven = false;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& flag = args[i];
@@ -390,12 +413,7 @@ std::optional<ServerConfig> ParseCommandLine(const std::vector<std::string>& giv
         if (!flag.starts_with("--")) {
             throw ConfigError("unexpected argument \"" + flag + "\" (see --help)");
         }
-        const Setting* setting = nullptr;
-        for (const auto& candidate : Settings()) {
-            if (flag == candidate.flag) {
-                setting = &candidate;
-            }
-        }
+        const Setting* setting = SettingOfFlag(flag);
         if (!setting && flag != "--config" && flag != "--leaderboard" && flag != "--allow-origin") {
             throw ConfigError("unknown option " + flag + " (see --help)");
         }
@@ -415,7 +433,17 @@ std::optional<ServerConfig> ParseCommandLine(const std::vector<std::string>& giv
             config.allowedOrigins.push_back(value);
         }
     }
-    Validate(config);
+}
+
+} // namespace
+
+std::optional<ServerConfig> ParseCommandLine(const std::vector<std::string>& given) {
+    const auto args = SplitInlineValues(given, TakesValue);
+    auto config = ConfigFromFiles(args);
+    if (config) {
+        ApplyFlags(*config, args);
+        Validate(*config);
+    }
     return config;
 }
 

@@ -88,6 +88,49 @@ int RestoreData(Storage& storage, std::int64_t player, const std::string& key, s
     return 1;
 }
 
+// Only SQLite can be copied live from here; PostgreSQL has its own tool for that.
+int Backup(const std::string& database, const std::string& to) {
+    if (!database.starts_with("sqlite:")) {
+        throw ConfigError("backup copies a SQLite database; back up PostgreSQL with pg_dump");
+    }
+    auto path = database.substr(7);
+    if (path.starts_with("//")) {
+        path = path.substr(2);
+    }
+    BackupSqliteDatabase(path, to);
+    std::cout << "backed up " << path << " to " << to << "\n";
+    return 0;
+}
+
+int DeletePlayer(Storage& storage, std::int64_t player) {
+    if (storage.Profiles({player}).empty()) {
+        std::cerr << "zeroin-server: no player " << player << "\n";
+        return 1;
+    }
+    storage.DeleteAccount(player, NowMicros());
+    std::cout << "deleted player " << player << " with everything stored for it\n";
+    return 0;
+}
+
+int Unlock(Storage& storage, const std::string& address) {
+    storage.LiftLockout(GameService::LockoutSubjectOf(address));
+    std::cout << "lifted the sign-in lockout of " << address << "\n";
+    return 0;
+}
+
+int FindPlayer(Storage& storage, const std::string& address) {
+    const auto account = storage.FindAccountByEmail(address);
+    if (!account) {
+        std::cerr << "zeroin-server: no player with the address " << address << "\n";
+        return 1;
+    }
+    std::cout << nlohmann::json{{"playerId", std::to_string(account->id)},
+                                {"email", account->email},
+                                {"displayName", account->displayName}}
+              << "\n";
+    return 0;
+}
+
 } // namespace
 
 bool IsOperatorCommand(const std::string& name) {
@@ -111,16 +154,7 @@ int RunOperatorCommand(const std::vector<std::string>& args) {
     const auto& database = options.at("--database");
     const std::string command = shape->name;
     if (command == "backup") {
-        if (!database.starts_with("sqlite:")) {
-            throw ConfigError("backup copies a SQLite database; back up PostgreSQL with pg_dump");
-        }
-        auto path = database.substr(7);
-        if (path.starts_with("//")) {
-            path = path.substr(2);
-        }
-        BackupSqliteDatabase(path, options.at("--to"));
-        std::cout << "backed up " << path << " to " << options.at("--to") << "\n";
-        return 0;
+        return Backup(database, options.at("--to"));
     }
     auto storage = OpenStorage(database);
     storage->Migrate();
@@ -132,31 +166,13 @@ int RunOperatorCommand(const std::vector<std::string>& args) {
                            Id("--version", options.at("--version")));
     }
     if (command == "delete-player") {
-        const auto player = Id("--player", options.at("--player"));
-        if (storage->Profiles({player}).empty()) {
-            std::cerr << "zeroin-server: no player " << player << "\n";
-            return 1;
-        }
-        storage->DeleteAccount(player, NowMicros());
-        std::cout << "deleted player " << player << " with everything stored for it\n";
-        return 0;
+        return DeletePlayer(*storage, Id("--player", options.at("--player")));
     }
     const auto address = GameService::StoredAddress(options.at("--email"));
     if (command == "unlock") {
-        storage->LiftLockout(GameService::LockoutSubjectOf(address));
-        std::cout << "lifted the sign-in lockout of " << address << "\n";
-        return 0;
+        return Unlock(*storage, address);
     }
-    const auto account = storage->FindAccountByEmail(address);
-    if (!account) {
-        std::cerr << "zeroin-server: no player with the address " << address << "\n";
-        return 1;
-    }
-    std::cout << nlohmann::json{{"playerId", std::to_string(account->id)},
-                                {"email", account->email},
-                                {"displayName", account->displayName}}
-              << "\n";
-    return 0;
+    return FindPlayer(*storage, address);
 }
 
 } // namespace zeroin::server

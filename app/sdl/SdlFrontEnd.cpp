@@ -94,9 +94,8 @@ void UsePrefPath(platform::Application& application) {
     }
 }
 
-} // namespace
-
-SdlFrontEnd::SdlFrontEnd(platform::Engine& engine, const Options& options) : engine(engine) {
+// Starts SDL and its hints; true when the frames are to be drawn by the software renderer.
+bool StartSdl(const SdlFrontEnd::Options& options) {
     // Touch taps arrive as finger events; the mouse events SDL would make of them too are not wanted.
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
     SDL_SetHint(SDL_HINT_ANDROID_TRAP_BACK_BUTTON, "1");
@@ -124,20 +123,49 @@ SdlFrontEnd::SdlFrontEnd(platform::Engine& engine, const Options& options) : eng
         SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
         SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     }
+    return software;
+}
+
+SdlRenderer::MainFonts StartFonts(const std::filesystem::path& fontFolder) {
     IMG_Init(IMG_INIT_PNG);
     if (TTF_Init() != 0) {
         throw std::runtime_error(std::string("the font library cannot start: ") + TTF_GetError());
     }
     // Without its fonts no text can be drawn: the game stops here rather than fail at every frame.
-    SdlRenderer::MainFonts fonts;
     try {
-        fonts = SdlRenderer::FindFonts(options.fonts);
+        return SdlRenderer::FindFonts(fontFolder);
     } catch (const std::runtime_error&) {
         TTF_Quit();
         IMG_Quit();
         SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_GAMECONTROLLER);
         throw;
     }
+}
+
+// Gives the engine the window's screen, clipboard and opener, and the drawing of its frames; the
+// engine reaches the drawing through the pointer returned, which the front end clears when it ends.
+std::shared_ptr<SdlRenderer*> ConnectEngine(platform::Engine& engine, SDL_Renderer* renderer,
+                                            SdlRenderer& drawing) {
+    auto& application = engine.GetApplication();
+    application.SetScreen(std::make_unique<SdlScreen>(renderer, drawing));
+    application.SetClipboard(std::make_unique<SdlClipboard>());
+    application.SetUrlOpener(std::make_unique<SdlUrlOpener>());
+    UsePrefPath(application);
+    // The engine keeps its renderers for its whole life; this one may end first.
+    auto target = std::make_shared<SdlRenderer*>(&drawing);
+    engine.AddRenderer([target] {
+        if (*target != nullptr) {
+            (*target)->Draw();
+        }
+    });
+    return target;
+}
+
+} // namespace
+
+SdlFrontEnd::SdlFrontEnd(platform::Engine& engine, const Options& options) : engine(engine) {
+    const bool software = StartSdl(options);
+    const auto fonts = StartFonts(options.fonts);
     OpenWindow(options);
     renderer = SDL_CreateRenderer(window, -1, options.vsync && !software ? SDL_RENDERER_PRESENTVSYNC : 0);
     if (renderer == nullptr) {
@@ -150,19 +178,7 @@ SdlFrontEnd::SdlFrontEnd(platform::Engine& engine, const Options& options) : eng
     SDL_PumpEvents();
     SDL_FlushEvent(SDL_WINDOWEVENT);
     drawing->UpdateCanvas();
-    auto& application = engine.GetApplication();
-    application.SetScreen(std::make_unique<SdlScreen>(renderer, *drawing));
-    application.SetClipboard(std::make_unique<SdlClipboard>());
-    application.SetUrlOpener(std::make_unique<SdlUrlOpener>());
-    UsePrefPath(application);
-    // The engine keeps its renderers for its whole life; this one may end first.
-    auto target = std::make_shared<SdlRenderer*>(drawing.get());
-    drawn = target;
-    engine.AddRenderer([target] {
-        if (*target != nullptr) {
-            (*target)->Draw();
-        }
-    });
+    drawn = ConnectEngine(engine, renderer, *drawing);
 }
 
 SdlFrontEnd::~SdlFrontEnd() {

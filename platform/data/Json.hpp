@@ -163,6 +163,58 @@ template <class T> void ReadInteger(const Json& json, T& out, const Path& path) 
     }
 }
 
+template <class T> void ReadFloating(const Json& json, T& out, const Path& path) {
+    if (!json.is_number()) {
+        FailType(path, "a number", json);
+    }
+    const auto value = json.get<double>();
+    if (value > std::numeric_limits<T>::max() || value < std::numeric_limits<T>::lowest()) {
+        FailRange(path, json);
+    }
+    out = static_cast<T>(value);
+}
+
+// null empties the optional; any other value fills it, over what it holds already.
+template <class T> void ReadOptional(const Json& json, T& out, const Path& path) {
+    if (json.is_null()) {
+        out.reset();
+    } else {
+        if (!out) {
+            out.emplace();
+        }
+        Read(json, *out, path);
+    }
+}
+
+template <class T> void ReadVector(const Json& json, T& out, const Path& path) {
+    if (!json.is_array()) {
+        FailType(path, "an array", json);
+    }
+    T items;
+    items.reserve(json.size());
+    for (std::size_t i = 0; i < json.size(); ++i) {
+        Read(json[i], items.emplace_back(), Path{&path, {}, i, true});
+    }
+    out = std::move(items);
+}
+
+template <class T> void ReadStringMap(const Json& json, T& out, const Path& path) {
+    if (!json.is_object()) {
+        FailType(path, "an object", json);
+    }
+    T items;
+    for (const auto& [key, item] : json.items()) {
+        if constexpr (isOrderedMap<T>) {
+            // The document's keys are unique already: appending skips the search that would make
+            // big maps quadratic.
+            Read(item, items.emplace_back(key, typename T::mapped_type{}).second, Path{&path, key});
+        } else {
+            Read(item, items[key], Path{&path, key});
+        }
+    }
+    out = std::move(items);
+}
+
 template <class T> void Read(const Json& json, T& out, const Path& path) {
     if constexpr (std::is_same_v<T, Json>) {
         out = json;
@@ -183,48 +235,13 @@ template <class T> void Read(const Json& json, T& out, const Path& path) {
         ReadInteger(json, value, path);
         out = static_cast<T>(value);
     } else if constexpr (std::is_floating_point_v<T>) {
-        if (!json.is_number()) {
-            FailType(path, "a number", json);
-        }
-        const auto value = json.get<double>();
-        if (value > std::numeric_limits<T>::max() || value < std::numeric_limits<T>::lowest()) {
-            FailRange(path, json);
-        }
-        out = static_cast<T>(value);
+        ReadFloating(json, out, path);
     } else if constexpr (isOptional<T>) {
-        if (json.is_null()) {
-            out.reset();
-        } else {
-            if (!out) {
-                out.emplace();
-            }
-            Read(json, *out, path);
-        }
+        ReadOptional(json, out, path);
     } else if constexpr (isVector<T>) {
-        if (!json.is_array()) {
-            FailType(path, "an array", json);
-        }
-        T items;
-        items.reserve(json.size());
-        for (std::size_t i = 0; i < json.size(); ++i) {
-            Read(json[i], items.emplace_back(), Path{&path, {}, i, true});
-        }
-        out = std::move(items);
+        ReadVector(json, out, path);
     } else if constexpr (isStringMap<T>) {
-        if (!json.is_object()) {
-            FailType(path, "an object", json);
-        }
-        T items;
-        for (const auto& [key, item] : json.items()) {
-            if constexpr (isOrderedMap<T>) {
-                // The document's keys are unique already: appending skips the search that would make
-                // big maps quadratic.
-                Read(item, items.emplace_back(key, typename T::mapped_type{}).second, Path{&path, key});
-            } else {
-                Read(item, items[key], Path{&path, key});
-            }
-        }
-        out = std::move(items);
+        ReadStringMap(json, out, path);
     } else {
         static_assert(Record<T>, "not a JSON value: list its fields with ZEROIN_JSON_RECORD");
         ReadRecord(json, out, path);
