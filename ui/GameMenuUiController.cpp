@@ -16,9 +16,14 @@ constexpr const char* NewLine = "\n";
 
 std::string GameMenuUiController::ShareText(std::int32_t hiScore, const std::string& modeName,
                                             const std::string& playStore, const std::string& appStore) {
-    return platform::Strings::Format("I got {0} on {1}! Think you can beat my score?",
-                                     {std::to_string(hiScore), platform::Strings::Translate(modeName)}) +
-           NewLine + NewLine + "Play Store: " + playStore + NewLine + "App Store: " + appStore;
+    // Without a best yet there is nothing to boast of: the first line invites instead.
+    const std::string first =
+        hiScore > 0
+            ? platform::Strings::Format("I got {0} on {1}! Think you can beat my score?",
+                                        {std::to_string(hiScore), platform::Strings::Translate(modeName)})
+            : platform::Strings::Format("Play {0} with me! Tap the tiles down to exactly zero.",
+                                        {platform::Strings::Translate(modeName)});
+    return first + NewLine + NewLine + "Play Store: " + playStore + NewLine + "App Store: " + appStore;
 }
 
 void GameMenuUiController::OnEnable() {

@@ -4,6 +4,7 @@
 #include "platform/ui/UiElement.hpp"
 #include "platform/ui/UiImage.hpp"
 #include "tests/frontend/FrontEndFixture.hpp"
+#include "ui/PlayFeedbackUiController.hpp"
 
 #include <cmath>
 
@@ -99,16 +100,45 @@ TEST_F(FeedbackTest, AnOvershootShowsItsRedRemainderShakingOverTheNextDeal) {
     EXPECT_EQ(overshoot.GetComponent<platform::RectTransform>()->Local().x, authored);
 }
 
-TEST_F(FeedbackTest, TheLastOvershootStaysVisibleOverTheResults) {
+TEST_F(FeedbackTest, TheLastOvershootReadsOnThePlateBeforeTheResultsTakeOver) {
     Overshoot();
     EXPECT_EQ(game->GameState.Value(), GameStateType::Results) << "the state changes at once";
-    EXPECT_TRUE(Shown("Game/Feedback/Overshoot"));
-    EXPECT_TRUE(Drawn("Game/Feedback/LifeLost").has_value()) << "the heart shows the life lost";
+    EXPECT_LT(std::stoi(TextOf("Game/PlayArea/Target/Number")), 0) << "no set is dealt after the last life";
+    EXPECT_EQ(TextOf("Game/Feedback/Overshoot/Number"), TextOf("Game/PlayArea/Target/Number"));
+    const std::string plate = "Game/PlayArea/Target";
+    const int plateSize = static_cast<int>(PixelsIn(Screenshot("overshoot-last-0"), plate).size());
+
+    // Shots through the read time: the red remainder on the plate, no results yet, and no tap through them.
+    const std::string shots[] = {"overshoot-last-1", "overshoot-last-2", "overshoot-last-3"};
+    for (const auto& shot : shots) {
+        const auto png = Screenshot(shot);
+        EXPECT_GT(CountIn(png, plate, Reddish), plateSize / 2) << shot;
+        EXPECT_FALSE(Drawn("Game/Results").has_value()) << shot;
+        Frames(10);
+    }
     const auto& heart = Get<platform::UiImage>("Game/PlayArea/LifeIcon").GetColor();
     EXPECT_LT(heart.g, 0.8F) << "the heart turns red";
-    Run(1.5F);
-    EXPECT_FALSE(Drawn("Game/Feedback/Overshoot").has_value());
+    Tap("Game/Results/Continue");
+    EXPECT_EQ(game->GameState.Value(), GameStateType::Results) << "a screen not yet drawn takes no tap";
+
+    // Then the results, with nothing of the play over them.
+    Run(static_cast<float>(PlayFeedbackUiController::ReadSeconds));
+    EXPECT_TRUE(Shown("Game/Results"));
+    const auto results = Screenshot("overshoot-results");
+    for (const char* overlay :
+         {"Game/Feedback/Overshoot", "Game/Feedback/LifeLost", "Game/Feedback/Points"}) {
+        EXPECT_FALSE(Drawn(overlay).has_value()) << overlay;
+    }
+    EXPECT_EQ(CountIn(results, "Game/Feedback/Overshoot", Reddish), 0);
+    Run(1.0F);
     EXPECT_EQ(Get<platform::UiImage>("Game/PlayArea/LifeIcon").GetColor(), (platform::Color{1, 1, 1, 1}));
+}
+
+TEST_F(FeedbackTest, AResultsScreenAfterTheClockOrRestartIsNotHeldBack) {
+    Tap(Tile(0));
+    Tap("Game/InGame/Restart");
+    Run(platform::UiElement::AnimationSeconds + 2 * Frame);
+    EXPECT_TRUE(Shown("Game/Results"));
 }
 
 TEST_F(FeedbackTest, ACompletedSetPopsItsPointsAndTheCaptionFollowsTheRemainder) {

@@ -134,8 +134,13 @@ TEST_F(LanguageTest, EveryTextFitsItsPlaceInEveryLanguage) {
          }},
         {"Game/ShareCard/Score",
          [](const SettingsData&) {
-             return Formatted("I got {0} on {1}!", {"999", platform::Strings::Translate("Survival")});
+             auto texts = Formatted("I got {0} on {1}!", {"999", platform::Strings::Translate("Survival")});
+             const auto invite = Formatted("Play {0} with me!", {platform::Strings::Translate("Survival")});
+             texts.insert(texts.end(), invite.begin(), invite.end());
+             return texts;
          }},
+        {"Game/ShareCard/Dare",
+         [](const SettingsData&) { return std::vector<std::string>{"Tap the tiles down to exactly zero."}; }},
         {"Game/MainMenu/Language/Label",
          [](const SettingsData&) {
              std::vector<std::string> labels;
