@@ -25,6 +25,8 @@ public:
     platform::Button* leaderboardsButton = nullptr;
     platform::Button* shareButton = nullptr;
     // The two store links that end the share text.
+    // FIXME: no store listing exists; these belong beside the service address in the deployment's
+    // settings, pointing at the game's own web page until an operator sets them.
     std::string playStoreLink;
     std::string appStoreLink;
 
