@@ -1,5 +1,6 @@
 #include "ui/GameMenuUiController.hpp"
 
+#include "backend/ABackendScriptable.hpp"
 #include "core/GameData.hpp"
 #include "modes/GameModeScriptable.hpp"
 #include "platform/ui/Button.hpp"
@@ -42,7 +43,10 @@ void GameMenuUiController::OnEnable() {
 
 void GameMenuUiController::ShareScore() {
     const auto* mode = Game->GameMode.Value();
-    NativeShare->ShareScreenshotWithText(ShareText(mode->HiScore, mode->Name(), playStoreLink, appStoreLink));
+    // The links are the deployment's, beside the service address.
+    const auto links = Backend->GameLinks();
+    NativeShare->ShareScreenshotWithText(
+        ShareText(mode->HiScore, mode->Name(), links.playStore, links.appStore));
 }
 
 const platform::SceneFields<GameMenuUiController>& GameMenuUiController::Fields() {
@@ -53,8 +57,6 @@ const platform::SceneFields<GameMenuUiController>& GameMenuUiController::Fields(
         platform::Ref("settingsButton", &C::settingsButton),
         platform::Ref("leaderboardsButton", &C::leaderboardsButton),
         platform::Ref("shareButton", &C::shareButton),
-        platform::Value("playStoreLink", &C::playStoreLink),
-        platform::Value("appStoreLink", &C::appStoreLink),
     };
     return fields;
 }

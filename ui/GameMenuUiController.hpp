@@ -24,12 +24,6 @@ public:
     platform::Button* settingsButton = nullptr;
     platform::Button* leaderboardsButton = nullptr;
     platform::Button* shareButton = nullptr;
-    // The two store links that end the share text.
-    // FIXME: no store listing exists; these belong beside the service address in the deployment's
-    // settings, pointing at the game's own web page until an operator sets them.
-    std::string playStoreLink;
-    std::string appStoreLink;
-
     // The text shared with the screenshot: four lines, the second empty; an invitation while the mode has
     // no best yet.
     static std::string ShareText(std::int32_t hiScore, const std::string& modeName,
