@@ -3,6 +3,7 @@
 #include "platform/ui/RectTransform.hpp"
 #include "platform/ui/UiElement.hpp"
 #include "platform/ui/UiImage.hpp"
+#include "skins/GameSkinScriptable.hpp"
 #include "tests/frontend/FrontEndFixture.hpp"
 #include "ui/PlayFeedbackUiController.hpp"
 
@@ -214,6 +215,45 @@ TEST_F(FeedbackTest, ControlsThatRefuseTapsLookDisabledAndATapPressesAButton) {
     EXPECT_GT(Drawn(buy)->pressed, 0.0F) << "just tapped";
     Run(0.5F);
     EXPECT_EQ(Drawn("Game/Results/Continue")->pressed, 0.0F);
+}
+
+TEST_F(FeedbackTest, ABuyButtonThatIsOffStaysAReadableButtonOnEverySkin) {
+    Tap(Tile(0));
+    Tap("Game/InGame/Restart");
+    Frames(20);
+    const std::string row = "Game/Results/Booster1";
+    const std::string buy = row + "/Buy";
+    game->AccumulatedScore = game->GameMode.Value()->AvailableBoosters.front()->Price;
+    const auto commonest = [](const std::vector<Rgb>& pixels) {
+        std::vector<std::pair<Rgb, int>> counts;
+        for (const auto& p : pixels) {
+            auto at = std::find_if(counts.begin(), counts.end(), [&](const auto& c) { return c.first == p; });
+            at == counts.end() ? counts.push_back({p, 1}) : void(++at->second);
+        }
+        return std::max_element(counts.begin(), counts.end(),
+                                [](auto& a, auto& b) { return a.second < b.second; })
+            ->first;
+    };
+    for (auto* skin : settings->GameSkins) {
+        game->GameSkin.SetValue(skin);
+        Frames(20);
+        ASSERT_TRUE(Drawn(buy)->disabled);
+        const auto png = Screenshot("buy-refusing-" + skin->Name());
+        const auto button = PixelsIn(png, buy);
+        const auto rect = frontEnd->Renderer().Canvas().ToPixels(platform::UiTree::ScreenRect(Object(buy)));
+        const auto width =
+            static_cast<std::size_t>(static_cast<int>(rect.x + rect.w) - static_cast<int>(rect.x));
+        // The second pixel row lies on the edge; the row's own fill is the commonest colour around it.
+        const std::vector<Rgb> edge(button.begin() + static_cast<long>(width),
+                                    button.begin() + static_cast<long>(2 * width));
+        EXPECT_GE(Contrast(commonest(edge), commonest(PixelsIn(png, row))), 3.0) << skin->Name();
+        const Rgb fill = commonest(button);
+        double label = 1.0;
+        for (const auto& p : PixelsIn(png, buy + "/Label")) {
+            label = std::max(label, Contrast(p, fill));
+        }
+        EXPECT_GE(label, 4.5) << skin->Name();
+    }
 }
 
 TEST_F(FeedbackTest, ANewBestIsCelebratedOnceAndTheShopSaysWhatEachBoosterDoes) {
