@@ -40,6 +40,17 @@ protected:
         return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
     }
 
+    static Rgb Commonest(const std::vector<Rgb>& pixels) {
+        std::vector<std::pair<Rgb, int>> counts;
+        for (const auto& p : pixels) {
+            auto at = std::find_if(counts.begin(), counts.end(), [&](const auto& c) { return c.first == p; });
+            at == counts.end() ? counts.push_back({p, 1}) : void(++at->second);
+        }
+        return std::max_element(counts.begin(), counts.end(),
+                                [](auto& a, auto& b) { return a.second < b.second; })
+            ->first;
+    }
+
     // The contrast of the clock's text against its plate, from the screenshot: the plate is the most
     // common colour in the clock's inner square, the text the pixel that differs most from it.
     double TimerContrast(const std::filesystem::path& png) {
@@ -202,12 +213,10 @@ TEST_F(FeedbackTest, ControlsThatRefuseTapsLookDisabledAndATapPressesAButton) {
     Frames(1);
     EXPECT_FALSE(Drawn(buy)->disabled);
     const auto rich = Screenshot("buy-open");
+    // Its fill, the commonest colour on it: the edge and the label of a refusing button stay bright.
     const auto brightness = [&](const std::filesystem::path& png) {
-        long sum = 0;
-        for (const auto& p : PixelsIn(png, buy)) {
-            sum += p.r + p.g + p.b;
-        }
-        return sum;
+        const Rgb fill = Commonest(PixelsIn(png, buy));
+        return fill.r + fill.g + fill.b;
     };
     EXPECT_LT(brightness(poor) * 10, brightness(rich) * 8) << "the refusing button is clearly darker";
 
@@ -224,20 +233,12 @@ TEST_F(FeedbackTest, ABuyButtonThatIsOffStaysAReadableButtonOnEverySkin) {
     const std::string row = "Game/Results/Booster1";
     const std::string buy = row + "/Buy";
     game->AccumulatedScore = game->GameMode.Value()->AvailableBoosters.front()->Price;
-    const auto commonest = [](const std::vector<Rgb>& pixels) {
-        std::vector<std::pair<Rgb, int>> counts;
-        for (const auto& p : pixels) {
-            auto at = std::find_if(counts.begin(), counts.end(), [&](const auto& c) { return c.first == p; });
-            at == counts.end() ? counts.push_back({p, 1}) : void(++at->second);
-        }
-        return std::max_element(counts.begin(), counts.end(),
-                                [](auto& a, auto& b) { return a.second < b.second; })
-            ->first;
-    };
     for (auto* skin : settings->GameSkins) {
         game->GameSkin.SetValue(skin);
         Frames(20);
         ASSERT_TRUE(Drawn(buy)->disabled);
+        EXPECT_EQ(Get<platform::Text>(buy + "/Label").GetText(), "NEED 1")
+            << "why it is off: one point short";
         const auto png = Screenshot("buy-refusing-" + skin->Name());
         const auto button = PixelsIn(png, buy);
         const auto rect = frontEnd->Renderer().Canvas().ToPixels(platform::UiTree::ScreenRect(Object(buy)));
@@ -246,8 +247,8 @@ TEST_F(FeedbackTest, ABuyButtonThatIsOffStaysAReadableButtonOnEverySkin) {
         // The second pixel row lies on the edge; the row's own fill is the commonest colour around it.
         const std::vector<Rgb> edge(button.begin() + static_cast<long>(width),
                                     button.begin() + static_cast<long>(2 * width));
-        EXPECT_GE(Contrast(commonest(edge), commonest(PixelsIn(png, row))), 3.0) << skin->Name();
-        const Rgb fill = commonest(button);
+        EXPECT_GE(Contrast(Commonest(edge), Commonest(PixelsIn(png, row))), 3.0) << skin->Name();
+        const Rgb fill = Commonest(button);
         double label = 1.0;
         for (const auto& p : PixelsIn(png, buy + "/Label")) {
             label = std::max(label, Contrast(p, fill));

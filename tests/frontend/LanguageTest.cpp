@@ -124,6 +124,8 @@ TEST_F(LanguageTest, EveryTextFitsItsPlaceInEveryLanguage) {
                                              "Start the next play with 6 points."};
          }},
         {"Game/Results/Score", [](const SettingsData&) { return Formatted("SCORE {0}", {"9999"}); }},
+        {"Game/Results/Booster1/Buy/Label",
+         [](const SettingsData&) { return Formatted("NEED {0}", {"999"}); }},
         {"Game/Results/NewBest/Text",
          [](const SettingsData&) {
              return Formatted("NEW BEST!  {0} \u2192 {1}", {"999", "1000"});
