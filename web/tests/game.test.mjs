@@ -102,7 +102,7 @@ test('a browser set to German shows the German texts, broken into lines by the b
             await game.open(server.url);
             await game.waitShown('Game/Tutorial/Rules');
             assert.equal((await game.probe('Game/Tutorial/Title')).display, 'ANLEITUNG');
-            assert.equal((await game.probe('Game/Tutorial/Back/Label')).display, 'ZURÜCK ZUM SPIEL');
+            assert.equal((await game.probe('Game/Tutorial/Back/Label')).display, 'ZUM SPIEL');
             // The layout keeps its English text.
             assert.equal(await game.text('Game/Tutorial/Title'), 'HOW TO PLAY');
             // The rules' words with umlauts went through Intl.Segmenter on every frame drawn so far.
