@@ -7,6 +7,7 @@
 #include "platform/engine/Engine.hpp"
 #include "platform/engine/EngineContext.hpp"
 #include "platform/network/HttpServiceClient.hpp"
+#include "platform/network/UrlParts.hpp"
 #include "platform/os/FileSystem.hpp"
 #include "protocol/ErrorCodes.hpp"
 
@@ -15,6 +16,12 @@
 namespace zeroin {
 
 namespace {
+// An address a share sheet can open: http or https to a host, with no credentials in it.
+bool IsWebLink(const std::string& text) {
+    const auto parts = platform::SplitUrl(text);
+    return parts && (parts->scheme == "https" || parts->scheme == "http") && !parts->host.empty() &&
+           !parts->hasCredentials;
+}
 
 using platform::ServiceReply;
 
@@ -37,6 +44,20 @@ void CloudBackend::Load(const platform::AuthoredFields& fields) {
     DefaultBackend::Load(fields);
     fields.Read("isAutoLogin", isAutoLogin);
     fields.Read("ServiceAddress", ServiceAddress);
+    fields.Read("PlayStoreLink", PlayStoreLink);
+    fields.Read("AppStoreLink", AppStoreLink);
+    // A link the share would send broken is refused here, where the file can be named.
+    for (const auto* link : {&PlayStoreLink, &AppStoreLink}) {
+        if (!link->empty() && !IsWebLink(*link)) {
+            fields.Fail(link == &PlayStoreLink ? "PlayStoreLink" : "AppStoreLink",
+                        "\"" + *link + "\" is not an http or https address");
+        }
+    }
+}
+
+CloudBackend::StoreLinks CloudBackend::GameLinks() const {
+    const std::string page = ServiceAddress.ends_with('/') ? ServiceAddress : ServiceAddress + "/";
+    return {PlayStoreLink.empty() ? page : PlayStoreLink, AppStoreLink.empty() ? page : AppStoreLink};
 }
 
 void CloudBackend::OnEnable() {

@@ -17,6 +17,9 @@ class CloudBackend : public DefaultBackend {
 public:
     // The service's base address: https, or http to this device only.
     std::string ServiceAddress = "http://127.0.0.1:8088";
+    // The deployment's two store links; while unset, the game's web page that the service serves.
+    std::string PlayStoreLink;
+    std::string AppStoreLink;
 
     void Load(const platform::AuthoredFields& fields) override;
     void OnEnable() override;
@@ -41,6 +44,7 @@ public:
     void SignOut() override;
     void DeleteAccount(Callback onSuccess, Callback onFail) override;
     bool IsLoadPending(const std::string& key) const override;
+    StoreLinks GameLinks() const override;
 
 protected:
     void Reset() override;

@@ -1,5 +1,6 @@
 #include "ui/GameMenuUiController.hpp"
 
+#include "backend/ABackendScriptable.hpp"
 #include "core/GameData.hpp"
 #include "core/contracts/AGameModeScriptable.hpp"
 #include "core/contracts/ANativeShareScriptable.hpp"
@@ -16,9 +17,14 @@ constexpr const char* NewLine = "\n";
 
 std::string GameMenuUiController::ShareText(std::int32_t hiScore, const std::string& modeName,
                                             const std::string& playStore, const std::string& appStore) {
-    return platform::Strings::Format("I got {0} on {1}! Think you can beat my score?",
-                                     {std::to_string(hiScore), platform::Strings::Translate(modeName)}) +
-           NewLine + NewLine + "Play Store: " + playStore + NewLine + "App Store: " + appStore;
+    // Without a best yet there is nothing to boast of: the first line invites instead.
+    const std::string first =
+        hiScore > 0
+            ? platform::Strings::Format("I got {0} on {1}! Think you can beat my score?",
+                                        {std::to_string(hiScore), platform::Strings::Translate(modeName)})
+            : platform::Strings::Format("Play {0} with me! Tap the tiles down to exactly zero.",
+                                        {platform::Strings::Translate(modeName)});
+    return first + NewLine + NewLine + "Play Store: " + playStore + NewLine + "App Store: " + appStore;
 }
 
 void GameMenuUiController::OnEnable() {
@@ -37,7 +43,10 @@ void GameMenuUiController::OnEnable() {
 
 void GameMenuUiController::ShareScore() {
     const auto* mode = Game->GameMode.Value();
-    NativeShare->ShareScreenshotWithText(ShareText(mode->HiScore, mode->Name(), playStoreLink, appStoreLink));
+    // The links are the deployment's, beside the service address.
+    const auto links = Backend->GameLinks();
+    NativeShare->ShareScreenshotWithText(
+        ShareText(mode->HiScore, mode->Name(), links.playStore, links.appStore));
 }
 
 const platform::SceneFields<GameMenuUiController>& GameMenuUiController::Fields() {
@@ -48,8 +57,6 @@ const platform::SceneFields<GameMenuUiController>& GameMenuUiController::Fields(
         platform::Ref("settingsButton", &C::settingsButton),
         platform::Ref("leaderboardsButton", &C::leaderboardsButton),
         platform::Ref("shareButton", &C::shareButton),
-        platform::Value("playStoreLink", &C::playStoreLink),
-        platform::Value("appStoreLink", &C::appStoreLink),
     };
     return fields;
 }

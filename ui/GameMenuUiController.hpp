@@ -24,11 +24,8 @@ public:
     platform::Button* settingsButton = nullptr;
     platform::Button* leaderboardsButton = nullptr;
     platform::Button* shareButton = nullptr;
-    // The two store links that end the share text.
-    std::string playStoreLink;
-    std::string appStoreLink;
-
-    // The text shared with the screenshot: four lines, the second empty.
+    // The text shared with the screenshot: four lines, the second empty; an invitation while the mode has
+    // no best yet.
     static std::string ShareText(std::int32_t hiScore, const std::string& modeName,
                                  const std::string& playStore, const std::string& appStore);
 

@@ -8,6 +8,7 @@
 #include "platform/ui/RectTransform.hpp"
 #include "platform/ui/SceneFields.hpp"
 #include "platform/ui/Text.hpp"
+#include "platform/ui/UiElement.hpp"
 #include "platform/ui/UiImage.hpp"
 
 #include <algorithm>
@@ -18,6 +19,7 @@
 namespace zeroin {
 
 namespace {
+using StateHandler = Handler<GameStateType>;
 using TargetHandler = Handler<std::int32_t>;
 using NumbersHandler = Handler<NumberArray>;
 
@@ -62,6 +64,8 @@ double PlayFeedbackUiController::Overlay::Age(double now, double length) const {
 
 void PlayFeedbackUiController::OnEnable() {
     CustomMonoBehaviour::OnEnable();
+    subscriptions.Add(Game->GameState.OnValueSet.SubscribeScoped(
+        StateHandler::Of<&PlayFeedbackUiController::OnGameStateSet>(this)));
     subscriptions.Add(Game->TargetNumber.OnValueSet.SubscribeScoped(
         TargetHandler::Of<&PlayFeedbackUiController::OnTargetNumberSet>(this)));
     subscriptions.Add(Game->InputNumbers.OnValueSet.SubscribeScoped(
@@ -83,6 +87,14 @@ void PlayFeedbackUiController::Start() {
     lastScore = Game->Score;
     lastLives = Game->LifeCount;
     started = true;
+}
+
+void PlayFeedbackUiController::OnGameStateSet(GameStateType state) {
+    // The target is assigned before the mode ends the play in its handler, so a negative one here is the
+    // overshoot that ended it; its results wait while the remainder reads on the plate.
+    if (state == GameStateType::Results && Game->TargetNumber.Value() < 0) {
+        resultsScreen->HoldShowUntil(Now() + ReadSeconds);
+    }
 }
 
 void PlayFeedbackUiController::OnTargetNumberSet(std::int32_t target) {
@@ -117,6 +129,11 @@ void PlayFeedbackUiController::Update() {
     AnimateOvershoot(now);
     AnimatePoints(now);
     AnimateLifeLost(now);
+    if (resultsScreen->Presence() > 0.0F) {
+        overshoot.group->SetAlpha(0.0F);
+        points.group->SetAlpha(0.0F);
+        lifeLost.group->SetAlpha(0.0F);
+    }
     ShowTimer();
 }
 
@@ -131,7 +148,9 @@ void PlayFeedbackUiController::AnimateOvershoot(double now) {
     const auto dx = static_cast<float>(ShakeAmplitude * shakeLeft *
                                        std::sin(2.0 * std::numbers::pi * ShakeCyclesPerSecond * age));
     overshoot.rect->SetLocal(Moved(overshoot.authored, dx, 0.0F));
-    overshoot.group->SetAlpha(FadeOut(age, OvershootSeconds, 0.6));
+    // The one that ended the play stands until the results take over.
+    const bool ended = Game->GameState.Value() == GameStateType::Results;
+    overshoot.group->SetAlpha(ended ? 1.0F : FadeOut(age, OvershootSeconds, 0.6));
 }
 
 void PlayFeedbackUiController::AnimatePoints(double now) {
@@ -188,6 +207,7 @@ const platform::SceneFields<PlayFeedbackUiController>& PlayFeedbackUiController:
         platform::Ref("targetCaption", &C::targetCaption),
         platform::Ref("timerText", &C::timerText),
         platform::Ref("timerRing", &C::timerRing),
+        platform::Ref("resultsScreen", &C::resultsScreen),
     };
     return fields;
 }

@@ -12,15 +12,17 @@ template <typename T> class SceneFields;
 class CanvasGroup;
 class RectTransform;
 class Text;
+class UiElement;
 class UiImage;
 } // namespace zeroin::platform
 
 namespace zeroin {
 
 // What a play shows of its outcomes, drawn over the play without holding it up: an overshoot's negative
-// remainder in red, shaking and fading while the next set deals or the results come; points rising from a
+// remainder in red on the target plate, shaking and fading while the next set deals; points rising from a
 // completed set; a lost life on the heart; the target's caption once the remainder is shown; and the
-// clock in red while time is running out.
+// clock in red while time is running out. When an overshoot ends the play, the results screen waits until
+// the remainder has been read, and nothing of the play is drawn over the results.
 class PlayFeedbackUiController : public CustomMonoBehaviour {
 public:
     // What the layout gives it, by field name.
@@ -30,6 +32,8 @@ public:
     static constexpr double ShakeSeconds = 0.4;
     static constexpr double PopSeconds = 0.8;
     static constexpr double LifeLostSeconds = 0.9;
+    // How long the remainder of the overshoot that ended a play stands before the results appear.
+    static constexpr double ReadSeconds = 0.8;
 
     // Overlays: each a group that is faded, moved from where it was authored.
     platform::CanvasGroup* overshootGroup = nullptr;
@@ -42,6 +46,8 @@ public:
     platform::Text* targetCaption = nullptr;
     platform::Text* timerText = nullptr;
     platform::UiImage* timerRing = nullptr;
+    // Held back while the last overshoot reads; the overlays are not drawn while it shows.
+    platform::UiElement* resultsScreen = nullptr;
     platform::Color runningOutColor{1.0F, 0.36F, 0.42F, 1.0F};
 
 protected:
@@ -62,6 +68,7 @@ private:
         double Age(double now, double length) const;
     };
 
+    void OnGameStateSet(GameStateType state);
     void OnTargetNumberSet(std::int32_t target);
     void OnInputNumbersSet(const NumberArray& inputNumbers);
     void AnimateOvershoot(double now);

@@ -9,7 +9,10 @@
 #include "platform/engine/EngineContext.hpp"
 #include "platform/ui/Button.hpp"
 #include "platform/ui/SceneFields.hpp"
+#include "platform/ui/Strings.hpp"
 #include "platform/ui/Text.hpp"
+
+#include <cstdint>
 
 namespace zeroin {
 
@@ -111,8 +114,17 @@ void ResultsUiController::Update() {
         auto& row = boosterUis.at(i);
         row.BoosterUiContainer->SetActive(rowsOpen);
         row.WatchButton->Owner().SetActive(offerOpen);
-        // A purchase the points do not cover is refused: its button says so before the tap.
-        row.BuyButton->SetShownDisabled(Game->AccumulatedScore <= mode->AvailableBoosters[i]->Price);
+        // A purchase the points do not cover is refused: its button says so, and why, before the tap.
+        const std::int32_t price = mode->AvailableBoosters[i]->Price;
+        const bool unaffordable = Game->AccumulatedScore <= price;
+        row.BuyButton->SetShownDisabled(unaffordable);
+        if (row.BuyLabelText != nullptr) {
+            // Equal is not enough: one point more than the price is needed.
+            row.BuyLabelText->SetText(
+                unaffordable ? platform::Strings::Format("NEED {0}",
+                                                         {std::to_string(price + 1 - Game->AccumulatedScore)})
+                             : "BUY");
+        }
     }
 }
 
@@ -127,7 +139,8 @@ const platform::SceneFields<ResultsUiController::BoosterUi>& BoosterRowFields() 
         platform::Ref("PriceText", &R::PriceText),
         platform::Ref("BuyButton", &R::BuyButton),
         platform::Ref("WatchButton", &R::WatchButton),
-        platform::Optional(platform::Ref("DescriptionText", &R::DescriptionText))};
+        platform::Optional(platform::Ref("DescriptionText", &R::DescriptionText)),
+        platform::Optional(platform::Ref("BuyLabelText", &R::BuyLabelText))};
     return fields;
 }
 

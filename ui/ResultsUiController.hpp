@@ -33,6 +33,8 @@ public:
         platform::Button* WatchButton = nullptr;
         // What the booster does, when the row has room for it.
         platform::Text* DescriptionText = nullptr;
+        // The buy button's label: what the points lack, while they do not cover the price.
+        platform::Text* BuyLabelText = nullptr;
     };
 
     platform::Button* backToGameButton = nullptr;

@@ -24,8 +24,16 @@ void ShareCardUiController::OnEnable() {
 
 void ShareCardUiController::ShowCard() {
     const auto* mode = Game->GameMode.Value();
-    scoreText->SetText(platform::Strings::Format(
-        "I got {0} on {1}!", {std::to_string(mode->HiScore), platform::Strings::Translate(mode->Name())}));
+    const std::string modeName = platform::Strings::Translate(mode->Name());
+    if (mode->HiScore > 0) {
+        scoreText->SetText(
+            platform::Strings::Format("I got {0} on {1}!", {std::to_string(mode->HiScore), modeName}));
+        dareText->SetText("Think you can beat my score?");
+    } else {
+        // No best to boast of yet: an invitation.
+        scoreText->SetText(platform::Strings::Format("Play {0} with me!", {modeName}));
+        dareText->SetText("Tap the tiles down to exactly zero.");
+    }
     // At once: the capture is of the frame drawn after this tap.
     card->Show(true);
     shownAt = platform::EngineContext::Current().RunningEngine().Time();
@@ -44,6 +52,7 @@ const platform::SceneFields<ShareCardUiController>& ShareCardUiController::Field
         platform::Ref("shareButton", &C::shareButton),
         platform::Ref("card", &C::card),
         platform::Ref("scoreText", &C::scoreText),
+        platform::Ref("dareText", &C::dareText),
     };
     return fields;
 }

@@ -23,6 +23,7 @@ public:
     platform::Button* shareButton = nullptr;
     platform::UiElement* card = nullptr;
     platform::Text* scoreText = nullptr;
+    platform::Text* dareText = nullptr;
 
 protected:
     void OnEnable() override;

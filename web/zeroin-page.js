@@ -122,13 +122,17 @@
         }
     }
 
+    // The store links of a shared score are the deployment's too; until they are set, both name this
+    // page (without its query), where the game is played.
     function applyServiceSettings(settings) {
-        if (typeof settings.serviceAddress !== 'string') {
-            return;
-        }
         const file = '/assets/data/CloudBackend.json';
         const asset = JSON.parse(Module.FS.readFile(file, {encoding: 'utf8'}));
-        asset.fields.ServiceAddress = settings.serviceAddress;
+        if (typeof settings.serviceAddress === 'string') {
+            asset.fields.ServiceAddress = settings.serviceAddress;
+        }
+        const page = new URL(location.pathname, location.origin).href;
+        asset.fields.PlayStoreLink = typeof settings.playStoreLink === 'string' ? settings.playStoreLink : page;
+        asset.fields.AppStoreLink = typeof settings.appStoreLink === 'string' ? settings.appStoreLink : page;
         Module.FS.writeFile(file, JSON.stringify(asset));
     }
 

@@ -25,16 +25,21 @@ constexpr int RadialSegments = 72;
 
 // The amber of the titles: it stands out on every skin's buttons and backgrounds.
 constexpr platform::Color SelectionColor{1.0F, 0.718F, 0.012F, 1.0F};
+// The edge of a button that is off: a muted grey, plain against the dark rows and panels of every skin.
+constexpr platform::Color DisabledEdgeColor{0.62F, 0.66F, 0.74F, 1.0F};
 
 SDL_FRect ToSdl(const platform::Rect& r) {
     return {r.x, r.y, r.w, r.h};
 }
 
-// A disabled button is drawn darker and fainter; a pressed one darker for a moment.
-platform::Color Looked(const platform::UiTree::Node& node, platform::Color color) {
+// A disabled button's fill is drawn darker and fainter, its label only a little dimmer so that it stays
+// readable; a pressed one darker for a moment.
+platform::Color Looked(const platform::UiTree::Node& node, platform::Color color, bool label = false) {
     color.a *= node.alpha;
     float shade = 1.0F - 0.3F * node.pressed;
-    if (node.disabled) {
+    if (node.disabled && label) {
+        shade *= 0.8F;
+    } else if (node.disabled) {
         shade *= 0.55F;
         color.a *= 0.6F;
     }
@@ -208,11 +213,21 @@ void SdlRenderer::DrawNode(const platform::UiTree::Node& node, bool opaque) {
     if (object.GetComponent<platform::UiImage>() != nullptr) {
         DrawImage(node, opaque);
     }
+    // A button that is off keeps an edge, so that it still reads as a button on its row.
+    if (node.disabled && object.GetComponent<platform::Button>() != nullptr) {
+        constexpr float Width = 2.0F;
+        const auto& r = node.rect;
+        const platform::Color edge{DisabledEdgeColor.r, DisabledEdgeColor.g, DisabledEdgeColor.b, node.alpha};
+        FillRect({r.x, r.y, r.w, Width}, edge);
+        FillRect({r.x, r.y + r.h - Width, r.w, Width}, edge);
+        FillRect({r.x, r.y + Width, Width, r.h - 2.0F * Width}, edge);
+        FillRect({r.x + r.w - Width, r.y + Width, Width, r.h - 2.0F * Width}, edge);
+    }
     const auto* text = object.GetComponent<platform::Text>();
     if (text == nullptr) {
         return;
     }
-    platform::Color color = Looked(node, text->GetColor());
+    platform::Color color = Looked(node, text->GetColor(), true);
     const auto& style = text->Style();
     if (const auto* field = object.GetComponent<platform::InputField>()) {
         const bool focused = platform::UiInput::Focused() == field;

@@ -67,6 +67,14 @@ public:
     // Whether a load of the key awaits its answer. The device's files answer before the load returns.
     virtual bool IsLoadPending(const std::string& /*key*/) const { return false; }
 
+    // Where the game can be got, named at the end of a shared score: settings of the deployment. A game
+    // on the device alone knows of none.
+    struct StoreLinks {
+        std::string playStore;
+        std::string appStore;
+    };
+    virtual StoreLinks GameLinks() const { return {}; }
+
 protected:
     void RaiseOnAvailable() { OnAvailable.Raise(); }
     void RaiseOnAuthenticated() { OnAuthenticated.Raise(); }

@@ -52,7 +52,18 @@ void UiElement::StartTransition(bool toVisible, bool instant) {
     // A transition reversed halfway starts from where the drawing is, not from the end.
     fromPresence = instant ? (toVisible ? 1.0F : 0.0F) : Presence();
     visible = toVisible;
-    transitionStart = Now();
+    transitionStart = toVisible ? std::max(Now(), showHeldUntil) : Now();
+}
+
+void UiElement::HoldShowUntil(double time) {
+    showHeldUntil = std::max(showHeldUntil, time);
+    if (visible && Presence() < 1.0F) {
+        transitionStart = std::max(transitionStart, showHeldUntil);
+    }
+}
+
+bool UiElement::IsHeld() const {
+    return visible && Now() < transitionStart;
 }
 
 float UiElement::Presence() const {

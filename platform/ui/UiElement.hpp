@@ -25,6 +25,10 @@ public:
 
     void Show(bool instant);
     void Hide(bool instant);
+    // A show, started or still to come, waits until this engine time before it starts to appear; the
+    // element takes no input until then. An element already fully shown is left as it is.
+    void HoldShowUntil(double time);
+    bool IsHeld() const;
 
     // How far the element is shown, 0 to 1, with the animation at the engine's current time.
     float Presence() const;
@@ -45,6 +49,7 @@ private:
     bool modal = false;
     float fromPresence;
     double transitionStart = 0.0;
+    double showHeldUntil = 0.0;
     std::uint64_t showOrder = 0;
 };
 

@@ -153,7 +153,7 @@ bool UiTree::AcceptsInput(const SceneObject& object) {
     for (const SceneObject* o = &object; o != nullptr; o = o->Parent()) {
         for (const auto& component : o->Components()) {
             if (const auto* element = dynamic_cast<const UiElement*>(component.get());
-                element && !element->IsVisible()) {
+                element && (!element->IsVisible() || element->IsHeld())) {
                 return false;
             }
             if (const auto* group = dynamic_cast<const CanvasGroup*>(component.get());

@@ -1,5 +1,6 @@
 #include "backend/CloudBackend.hpp"
 
+#include "platform/engine/AssetDatabase.hpp"
 #include "skins/GameSettingsController.hpp"
 #include "tests/platform/ScriptedServer.hpp"
 #include "tests/support/GameSession.hpp"
@@ -7,6 +8,7 @@
 #include <chrono>
 #include <functional>
 #include <gtest/gtest.h>
+#include <memory>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -317,6 +319,64 @@ TEST_F(CloudProgress, AnUnusableDataFolderStillHasTheService) {
         session.reset();
         asPlayer.reset();
         std::filesystem::permissions(parent.Path(), std::filesystem::perms::owner_all);
+    }
+}
+
+} // namespace
+} // namespace zeroin::testing
+
+namespace zeroin::testing {
+namespace {
+
+// The store links of a shared score, as the deployment's file beside the service address sets them.
+class StoreLinks : public ::testing::Test {
+protected:
+    // The cloud backend as authored in a CloudBackend.json with these fields.
+    CloudBackend& Authored(const std::string& fields) {
+        folder.Write("CloudBackend.json",
+                     R"({"type": "CloudBackend", "name": "CloudBackend", "fields": {)" + fields + "}}");
+        database = std::make_unique<platform::AssetDatabase>();
+        database->RegisterType<CloudBackend>("CloudBackend");
+        database->LoadFolder(folder.Path());
+        return *database->Find<CloudBackend>("CloudBackend");
+    }
+
+    TempFolder folder;
+    std::unique_ptr<platform::AssetDatabase> database;
+};
+
+TEST_F(StoreLinks, UnsetLinksNameTheWebPageTheServiceServes) {
+    const struct {
+        const char* fields;
+        const char* playStore;
+        const char* appStore;
+    } cases[] = {
+        {R"("ServiceAddress": "https://games.example.com")", "https://games.example.com/",
+         "https://games.example.com/"},
+        {R"("ServiceAddress": "https://games.example.com/zeroin/", "AppStoreLink": "")",
+         "https://games.example.com/zeroin/", "https://games.example.com/zeroin/"},
+        {R"("ServiceAddress": "https://games.example.com", "PlayStoreLink": "https://store.example/zeroin")",
+         "https://store.example/zeroin", "https://games.example.com/"},
+    };
+    for (const auto& c : cases) {
+        const auto links = Authored(c.fields).GameLinks();
+        EXPECT_EQ(links.playStore, c.playStore) << c.fields;
+        EXPECT_EQ(links.appStore, c.appStore) << c.fields;
+    }
+}
+
+TEST_F(StoreLinks, ALinkThatCannotBeOpenedIsRefusedNamingItsField) {
+    for (const char* fields :
+         {R"("PlayStoreLink": "games.example.com")", R"("AppStoreLink": "ftp://games.example.com/zeroin")",
+          R"("AppStoreLink": "https://ann:secret@games.example.com/")"}) {
+        try {
+            Authored(fields);
+            ADD_FAILURE() << fields << " was taken";
+        } catch (const platform::AssetError& refused) {
+            const std::string why = refused.what();
+            EXPECT_NE(why.find("CloudBackend.json"), std::string::npos) << why;
+            EXPECT_NE(why.find(std::string(fields).substr(1, 12)), std::string::npos) << why;
+        }
     }
 }
 

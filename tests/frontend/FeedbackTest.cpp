@@ -3,7 +3,9 @@
 #include "platform/ui/RectTransform.hpp"
 #include "platform/ui/UiElement.hpp"
 #include "platform/ui/UiImage.hpp"
+#include "skins/GameSkinScriptable.hpp"
 #include "tests/frontend/FrontEndFixture.hpp"
+#include "ui/PlayFeedbackUiController.hpp"
 
 #include <cmath>
 
@@ -36,6 +38,17 @@ protected:
         const double la = Luminance(a);
         const double lb = Luminance(b);
         return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+    }
+
+    static Rgb Commonest(const std::vector<Rgb>& pixels) {
+        std::vector<std::pair<Rgb, int>> counts;
+        for (const auto& p : pixels) {
+            auto at = std::find_if(counts.begin(), counts.end(), [&](const auto& c) { return c.first == p; });
+            at == counts.end() ? counts.push_back({p, 1}) : void(++at->second);
+        }
+        return std::max_element(counts.begin(), counts.end(),
+                                [](auto& a, auto& b) { return a.second < b.second; })
+            ->first;
     }
 
     // The contrast of the clock's text against its plate, from the screenshot: the plate is the most
@@ -99,16 +112,45 @@ TEST_F(FeedbackTest, AnOvershootShowsItsRedRemainderShakingOverTheNextDeal) {
     EXPECT_EQ(overshoot.GetComponent<platform::RectTransform>()->Local().x, authored);
 }
 
-TEST_F(FeedbackTest, TheLastOvershootStaysVisibleOverTheResults) {
+TEST_F(FeedbackTest, TheLastOvershootReadsOnThePlateBeforeTheResultsTakeOver) {
     Overshoot();
     EXPECT_EQ(game->GameState.Value(), GameStateType::Results) << "the state changes at once";
-    EXPECT_TRUE(Shown("Game/Feedback/Overshoot"));
-    EXPECT_TRUE(Drawn("Game/Feedback/LifeLost").has_value()) << "the heart shows the life lost";
+    EXPECT_LT(std::stoi(TextOf("Game/PlayArea/Target/Number")), 0) << "no set is dealt after the last life";
+    EXPECT_EQ(TextOf("Game/Feedback/Overshoot/Number"), TextOf("Game/PlayArea/Target/Number"));
+    const std::string plate = "Game/PlayArea/Target";
+    const int plateSize = static_cast<int>(PixelsIn(Screenshot("overshoot-last-0"), plate).size());
+
+    // Shots through the read time: the red remainder on the plate, no results yet, and no tap through them.
+    const std::string shots[] = {"overshoot-last-1", "overshoot-last-2", "overshoot-last-3"};
+    for (const auto& shot : shots) {
+        const auto png = Screenshot(shot);
+        EXPECT_GT(CountIn(png, plate, Reddish), plateSize / 2) << shot;
+        EXPECT_FALSE(Drawn("Game/Results").has_value()) << shot;
+        Frames(10);
+    }
     const auto& heart = Get<platform::UiImage>("Game/PlayArea/LifeIcon").GetColor();
     EXPECT_LT(heart.g, 0.8F) << "the heart turns red";
-    Run(1.5F);
-    EXPECT_FALSE(Drawn("Game/Feedback/Overshoot").has_value());
+    Tap("Game/Results/Continue");
+    EXPECT_EQ(game->GameState.Value(), GameStateType::Results) << "a screen not yet drawn takes no tap";
+
+    // Then the results, with nothing of the play over them.
+    Run(static_cast<float>(PlayFeedbackUiController::ReadSeconds));
+    EXPECT_TRUE(Shown("Game/Results"));
+    const auto results = Screenshot("overshoot-results");
+    for (const char* overlay :
+         {"Game/Feedback/Overshoot", "Game/Feedback/LifeLost", "Game/Feedback/Points"}) {
+        EXPECT_FALSE(Drawn(overlay).has_value()) << overlay;
+    }
+    EXPECT_EQ(CountIn(results, "Game/Feedback/Overshoot", Reddish), 0);
+    Run(1.0F);
     EXPECT_EQ(Get<platform::UiImage>("Game/PlayArea/LifeIcon").GetColor(), (platform::Color{1, 1, 1, 1}));
+}
+
+TEST_F(FeedbackTest, AResultsScreenAfterTheClockOrRestartIsNotHeldBack) {
+    Tap(Tile(0));
+    Tap("Game/InGame/Restart");
+    Run(platform::UiElement::AnimationSeconds + 2 * Frame);
+    EXPECT_TRUE(Shown("Game/Results"));
 }
 
 TEST_F(FeedbackTest, ACompletedSetPopsItsPointsAndTheCaptionFollowsTheRemainder) {
@@ -171,12 +213,10 @@ TEST_F(FeedbackTest, ControlsThatRefuseTapsLookDisabledAndATapPressesAButton) {
     Frames(1);
     EXPECT_FALSE(Drawn(buy)->disabled);
     const auto rich = Screenshot("buy-open");
+    // Its fill, the commonest colour on it: the edge and the label of a refusing button stay bright.
     const auto brightness = [&](const std::filesystem::path& png) {
-        long sum = 0;
-        for (const auto& p : PixelsIn(png, buy)) {
-            sum += p.r + p.g + p.b;
-        }
-        return sum;
+        const Rgb fill = Commonest(PixelsIn(png, buy));
+        return fill.r + fill.g + fill.b;
     };
     EXPECT_LT(brightness(poor) * 10, brightness(rich) * 8) << "the refusing button is clearly darker";
 
@@ -184,6 +224,37 @@ TEST_F(FeedbackTest, ControlsThatRefuseTapsLookDisabledAndATapPressesAButton) {
     EXPECT_GT(Drawn(buy)->pressed, 0.0F) << "just tapped";
     Run(0.5F);
     EXPECT_EQ(Drawn("Game/Results/Continue")->pressed, 0.0F);
+}
+
+TEST_F(FeedbackTest, ABuyButtonThatIsOffStaysAReadableButtonOnEverySkin) {
+    Tap(Tile(0));
+    Tap("Game/InGame/Restart");
+    Frames(20);
+    const std::string row = "Game/Results/Booster1";
+    const std::string buy = row + "/Buy";
+    game->AccumulatedScore = game->GameMode.Value()->AvailableBoosters.front()->Price;
+    for (auto* skin : settings->GameSkins) {
+        game->GameSkin.SetValue(skin);
+        Frames(20);
+        ASSERT_TRUE(Drawn(buy)->disabled);
+        EXPECT_EQ(Get<platform::Text>(buy + "/Label").GetText(), "NEED 1")
+            << "why it is off: one point short";
+        const auto png = Screenshot("buy-refusing-" + skin->Name());
+        const auto button = PixelsIn(png, buy);
+        const auto rect = frontEnd->Renderer().Canvas().ToPixels(platform::UiTree::ScreenRect(Object(buy)));
+        const auto width =
+            static_cast<std::size_t>(static_cast<int>(rect.x + rect.w) - static_cast<int>(rect.x));
+        // The second pixel row lies on the edge; the row's own fill is the commonest colour around it.
+        const std::vector<Rgb> edge(button.begin() + static_cast<long>(width),
+                                    button.begin() + static_cast<long>(2 * width));
+        EXPECT_GE(Contrast(Commonest(edge), Commonest(PixelsIn(png, row))), 3.0) << skin->Name();
+        const Rgb fill = Commonest(button);
+        double label = 1.0;
+        for (const auto& p : PixelsIn(png, buy + "/Label")) {
+            label = std::max(label, Contrast(p, fill));
+        }
+        EXPECT_GE(label, 4.5) << skin->Name();
+    }
 }
 
 TEST_F(FeedbackTest, ANewBestIsCelebratedOnceAndTheShopSaysWhatEachBoosterDoes) {

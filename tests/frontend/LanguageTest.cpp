@@ -1,4 +1,5 @@
 #include "core/SettingsData.hpp"
+#include "platform/ui/Button.hpp"
 #include "platform/ui/InputField.hpp"
 #include "platform/ui/RectTransform.hpp"
 #include "platform/ui/Strings.hpp"
@@ -173,6 +174,8 @@ TEST_F(LanguageTest, EveryTextFitsItsPlaceInEveryLanguage) {
                                              "Start the next play with 6 points."};
          }},
         {"Game/Results/Score", [](const SettingsData&) { return Formatted("SCORE {0}", {"9999"}); }},
+        {"Game/Results/Booster1/Buy/Label",
+         [](const SettingsData&) { return Formatted("NEED {0}", {"999"}); }},
         {"Game/Results/NewBest/Text",
          [](const SettingsData&) {
              return Formatted("NEW BEST!  {0} \u2192 {1}", {"999", "1000"});
@@ -183,8 +186,13 @@ TEST_F(LanguageTest, EveryTextFitsItsPlaceInEveryLanguage) {
          }},
         {"Game/ShareCard/Score",
          [](const SettingsData&) {
-             return Formatted("I got {0} on {1}!", {"999", platform::Strings::Translate("Survival")});
+             auto texts = Formatted("I got {0} on {1}!", {"999", platform::Strings::Translate("Survival")});
+             const auto invite = Formatted("Play {0} with me!", {platform::Strings::Translate("Survival")});
+             texts.insert(texts.end(), invite.begin(), invite.end());
+             return texts;
          }},
+        {"Game/ShareCard/Dare",
+         [](const SettingsData&) { return std::vector<std::string>{"Tap the tiles down to exactly zero."}; }},
         {"Game/MainMenu/Language/Label",
          [](const SettingsData&) {
              std::vector<std::string> labels;
@@ -232,6 +240,51 @@ TEST_F(LanguageTest, EveryTextFitsItsPlaceInEveryLanguage) {
         for (const auto& slot : filled) {
             for (const auto& text : slot.texts(*settings)) {
                 check(Object(slot.path), text, slot.path);
+            }
+        }
+    }
+    platform::Strings::Select("en");
+}
+
+// A button's label stays on one line with room at both ends in every language: a translation too long
+// for its button is shortened in its table, never wrapped or pressed against the edges.
+TEST_F(LanguageTest, EveryButtonLabelFitsOnOneLineWithRoomAtItsEnds) {
+    ToGameMenu();
+    std::vector<platform::SceneObject*> objects;
+    for (auto* root : engine.Objects()) {
+        CollectTexts(*root, objects);
+    }
+    std::vector<std::pair<platform::SceneObject*, std::string>> labels;
+    for (auto* object : objects) {
+        if (object->Parent() != nullptr && object->Parent()->GetComponent<platform::Button>() != nullptr &&
+            object->GetComponent<platform::InputField>() == nullptr) {
+            labels.emplace_back(object, object->GetComponent<platform::Text>()->GetText());
+        }
+    }
+    ASSERT_GT(labels.size(), 20U);
+    for (const char* mode : {"Classic", "Survival"}) {
+        labels.emplace_back(&Object("Game/PlayArea/ModeChanger/Label"), mode);
+    }
+    constexpr float Room = 4.0F;
+    for (const auto& language : platform::Strings::Languages()) {
+        platform::Strings::Select(language);
+        std::vector<std::pair<platform::SceneObject*, std::string>> shown = labels;
+        for (const auto& need : Formatted("NEED {0}", {"99"})) {
+            shown.emplace_back(&Object("Game/Results/Booster1/Buy/Label"), need);
+        }
+        for (const auto& [object, text] : shown) {
+            const auto& style = object->GetComponent<platform::Text>()->Style();
+            const auto rect = object->GetComponent<platform::RectTransform>()->WorldRect();
+            const auto translated = platform::Strings::Translate(text);
+            const auto pieces = platform::LayoutText(platform::ParseTextMarkup(translated), rect, style,
+                                                     platform::Text::Measure());
+            for (const auto& piece : pieces) {
+                EXPECT_EQ(piece.box.y, pieces.front().box.y)
+                    << language << ": " << object->Name() << ": \"" << translated << "\" wraps";
+                EXPECT_GE(piece.box.x, rect.x + Room)
+                    << language << ": \"" << translated << "\" in " << rect.w;
+                EXPECT_LE(piece.box.x + piece.box.w, rect.x + rect.w - Room)
+                    << language << ": \"" << translated << "\" in " << rect.w;
             }
         }
     }

@@ -4,9 +4,11 @@
 #include "platform/ui/Button.hpp"
 #include "platform/ui/InputField.hpp"
 #include "platform/ui/Text.hpp"
+#include "platform/ui/UiElement.hpp"
 #include "platform/ui/UiImage.hpp"
 #include "skins/GameSkinScriptable.hpp"
 #include "tests/frontend/FrontEndFixture.hpp"
+#include "ui/PlayFeedbackUiController.hpp"
 
 #include <algorithm>
 #include <fstream>
@@ -55,8 +57,9 @@ TEST_F(ScreensTest, TilesCompleteASetThenAnOvershootEndsThePlayInTheResults) {
 
     ASSERT_EQ(lives, 1);
     Overshoot();
-    Frames(20);
     EXPECT_EQ(game->GameState.Value(), GameStateType::Results);
+    // The results come once the remainder has been read on the plate.
+    Run(static_cast<float>(PlayFeedbackUiController::ReadSeconds) + platform::UiElement::AnimationSeconds);
     const auto results = Screenshot("results");
     for (const char* path : {"Game/Results/Title", "Game/Results/Booster1/Buy", "Game/Results/Continue"}) {
         EXPECT_TRUE(Shown(path)) << path;
@@ -298,6 +301,18 @@ TEST_F(MenusTest, AHouseAdWatchedToTheEndGrantsABoosterAndOneClosedEarlyDoesNot)
     EXPECT_EQ(mode->BoostersInEffectCount(), 1);
     EXPECT_EQ(settings->RuntimeAdsCurrencyCount, settings->AdsCurrencyCountPerEnabled - 1);
     EXPECT_EQ(game->AccumulatedScore, points) << "a video costs no points";
+}
+
+TEST_F(MenusTest, ANewPlayersShareInvitesInsteadOfBoastingZero) {
+    ASSERT_EQ(game->GameMode.Value()->HiScore, 0);
+    Tap("Game/GameMenu/Share");
+    const auto& name = game->GameMode.Value()->Name();
+    EXPECT_EQ(TextOf("Game/ShareCard/Score"), "Play " + name + " with me!");
+    EXPECT_EQ(TextOf("Game/ShareCard/Dare"), "Tap the tiles down to exactly zero.");
+    Run(0.2F);
+    const auto shared = engine.GetApplication().GetClipboard().Text();
+    EXPECT_EQ(shared.rfind("Play " + name + " with me!", 0), 0U) << shared;
+    EXPECT_EQ(shared.find(" 0 "), std::string::npos) << shared;
 }
 
 TEST_F(MenusTest, SharingCapturesTheScreenAndSaysWhereItWent) {

@@ -26,6 +26,19 @@ TEST(ShareTextTest, FourLinesWithTheHiScoreAndBothStoreLinks) {
               "App Store: https://apps.example");
 }
 
+TEST(ShareTextTest, WithoutABestYetItInvitesInsteadOfBoasting) {
+    for (const std::int32_t none : {0, -3}) {
+        const auto text =
+            GameMenuUiController::ShareText(none, "Classic", "https://p.example", "https://a.example");
+        EXPECT_EQ(
+            text,
+            "Play Classic with me! Tap the tiles down to exactly zero.\n\nPlay Store: https://p.example\n"
+            "App Store: https://a.example")
+            << none;
+    }
+    EXPECT_EQ(GameMenuUiController::ShareText(1, "Classic", "p", "a").substr(0, 9), "I got 1 o");
+}
+
 } // namespace
 } // namespace zeroin::testing
 

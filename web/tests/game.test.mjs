@@ -102,7 +102,7 @@ test('a browser set to German shows the German texts, broken into lines by the b
             await game.open(server.url);
             await game.waitShown('Game/Tutorial/Rules');
             assert.equal((await game.probe('Game/Tutorial/Title')).display, 'ANLEITUNG');
-            assert.equal((await game.probe('Game/Tutorial/Back/Label')).display, 'ZURÜCK ZUM SPIEL');
+            assert.equal((await game.probe('Game/Tutorial/Back/Label')).display, 'ZUM SPIEL');
             // The layout keeps its English text.
             assert.equal(await game.text('Game/Tutorial/Title'), 'HOW TO PLAY');
             // The rules' words with umlauts went through Intl.Segmenter on every frame drawn so far.
@@ -262,6 +262,10 @@ test('sharing puts the text on the clipboard and downloads the picture where the
             assert.deepEqual([...png.subarray(0, 8)], [0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a]);
             const copied = await game.page.evaluate(() => navigator.clipboard.readText());
             assert.ok(copied.length > 0, 'the share text is on the clipboard');
+            // No best yet: an invitation, and with no store links set, both name this page.
+            const page = new URL('/', server.url).href;
+            assert.ok(copied.startsWith('Play '), copied);
+            assert.ok(copied.endsWith(`Play Store: ${page}\nApp Store: ${page}`), copied);
         } finally {
             await browser.close();
             profile.remove();
