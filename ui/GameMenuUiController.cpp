@@ -1,7 +1,7 @@
 #include "ui/GameMenuUiController.hpp"
 
-#include "backend/ABackendScriptable.hpp"
 #include "core/GameData.hpp"
+#include "core/contracts/ABackendScriptable.hpp"
 #include "core/contracts/AGameModeScriptable.hpp"
 #include "core/contracts/ANativeShareScriptable.hpp"
 #include "platform/ui/Button.hpp"
