@@ -216,12 +216,8 @@ void SdlRenderer::DrawNode(const platform::UiTree::Node& node, bool opaque) {
     // A button that is off keeps an edge, so that it still reads as a button on its row.
     if (node.disabled && object.GetComponent<platform::Button>() != nullptr) {
         constexpr float Width = 2.0F;
-        const auto& r = node.rect;
         const platform::Color edge{DisabledEdgeColor.r, DisabledEdgeColor.g, DisabledEdgeColor.b, node.alpha};
-        FillRect({r.x, r.y, r.w, Width}, edge);
-        FillRect({r.x, r.y + r.h - Width, r.w, Width}, edge);
-        FillRect({r.x, r.y + Width, Width, r.h - 2.0F * Width}, edge);
-        FillRect({r.x + r.w - Width, r.y + Width, Width, r.h - 2.0F * Width}, edge);
+        FillFrame(node.rect, Width, edge);
     }
     const auto* text = object.GetComponent<platform::Text>();
     if (text == nullptr) {
@@ -369,14 +365,29 @@ void SdlRenderer::DrawRadial(SDL_Texture* texture, const platform::Rect& px, flo
 
 void SdlRenderer::Outline(const platform::Rect& rect, const platform::Color& color) {
     constexpr float Width = 3.0F;
-    const float x = rect.x - Width;
-    const float y = rect.y - Width;
-    const float w = rect.w + 2.0F * Width;
-    const float h = rect.h + 2.0F * Width;
-    FillRect({x, y, w, Width}, color);
-    FillRect({x, y + h - Width, w, Width}, color);
-    FillRect({x, y + Width, Width, h - 2.0F * Width}, color);
-    FillRect({x + w - Width, y + Width, Width, h - 2.0F * Width}, color);
+    FillFrame({rect.x - Width, rect.y - Width, rect.w + 2.0F * Width, rect.h + 2.0F * Width}, Width, color);
+}
+
+void SdlRenderer::FillFrame(const platform::Rect& rect, float width, const platform::Color& color) {
+    // The four sides in one draw: a frame drawn side by side would cost four.
+    const platform::Rect sides[] = {{rect.x, rect.y, rect.w, width},
+                                    {rect.x, rect.y + rect.h - width, rect.w, width},
+                                    {rect.x, rect.y + width, width, rect.h - 2.0F * width},
+                                    {rect.x + rect.w - width, rect.y + width, width, rect.h - 2.0F * width}};
+    const SDL_Color c = ToSdlColor(color);
+    std::vector<SDL_Vertex> vertices;
+    vertices.reserve(24);
+    for (const auto& side : sides) {
+        const SDL_FRect px = ToSdl(canvas.ToPixels(side));
+        const SDL_Vertex corners[] = {{{px.x, px.y}, c, {0.0F, 0.0F}},
+                                      {{px.x + px.w, px.y}, c, {0.0F, 0.0F}},
+                                      {{px.x + px.w, px.y + px.h}, c, {0.0F, 0.0F}},
+                                      {{px.x, px.y + px.h}, c, {0.0F, 0.0F}}};
+        for (const int corner : {0, 1, 2, 0, 2, 3}) {
+            vertices.push_back(corners[corner]);
+        }
+    }
+    list.Geometry(nullptr, std::move(vertices));
 }
 
 void SdlRenderer::FillRect(const platform::Rect& rect, const platform::Color& color, bool opaque) {

@@ -83,6 +83,7 @@ private:
     void FillRect(const platform::Rect& rect, const platform::Color& color, bool opaque = false);
     // A frame around the rectangle, just outside it.
     void Outline(const platform::Rect& rect, const platform::Color& color);
+    void FillFrame(const platform::Rect& rect, float width, const platform::Color& color);
     void DrawRadial(SDL_Texture* texture, const platform::Rect& pixels, float amount,
                     const platform::Color& color);
     void DrawCovering(const platform::UiImage& image, const platform::Rect& pixels,
