@@ -172,7 +172,17 @@ std::optional<Response> WebFront::StaticFile(const Asked& asked) const {
     return FileReply(asked, file);
 }
 
-std::optional<Response> WebFront::FileReply(const Asked& asked, const std::filesystem::path& file) const {
+namespace {
+
+// One file as sent: the copy the coding picks, its validators and the headers every reply of it has.
+struct Representation {
+    std::filesystem::path sent;
+    std::string etag;
+    std::time_t modified = 0;
+    Response head;
+};
+
+std::optional<Representation> Represent(const WebFront::Asked& asked, const std::filesystem::path& file) {
     // A copy compressed when the build was made, where the browser takes it.
     const auto sibling = [&file](const char* suffix) {
         auto path = file;
@@ -182,67 +192,89 @@ std::optional<Response> WebFront::FileReply(const Asked& asked, const std::files
     const auto gzip = sibling(".gz");
     const auto brotli = sibling(".br");
     const auto coding = ChooseCoding(asked.acceptEncoding, gzip.has_value(), brotli.has_value());
-    const auto sent = coding == Coding::Brotli ? *brotli : coding == Coding::Gzip ? *gzip : file;
+    Representation shown;
+    shown.sent = coding == Coding::Brotli ? *brotli : coding == Coding::Gzip ? *gzip : file;
     std::error_code error;
     const auto modified = std::filesystem::last_write_time(file, error);
-    const auto length = std::filesystem::file_size(sent, error);
+    const auto length = std::filesystem::file_size(shown.sent, error);
     if (error) {
         return std::nullopt;
     }
-    const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(
-        std::chrono::file_clock::to_sys(modified).time_since_epoch());
-    const auto nanoseconds =
-        std::chrono::duration_cast<std::chrono::nanoseconds>(modified.time_since_epoch());
+    shown.modified =
+        static_cast<std::time_t>(std::chrono::duration_cast<std::chrono::seconds>(
+                                     std::chrono::file_clock::to_sys(modified).time_since_epoch())
+                                     .count());
     // Strong, and one per coding: a cache must not answer a gzip request with the plain bytes' tag.
+    const char* codingName = coding == Coding::Brotli ? "br" : coding == Coding::Gzip ? "gzip" : "";
     std::ostringstream etag;
-    etag << '"' << std::hex << length << '-' << nanoseconds.count()
-         << (coding == Coding::Brotli ? "-br"
-             : coding == Coding::Gzip ? "-gz"
-                                      : "")
-         << '"';
+    etag << '"' << std::hex << length << '-'
+         << std::chrono::duration_cast<std::chrono::nanoseconds>(modified.time_since_epoch()).count()
+         << (*codingName != '\0' ? "-" : "") << codingName << '"';
+    shown.etag = etag.str();
 
-    Response response;
-    response.contentType = ContentType(file);
+    auto& head = shown.head;
+    head.contentType = ContentType(file);
     // A name with its content's hash never changes its bytes; any other may, and is checked every time.
-    response.headers.emplace_back("Cache-Control", IsContentAddressed(file.filename().string())
-                                                       ? "public, max-age=31536000, immutable"
-                                                       : "no-cache");
-    response.headers.emplace_back("ETag", etag.str());
-    response.headers.emplace_back("Last-Modified", HttpDate(static_cast<std::time_t>(seconds.count())));
-    response.headers.emplace_back("Vary", "Accept-Encoding");
-    response.headers.emplace_back("Accept-Ranges", "bytes");
-    if (coding != Coding::Identity) {
-        response.headers.emplace_back("Content-Encoding", coding == Coding::Brotli ? "br" : "gzip");
+    head.headers.emplace_back("Cache-Control", IsContentAddressed(file.filename().string())
+                                                   ? "public, max-age=31536000, immutable"
+                                                   : "no-cache");
+    head.headers.emplace_back("ETag", shown.etag);
+    head.headers.emplace_back("Last-Modified", HttpDate(shown.modified));
+    head.headers.emplace_back("Vary", "Accept-Encoding");
+    head.headers.emplace_back("Accept-Ranges", "bytes");
+    if (*codingName != '\0') {
+        head.headers.emplace_back("Content-Encoding", codingName);
     }
-    // If-None-Match wins over If-Modified-Since; a date that is not one is ignored.
-    const auto since = asked.ifNoneMatch.empty() ? ParseHttpDate(asked.ifModifiedSince) : std::nullopt;
-    if ((!asked.ifNoneMatch.empty() && NoneMatchNames(asked.ifNoneMatch, etag.str())) ||
-        (since && seconds.count() <= *since)) {
+    return shown;
+}
+
+// If-None-Match wins over If-Modified-Since; a date that is not one is ignored.
+bool ClientHasIt(const WebFront::Asked& asked, const Representation& shown) {
+    if (!asked.ifNoneMatch.empty()) {
+        return NoneMatchNames(asked.ifNoneMatch, shown.etag);
+    }
+    const auto since = ParseHttpDate(asked.ifModifiedSince);
+    return since && shown.modified <= *since;
+}
+
+// The part of the body a Range asks for, of what has not changed since the client's copy (If-Range, by
+// the strong tag or the date); the whole body otherwise.
+void ApplyRange(const WebFront::Asked& asked, const Representation& shown, Response& response) {
+    const bool applies = asked.ifRange.empty() || asked.ifRange == shown.etag ||
+                         ParseHttpDate(asked.ifRange) == shown.modified;
+    const auto total = std::to_string(response.body.size());
+    const auto range =
+        asked.range.empty() || !applies ? RangeAnswer{} : AnswerRange(asked.range, response.body.size());
+    if (range.kind == RangeAnswer::Kind::Unsatisfiable) {
+        response.status = 416;
+        response.headers.emplace_back("Content-Range", "bytes */" + total);
+        response.body.clear();
+    } else if (range.kind == RangeAnswer::Kind::Part) {
+        response.status = 206;
+        response.headers.emplace_back("Content-Range", "bytes " + std::to_string(range.range.first) + "-" +
+                                                           std::to_string(range.range.last) + "/" + total);
+        response.body = response.body.substr(range.range.first, range.range.last - range.range.first + 1);
+    }
+}
+
+} // namespace
+
+std::optional<Response> WebFront::FileReply(const Asked& asked, const std::filesystem::path& file) const {
+    auto shown = Represent(asked, file);
+    if (!shown) {
+        return std::nullopt;
+    }
+    Response response = std::move(shown->head);
+    if (ClientHasIt(asked, *shown)) {
         response.status = 304;
         return response;
     }
-    auto body = ReadWhole(sent);
+    auto body = ReadWhole(shown->sent);
     if (!body) {
         return std::nullopt;
     }
-    // A range of what has not changed since the client's copy (If-Range, by the strong tag or the date).
-    const bool rangeApplies = asked.ifRange.empty() || asked.ifRange == etag.str() ||
-                              ParseHttpDate(asked.ifRange) == static_cast<std::time_t>(seconds.count());
-    const auto range =
-        asked.range.empty() || !rangeApplies ? RangeAnswer{} : AnswerRange(asked.range, body->size());
-    if (range.kind == RangeAnswer::Kind::Unsatisfiable) {
-        response.status = 416;
-        response.headers.emplace_back("Content-Range", "bytes */" + std::to_string(body->size()));
-        return response;
-    }
-    if (range.kind == RangeAnswer::Kind::Part) {
-        response.status = 206;
-        response.headers.emplace_back("Content-Range", "bytes " + std::to_string(range.range.first) + "-" +
-                                                           std::to_string(range.range.last) + "/" +
-                                                           std::to_string(body->size()));
-        *body = body->substr(range.range.first, range.range.last - range.range.first + 1);
-    }
     response.body = std::move(*body);
+    ApplyRange(asked, *shown, response);
     return response;
 }
 
