@@ -26,12 +26,13 @@ server=(
 # likewise their Redis (tests/server/redis-server.sh).
 # git: scripts/check-style.sh lists the files to check with git ls-files. file: CPack's Debian packages
 # find their library dependencies with it. openbox: the window manager that frames the game's window in
-# the fullscreen tests.
+# the fullscreen tests. lintian and man-db check the packages; debootstrap and iproute2 give the container
+# recipe's test its Debian root folders and its own network.
 tests=(
     clang lld libc++-14-dev libc++abi-14-dev clang-format clang-tidy git libgtest-dev libgmock-dev libbenchmark-dev
     libx11-dev xvfb openbox libssl-dev libsodium-dev libsqlite3-dev libpq-dev libhiredis-dev
     postgresql-15 redis-server libfuzzer-14-dev libclang-rt-14-dev systemd
-    dpkg-dev file desktop-file-utils appstream curl lintian man-db debootstrap
+    dpkg-dev file desktop-file-utils appstream curl lintian man-db debootstrap iproute2
 )
 
 case "${1:-}" in

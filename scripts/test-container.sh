@@ -15,7 +15,20 @@ import time
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 RECIPE = os.path.join(ROOT, "packaging", "Containerfile")
-MIRROR = "http://deb.debian.org/debian"
+
+
+def mirror():
+    """The Debian archive this machine's apt uses for bookworm (a private mirror where it has one)."""
+    try:
+        targets = subprocess.run(["apt-get", "indextargets", "--format", "$(REPO_URI) $(RELEASE)"],
+                                 capture_output=True, text=True, check=True).stdout.split("\n")
+    except (OSError, subprocess.CalledProcessError):
+        targets = []
+    for line in targets:
+        words = line.split()
+        if len(words) == 2 and words[1] == "bookworm":
+            return words[0].rstrip("/")
+    return "http://deb.debian.org/debian"
 
 
 def fail(message):
@@ -102,7 +115,7 @@ def run(steps, work):
             words = text.split()
             folder = os.path.join(work, f"stage{len(stages)}")
             shutil.rmtree(folder, ignore_errors=True)
-            subprocess.run(["debootstrap", "--variant=minbase", "bookworm", folder, MIRROR], check=True,
+            subprocess.run(["debootstrap", "--variant=minbase", "bookworm", folder, mirror()], check=True,
                            stdout=subprocess.DEVNULL)
             stage = Stage(folder)
             stage.mount()
