@@ -1,4 +1,6 @@
 #include "app/sdl/SvgSize.hpp"
+#include "platform/engine/EngineContext.hpp"
+#include "platform/engine/Random.hpp"
 #include "platform/ui/RectTransform.hpp"
 #include "platform/ui/UiElement.hpp"
 #include "platform/ui/UiImage.hpp"
@@ -230,6 +232,15 @@ protected:
 
 TEST_P(RenderCountsTest, TheWindowIsFilledAboutOnceAndOnlyWhatMovedIsPresented) {
     const CountsCase& c = GetParam();
+    // The same deals, backgrounds and taps every run: what a frame draws depends on them (the digits,
+    // the tiles left), and the limits below hold for this play, not for every possible one.
+    platform::EngineContext::Current().RandomSource().Seed(20270102);
+    const struct FixedShuffles {
+        FixedShuffles() {
+            platform::ShuffleGenerator::SetSeedSource([next = 0U]() mutable { return ++next; });
+        }
+        ~FixedShuffles() { platform::ShuffleGenerator::UseTickCountSeed(); }
+    } fixedShuffles;
     ToGameMenu();
     if (c.play) {
         Tap(Tile(0));
