@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <emscripten.h>
 #include <memory>
+#include <utility>
 
 namespace zeroin::platform {
 
@@ -24,10 +25,13 @@ struct Freed {
 } // namespace
 
 std::vector<std::string> SystemLocales() {
-    // The front end's list is the browser's whole list where it can read it; the first is its fallback.
-    auto locales = PlatformPreferredLocales();
+    // The page's language first (the browser's first choice, which a page or a test may set alone), then
+    // the front end's whole list of the browser's choices.
     const std::unique_ptr<char, Freed> language(zeroin_browser_language());
-    locales.emplace_back(language.get());
+    std::vector<std::string> locales{language.get()};
+    for (auto& locale : PlatformPreferredLocales()) {
+        locales.push_back(std::move(locale));
+    }
     return locales;
 }
 
