@@ -344,7 +344,12 @@ TEST(ServerLimits, RunningOutOfDescriptorsPausesAcceptingAndRecovers) {
     GTEST_SKIP() << "needs a build without AddressSanitizer/UndefinedBehaviorSanitizer";
 #endif
     TestDatabase database(TestDatabase::Kind::Sqlite);
-    ServerProcess server(database.Url(), {"--max-client-connections", "1000", "--read-timeout", "1"}, 64);
+    // The threads as many as on a small machine: each network thread holds descriptors of its own, and on
+    // a machine of many cores the default count would take most of the 64 before a client comes.
+    ServerProcess server(database.Url(),
+                         {"--max-client-connections", "1000", "--read-timeout", "1", "--io-threads", "2",
+                          "--worker-threads", "4"},
+                         64);
     std::vector<std::unique_ptr<RawConnection>> idle;
     idle.reserve(100);
     for (int i = 0; i < 100; ++i) {
