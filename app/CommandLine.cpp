@@ -12,7 +12,7 @@ std::optional<std::string> ParsedOptions::Value(std::string_view name) const {
     return found->second;
 }
 
-ParsedOptions ParseCommandLine(std::span<const OptionSpec> specs, std::span<char* const> arguments) {
+ParsedOptions ParseCommandLine(std::span<const KnownOption> known, std::span<char* const> arguments) {
     ParsedOptions parsed;
     for (std::size_t i = 0; i < arguments.size(); ++i) {
         const std::string_view argument = arguments[i];
@@ -20,28 +20,29 @@ ParsedOptions ParseCommandLine(std::span<const OptionSpec> specs, std::span<char
         const bool isLong = argument.starts_with("--");
         // Only a long option carries its value after "=": "-h=x" is no option at all.
         const auto written = isLong ? argument.substr(0, equals) : argument;
-        const auto spec = std::find_if(specs.begin(), specs.end(), [&](const OptionSpec& s) {
-            return written == s.name || (!s.shortName.empty() && written == s.shortName);
+        const auto option = std::find_if(known.begin(), known.end(), [&](const KnownOption& candidate) {
+            return written == candidate.name ||
+                   (!candidate.shortName.empty() && written == candidate.shortName);
         });
-        if (spec == specs.end()) {
+        if (option == known.end()) {
             throw CommandLineError(argument.starts_with("-")
                                        ? "unknown option \"" + std::string(written) + "\""
                                        : "unknown argument \"" + std::string(argument) + "\"");
         }
         std::string value;
         if (isLong && equals != std::string_view::npos) {
-            if (!spec->takesValue) {
-                throw CommandLineError(std::string(spec->name) + " takes no value");
+            if (!option->takesValue) {
+                throw CommandLineError(std::string(option->name) + " takes no value");
             }
             value = argument.substr(equals + 1);
-        } else if (spec->takesValue) {
+        } else if (option->takesValue) {
             if (i + 1 >= arguments.size()) {
-                throw CommandLineError("missing value after " + std::string(spec->name));
+                throw CommandLineError("missing value after " + std::string(option->name));
             }
             value = arguments[++i];
         }
-        if (!parsed.values.emplace(spec->name, std::move(value)).second) {
-            throw CommandLineError(std::string(spec->name) + " is given more than once");
+        if (!parsed.values.emplace(option->name, std::move(value)).second) {
+            throw CommandLineError(std::string(option->name) + " is given more than once");
         }
     }
     return parsed;

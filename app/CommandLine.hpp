@@ -16,7 +16,7 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-struct OptionSpec {
+struct KnownOption {
     std::string_view name;        // "--plays"
     std::string_view shortName{}; // "-h", or empty
     bool takesValue = false;
@@ -31,13 +31,13 @@ public:
     template <typename Number> std::optional<Number> WholeNumber(std::string_view name) const;
 
 private:
-    friend ParsedOptions ParseCommandLine(std::span<const OptionSpec>, std::span<char* const>);
+    friend ParsedOptions ParseCommandLine(std::span<const KnownOption>, std::span<char* const>);
     std::map<std::string, std::string, std::less<>> values;
 };
 
 // Options only, each once: "--name value" and "--name=value" alike. Throws CommandLineError for an unknown
 // option, a missing value, a value given to a flag, an option given twice and any other argument.
-ParsedOptions ParseCommandLine(std::span<const OptionSpec> specs, std::span<char* const> arguments);
+ParsedOptions ParseCommandLine(std::span<const KnownOption> known, std::span<char* const> arguments);
 
 // A whole number of the type, all of the text; the message names the option.
 template <typename Number> Number ParseWholeNumber(std::string_view text, std::string_view option) {

@@ -60,8 +60,8 @@ void QuitOnHangUp() {
 
 int Run(std::span<char* const> arguments) {
     using namespace zeroin;
-    static constexpr std::array<OptionSpec, 2> Specs{{{"--help", "-h", false}, {"--version", {}, false}}};
-    const auto given = ParseCommandLine(Specs, arguments);
+    static constexpr std::array<KnownOption, 2> Known{{{"--help", "-h", false}, {"--version", {}, false}}};
+    const auto given = ParseCommandLine(Known, arguments);
     const auto folder = platform::AssetDatabase::DefaultFolder();
     if (given.Has("--help")) {
         PrintUsage(folder);

@@ -60,7 +60,7 @@ void PrintUsage() {
 }
 
 Options ParseOptions(std::span<char* const> arguments) {
-    static constexpr std::array<OptionSpec, 6> Specs{{
+    static constexpr std::array<KnownOption, 6> Known{{
         {"--help", "-h", false},
         {"--plays", {}, true},
         {"--mode", {}, true},
@@ -68,7 +68,7 @@ Options ParseOptions(std::span<char* const> arguments) {
         {"--verbose", {}, false},
         {"--online", {}, false},
     }};
-    const auto given = ParseCommandLine(Specs, arguments);
+    const auto given = ParseCommandLine(Known, arguments);
     Options options;
     options.help = given.Has("--help");
     options.plays = given.WholeNumber<int>("--plays").value_or(options.plays);

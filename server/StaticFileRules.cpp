@@ -143,13 +143,13 @@ RangeAnswer AnswerRange(std::string_view range, std::size_t length) {
         range.find(',') != std::string_view::npos) {
         return {};
     }
-    const auto spec = Trim(range.substr(6));
-    const auto dash = spec.find('-');
+    const auto byteRange = Trim(range.substr(6));
+    const auto dash = byteRange.find('-');
     if (dash == std::string_view::npos) {
         return {};
     }
-    const auto from = Trim(spec.substr(0, dash));
-    const auto to = Trim(spec.substr(dash + 1));
+    const auto from = Trim(byteRange.substr(0, dash));
+    const auto to = Trim(byteRange.substr(dash + 1));
     std::size_t first = 0;
     std::size_t last = 0;
     if (from.empty()) {
