@@ -52,9 +52,8 @@ cleanup() {
 }
 trap cleanup EXIT
 
-free_port() {
-    python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])'
-}
+# free_port, seed_postgres and lua.
+source "$(dirname "$0")/bench-common.sh"
 
 # The cores process i of n runs on: all the server cores, or with PIN_APART its own slice of them.
 cores_of() { # i n
@@ -136,43 +135,9 @@ start_servers 1
 stop_servers
 redis-cli -p "$redis_port" flushall >/dev/null
 sessions=$((2 * readers))
-psql -q -v ON_ERROR_STOP=1 "$database" >/dev/null <<SQL
-SELECT setseed(0.5);
-INSERT INTO accounts(id, email, password_hash, display_name, created_at)
-    SELECT i, 'p' || i || '@bench.example', 'x', 'Player ' || i, 0 FROM generate_series(1, $players) i;
-SELECT setval('accounts_id_seq', $players);
-INSERT INTO scores(board, player_id, score, reached_at, version)
-    SELECT '$board', i, 1 + (random() * 999998)::bigint, i, i FROM generate_series(1, $players) i;
-SELECT setval('score_version', $players);
-INSERT INTO sessions(token_hash, player_id, expires_at)
-    SELECT encode(sha256(convert_to('bench' || lpad(i::text, 38, '0'), 'UTF8')), 'hex'), i, 4000000000000000
-    FROM generate_series(1, $sessions) i;
-INSERT INTO player_data(player_id, key, data, saved_at)
-    SELECT i, 'GameData', '{"GameData":{"HiScore":1}}', 0 FROM generate_series(1, $sessions) i;
-VACUUM ANALYZE;
-SQL
+seed_postgres "$database" "$players" "$sessions"
 nginx_port=$(free_port)
 
-# Load scripts: each wrk thread draws players of its own seed from the readers or the writers.
-lua() { # name first-player path body-expression
-    cat >"$work/$1.lua" <<LUA
-local threads = 0
-function setup(thread)
-    threads = threads + 1
-    thread:set("tid", threads)
-end
-function init(args)
-    math.randomseed(tid * 7919)
-    n = 0
-end
-request = function()
-    n = n + 1
-    local token = string.format("bench%038d", $2 + math.random(0, $readers - 1))
-    return wrk.format("POST", "$3", {["Content-Type"] = "application/json",
-        ["Authorization"] = "Bearer " .. token}, $4)
-end
-LUA
-}
 write_scripts() { # run: each run's new bests rise above the previous run's
     lua top 1 /v1/leaderboard/top "'{\"leaderboardShortCode\":\"$board\",\"entryCount\":20}'"
     lua rank 1 /v1/leaderboard/player "'{\"leaderboards\":[\"$board\"]}'"
