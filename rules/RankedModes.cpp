@@ -21,8 +21,15 @@ ModeRules Survival() {
     return rules;
 }
 
-const std::array<ModeRules, 2>& Modes() {
-    static const std::array<ModeRules, 2> modes{Classic(), Survival()};
+// Everyone's deal of the day: Classic's rules on the seed the server gives for the day.
+ModeRules Daily() {
+    ModeRules rules = Classic();
+    rules.name = "Daily";
+    return rules;
+}
+
+const std::array<ModeRules, 3>& Modes() {
+    static const std::array<ModeRules, 3> modes{Classic(), Survival(), Daily()};
     return modes;
 }
 
