@@ -6,8 +6,8 @@
 const CACHE = 'zeroin';
 const ENTRY = ['./', 'index.html'];
 // Written by the build with each file's hashed name.
-const HASHED = ['zeroin-page.js', 'zeroin.js', 'zeroin.wasm', 'zeroin.data', 'manifest.webmanifest', 'icon.svg',
-                'icon-192.png', 'icon-512.png'];
+const HASHED = ['zeroin-page.js', 'zeroin.js', 'zeroin.wasm', 'zeroin.data', 'manifest.webmanifest',
+                'icon.svg', 'icon-192.png', 'icon-512.png'];
 // Kept when fetched, but not needed to install: the service's address, where the host gives one.
 const KEPT = [...ENTRY, ...HASHED, 'settings.json'];
 
@@ -92,5 +92,6 @@ self.addEventListener('fetch', (event) => {
     if (name === null) {
         return; // the service's requests and anything else go to the network untouched
     }
-    event.respondWith(HASHED.includes(name) ? fromCacheFirst(event.request) : fromNetworkFirst(event.request));
+    const answer = HASHED.includes(name) ? fromCacheFirst : fromNetworkFirst;
+    event.respondWith(answer(event.request));
 });

@@ -67,7 +67,10 @@ export function answerRange(range, length) {
     }
     if (match[1] === '') {
         const count = Number(match[2]);
-        return count === 0 || length === 0 ? 'unsatisfiable' : {first: length - Math.min(count, length), last: length - 1};
+        if (count === 0 || length === 0) {
+            return 'unsatisfiable';
+        }
+        return {first: length - Math.min(count, length), last: length - 1};
     }
     const first = Number(match[1]);
     const last = match[2] === '' ? length - 1 : Number(match[2]);
@@ -108,11 +111,12 @@ async function represent(root, relative, request, file) {
     const coding = chooseCoding(request.headers['accept-encoding'], copies);
     const sent = coding === '' ? file : copies[coding];
     const modified = Math.floor(file.mtimeMs / 1000);
+    const stamp = Math.round(file.mtimeMs * 1e6).toString(16);
     const headers = {
         'Content-Type': types[extname(relative)] || 'application/octet-stream',
         'Cache-Control': isContentAddressed(basename(relative)) ? immutable : 'no-cache',
         // Strong, and one per coding: a cache must not answer a gzip request with the plain bytes' tag.
-        'ETag': `"${sent.size.toString(16)}-${Math.round(file.mtimeMs * 1e6).toString(16)}${coding && `-${coding}`}"`,
+        'ETag': `"${sent.size.toString(16)}-${stamp}${coding && `-${coding}`}"`,
         'Last-Modified': new Date(modified * 1000).toUTCString(),
         'Vary': 'Accept-Encoding',
         'Accept-Ranges': 'bytes',
@@ -136,7 +140,8 @@ function clientHasIt(request, shown) {
 // The part a Range asks for of what has not changed since the client's copy (If-Range by tag or date).
 function applyRange(request, shown, body) {
     const ifRange = request.headers['if-range'];
-    const applies = !ifRange || ifRange === shown.headers.ETag || Date.parse(ifRange) === shown.modified * 1000;
+    const applies =
+        !ifRange || ifRange === shown.headers.ETag || Date.parse(ifRange) === shown.modified * 1000;
     const range = applies ? answerRange(request.headers.range, body.length) : null;
     if (range === 'unsatisfiable') {
         return {status: 416, body: Buffer.alloc(0), headers: {'Content-Range': `bytes */${body.length}`}};

@@ -126,7 +126,8 @@ for (const [name, start] of Object.entries(servers)) {
         const {down, up} = results[name][visit];
         const met = down + up <= goal;
         missed ||= !met;
-        console.log(`${name}, ${visit}: ${kB(down)} down, ${kB(up)} up; goal ${kB(goal)}: ${met ? 'met' : 'MISSED'}`);
+        const verdict = `goal ${kB(goal)}: ${met ? 'met' : 'MISSED'}`;
+        console.log(`${name}, ${visit}: ${kB(down)} down, ${kB(up)} up; ${verdict}`);
     }
 }
 writeFileSync(join(buildFolder, 'page-bytes.json'), `${JSON.stringify(results, null, 2)}\n`);

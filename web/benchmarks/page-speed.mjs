@@ -15,14 +15,15 @@ let raw = 0;
 let gzipped = 0;
 let brotli = 0;
 const files = siteFiles();
+const mb = (bytes) => `${(bytes / 1e6).toFixed(2)} MB`;
 for (const file of ['index.html', 'zeroin-page.js', 'zeroin.js', 'zeroin.wasm', 'zeroin.data']) {
     const {bytes, gzip, br} = files[file];
     raw += bytes;
     gzipped += gzip;
     brotli += br;
-    console.log(`${file}: ${(bytes / 1e6).toFixed(2)} MB, ${(gzip / 1e6).toFixed(2)} MB gzip, ${(br / 1e6).toFixed(2)} MB brotli`);
+    console.log(`${file}: ${mb(bytes)}, ${mb(gzip)} gzip, ${mb(br)} brotli`);
 }
-console.log(`download: ${(raw / 1e6).toFixed(2)} MB, ${(gzipped / 1e6).toFixed(2)} MB gzip, ${(brotli / 1e6).toFixed(2)} MB brotli`);
+console.log(`download: ${mb(raw)}, ${mb(gzipped)} gzip, ${mb(brotli)} brotli`);
 
 const server = await startStaticServer(site, {settings: {serviceAddress: 'http://127.0.0.1:9'}});
 const firstFrames = [];

@@ -68,8 +68,9 @@ for (const line of readFileSync(join(buildFolder, 'link', 'zeroin.js.symbols'), 
     const colon = line.indexOf(':');
     if (colon > 0) {
         // The map escapes what a wasm name may not hold: "\\28" is "(".
-        names.set(Number(line.slice(0, colon)),
-                  line.slice(colon + 1).replace(/\\([0-9a-f]{2})/g, (_, hex) => String.fromCharCode(parseInt(hex, 16))));
+        const unescaped = line.slice(colon + 1).replace(/\\([0-9a-f]{2})/g,
+                                                        (_, hex) => String.fromCharCode(parseInt(hex, 16)));
+        names.set(Number(line.slice(0, colon)), unescaped);
     }
 }
 const mangled = [];
@@ -115,7 +116,8 @@ function family(name) {
 }
 
 const total = mangled.reduce((sum, f) => sum + f.size, 0);
-console.log(`code: ${functions} functions, ${total} bytes; data: ${sections[11].size} bytes; file ${wasm.length} bytes`);
+console.log(`code: ${functions} functions, ${total} bytes; data: ${sections[11].size} bytes;`,
+            `file ${wasm.length} bytes`);
 const families = new Map();
 for (const f of mangled) {
     families.set(family(f.name), (families.get(family(f.name)) || 0) + f.size);

@@ -55,7 +55,8 @@ for (const [serverName, start] of Object.entries(servers)) {
             assert.equal(entry.status, 200);
             assert.equal(entry.headers['cache-control'], 'no-cache');
             assert.ok(entry.headers.etag && entry.headers['last-modified']);
-            const named = [...entry.body.toString().matchAll(/(?:src|href|data-\w+)="([^"]+)"/g)].map((m) => m[1]);
+            const attributes = entry.body.toString().matchAll(/(?:src|href|data-\w+)="([^"]+)"/g);
+            const named = [...attributes].map((m) => m[1]);
             assert.ok(named.length >= 6, named.join(' '));
             for (const name of named) {
                 assert.match(name, /^[\w-]+\.[0-9a-f]{10}\.\w+$/, `${name} has its content's hash`);
@@ -66,12 +67,14 @@ for (const [serverName, start] of Object.entries(servers)) {
         });
 
         test('a hashed file is kept for a year and never checked again', async () => {
-            for (const plain of ['zeroin.wasm', 'zeroin.data', 'zeroin.js', 'zeroin-page.js', 'icon-192.png']) {
+            for (const plain of ['zeroin.wasm', 'zeroin.data', 'zeroin.js', 'zeroin-page.js', 'icon-192.png',
+                                 'manifest.webmanifest']) {
                 const reply = await get(server.origin, `/${files[plain].name}`);
                 assert.equal(reply.status, 200, plain);
                 assert.equal(reply.headers['cache-control'], immutable, plain);
             }
-            assert.equal((await get(server.origin, '/service-worker.js')).headers['cache-control'], 'no-cache');
+            const worker = await get(server.origin, '/service-worker.js');
+            assert.equal(worker.headers['cache-control'], 'no-cache');
         });
 
         test('validators are answered with 304, a changed one with the file', async () => {
@@ -196,9 +199,11 @@ test('a new build takes over at the next start and the old build\'s files leave 
             const oldScript = siteFiles()['zeroin-page.js'].name;
 
             // The next build: the page's script changes, so its hash, the entry page and the worker do.
-            writeFileSync(join(page, 'zeroin-page.js'), `${readFileSync(join(page, 'zeroin-page.js'))}\n// 2\n`);
+            const script = join(page, 'zeroin-page.js');
+            writeFileSync(script, `${readFileSync(script)}\n// 2\n`);
             const map = join(root, 'site-files.json');
-            execFileSync('node', [join(page, 'build-site.mjs'), join(buildFolder, 'link'), page, served, map]);
+            const linked = join(buildFolder, 'link');
+            execFileSync('node', [join(page, 'build-site.mjs'), linked, page, served, map]);
             const newScript = JSON.parse(readFileSync(map, 'utf8'))['zeroin-page.js'].name;
             assert.notEqual(newScript, oldScript);
 
@@ -210,7 +215,8 @@ test('a new build takes over at the next start and the old build\'s files leave 
             await game.page.waitForFunction(async (name) => {
                 const cache = await caches.open('zeroin');
                 const kept = (await cache.keys()).map((request) => request.url.split('/').pop());
-                return kept.includes(name) && !kept.some((file) => /^zeroin-page\.\w+\.js$/.test(file) && file !== name);
+                const scripts = kept.filter((file) => /^zeroin-page\.\w+\.js$/.test(file));
+                return scripts.length === 1 && scripts[0] === name;
             }, {timeout: 30000, polling: 200}, newScript);
         } finally {
             await browser.close();

@@ -13,8 +13,10 @@ const strings = join(dirname(fileURLToPath(import.meta.url)), '..', '..', 'asset
 
 // The characters a font maps, read by fonttools (which made the subset).
 function mapped(font) {
-    const script = 'import sys\nfrom fontTools.ttLib import TTFont\nprint(" ".join(str(c) for c in TTFont(sys.argv[1]).getBestCmap()))';
-    return new Set(execFileSync('/usr/bin/python3', ['-c', script, font]).toString().trim().split(' ').map(Number));
+    const script = ['import sys', 'from fontTools.ttLib import TTFont',
+                    'print(" ".join(str(c) for c in TTFont(sys.argv[1]).getBestCmap()))'].join('\n');
+    const codes = execFileSync('/usr/bin/python3', ['-c', script, font]).toString().trim().split(' ');
+    return new Set(codes.map(Number));
 }
 
 const names = ['Zoë Ångström', 'Łukasz Żółć', 'Şükrü Ağaoğlu', 'Nguyễn Thị Hằng', 'Ἀλέξανδρος Παπαδόπουλος',
@@ -25,7 +27,8 @@ for (const file of ['DejaVuSans.ttf', 'DejaVuSans-Bold.ttf']) {
         const kept = mapped(join(buildFolder, 'fonts', file));
         const wanted = new Set(names.join(''));
         for (const table of readdirSync(strings)) {
-            for (const [key, value] of Object.entries(JSON.parse(readFileSync(join(strings, table), 'utf8')))) {
+            const texts = JSON.parse(readFileSync(join(strings, table), 'utf8'));
+            for (const [key, value] of Object.entries(texts)) {
                 [...key, ...value].forEach((c) => wanted.add(c));
             }
         }
