@@ -42,7 +42,7 @@ case "${1:-}" in
 --benchmarks) packages=("${game[@]}" "${server[@]}" "${tests[@]}" wrk nginx) ;;
 # The web build's compiler and the browser its tests drive (node and npm may come with nodejs).
 --web)
-    packages=("${game[@]}" "${server[@]}" "${tests[@]}" emscripten chromium nodejs)
+    packages=("${game[@]}" "${server[@]}" "${tests[@]}" emscripten chromium nodejs fonttools fonts-noto-core)
     command -v npm >/dev/null || packages+=(npm)
     ;;
 *)

@@ -3,6 +3,7 @@
 #include "app/sdl/SdlColor.hpp"
 #include "platform/os/Log.hpp"
 #include "platform/ui/Text.hpp"
+#include "platform/ui/TextDirection.hpp"
 
 #include <SDL.h>
 #include <SDL_ttf.h>
@@ -169,7 +170,7 @@ float FontSet::Measure(std::string_view text, float fontSize, bool bold) {
     // Measured at the size drawn, so that the layout matches the pixels.
     const int pixelSize = std::max(1, static_cast<int>(std::lround(fontSize * canvas.Scale())));
     int total = 0;
-    for (const auto& run : Runs(text, pixelSize, bold)) {
+    for (const auto& run : Runs(platform::VisualOrder(text), pixelSize, bold)) {
         int w = 0;
         int h = 0;
         TTF_SizeUTF8(run.font, run.text.c_str(), &w, &h);
@@ -222,7 +223,7 @@ const CachedTexture* FontSet::TextTexture(const std::string& text, int pixelSize
         found->second.lastUsed = now;
         return &found->second;
     }
-    SDL_Surface* surface = RenderRuns(Runs(text, pixelSize, bold));
+    SDL_Surface* surface = RenderRuns(Runs(platform::VisualOrder(text), pixelSize, bold));
     if (surface == nullptr) {
         return nullptr;
     }
@@ -234,6 +235,19 @@ const CachedTexture* FontSet::TextTexture(const std::string& text, int pixelSize
     }
     SDL_SetTextureBlendMode(cached.texture, SDL_BLENDMODE_BLEND);
     return &texts.emplace(key, cached).first->second;
+}
+
+bool FontSet::StartFrame(std::uint64_t frame) {
+    now = frame;
+    if (fallback.Generation() == fontsSeen) {
+        return false;
+    }
+    fontsSeen = fallback.Generation();
+    for (auto& [key, cached] : texts) {
+        SDL_DestroyTexture(cached.texture);
+    }
+    texts.clear();
+    return true;
 }
 
 void FontSet::Evict() {

@@ -24,7 +24,8 @@ namespace zeroin::sdl {
 
 // The game's texts in DejaVu Sans at the pixel size they are drawn at, with a font the system offers for
 // the characters it lacks: measured for the layout and drawn from textures that are dropped when unused
-// for a while.
+// for a while. A text is measured and drawn in its visual order (platform::VisualOrder), so that
+// right-to-left names read right to left.
 class FontSet {
 public:
     // The two files the texts are drawn in.
@@ -44,8 +45,9 @@ public:
     // every file tried, when no font can be opened.
     static MainFonts FindFonts(const std::filesystem::path& fontFolder);
 
-    // The texts drawn from now on count as used in this frame.
-    void StartFrame(std::uint64_t frame) { now = frame; }
+    // The texts drawn from now on count as used in this frame. Returns whether every text's texture was
+    // dropped, because a font has come that may draw what they lacked.
+    bool StartFrame(std::uint64_t frame);
     // Drops the textures of texts unused for EvictAfterFrames frames.
     void Evict();
 
@@ -76,6 +78,7 @@ private:
     MainFonts fonts;
     std::uint64_t now = 0;
     std::uint64_t uploads = 0;
+    std::uint64_t fontsSeen = 0;
     std::map<std::tuple<std::string, int, bool>, CachedTexture> texts;
     std::map<std::pair<int, bool>, TTF_Font*> fontCache;
     FontFallback fallback;

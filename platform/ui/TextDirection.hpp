@@ -1,0 +1,17 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace zeroin::platform {
+
+// One line of text in the order its characters are drawn from left to right: runs of a right-to-left
+// script (Hebrew, Arabic) reversed, numbers inside them kept left to right, the neutral characters
+// between them (spaces, punctuation) taking the direction around them, and mirrored brackets in
+// right-to-left runs. The line's own direction is that of its first letter. Arabic letters are given
+// their joined forms first (the presentation forms), as the text renderers shape no text. A line with
+// no right-to-left letter is returned as it is.
+// FIXME: no explicit direction marks or embeddings, and no shaping of Indic scripts.
+std::string VisualOrder(std::string_view logical);
+
+} // namespace zeroin::platform
