@@ -43,7 +43,18 @@ char32_t NextCharacter(std::string_view text, std::size_t& at) {
 } // namespace
 
 FontSet::FontSet(SDL_Renderer* renderer, const platform::UiCanvas& canvas, MainFonts fonts)
-    : renderer(renderer), canvas(canvas), fonts(std::move(fonts)) {}
+    : renderer(renderer), canvas(canvas), fonts(std::move(fonts)) {
+    int major = 0;
+    int minor = 0;
+    int patch = 0;
+    TTF_GetHarfBuzzVersion(&major, &minor, &patch);
+    shapes = major > 0 || minor > 0 || patch > 0;
+}
+
+std::string FontSet::Drawn(std::string_view text) const {
+    std::string visual = platform::VisualOrder(text);
+    return shapes ? visual : platform::PrebaseVowelsFirst(visual);
+}
 
 FontSet::~FontSet() {
     for (auto& [key, cached] : texts) {
@@ -170,7 +181,7 @@ float FontSet::Measure(std::string_view text, float fontSize, bool bold) {
     // Measured at the size drawn, so that the layout matches the pixels.
     const int pixelSize = std::max(1, static_cast<int>(std::lround(fontSize * canvas.Scale())));
     int total = 0;
-    for (const auto& run : Runs(platform::VisualOrder(text), pixelSize, bold)) {
+    for (const auto& run : Runs(Drawn(text), pixelSize, bold)) {
         int w = 0;
         int h = 0;
         TTF_SizeUTF8(run.font, run.text.c_str(), &w, &h);
@@ -223,7 +234,7 @@ const CachedTexture* FontSet::TextTexture(const std::string& text, int pixelSize
         found->second.lastUsed = now;
         return &found->second;
     }
-    SDL_Surface* surface = RenderRuns(Runs(platform::VisualOrder(text), pixelSize, bold));
+    SDL_Surface* surface = RenderRuns(Runs(Drawn(text), pixelSize, bold));
     if (surface == nullptr) {
         return nullptr;
     }

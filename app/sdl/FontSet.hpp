@@ -67,6 +67,8 @@ private:
         TTF_Font* font = nullptr;
         std::string text;
     };
+    // The text in the order its characters are drawn.
+    std::string Drawn(std::string_view text) const;
     std::vector<FontRun> Runs(std::string_view text, int pixelSize, bool bold);
     TTF_Font* Font(int pixelSize, bool bold);
     TTF_Font* FallbackFont(const FontFallback::Face& face, int pixelSize);
@@ -79,6 +81,8 @@ private:
     std::uint64_t now = 0;
     std::uint64_t uploads = 0;
     std::uint64_t fontsSeen = 0;
+    // Whether SDL_ttf shapes text itself (it does with HarfBuzz, which the browser build has not).
+    bool shapes = false;
     std::map<std::tuple<std::string, int, bool>, CachedTexture> texts;
     std::map<std::pair<int, bool>, TTF_Font*> fontCache;
     FontFallback fallback;

@@ -328,7 +328,53 @@ std::string Encode(const std::u32string& text) {
     return out;
 }
 
+bool IsDevanagariConsonant(char32_t c) {
+    return (c >= 0x0915 && c <= 0x0939) || (c >= 0x0958 && c <= 0x095F) || (c >= 0x0978 && c <= 0x097F);
+}
+
+constexpr char32_t DevanagariVowelSignI = 0x093F;
+constexpr char32_t DevanagariNukta = 0x093C;
+constexpr char32_t DevanagariVirama = 0x094D;
+
+// Where the consonant cluster that ends just before `end` starts: consonants (each with its nukta)
+// joined by viramas.
+std::size_t ClusterStart(const std::u32string& text, std::size_t end) {
+    std::size_t start = end;
+    for (;;) {
+        std::size_t at = start;
+        if (at > 0 && text[at - 1] == DevanagariNukta) {
+            --at;
+        }
+        if (at == 0 || !IsDevanagariConsonant(text[at - 1])) {
+            return start;
+        }
+        start = at - 1;
+        if (start < 2 || text[start - 1] != DevanagariVirama) {
+            return start;
+        }
+        --start;
+    }
+}
+
 } // namespace
+
+std::string PrebaseVowelsFirst(std::string_view text) {
+    // No Devanagari below U+0900, whose UTF-8 starts with 0xE0.
+    if (text.find('\xE0') == std::string_view::npos) {
+        return std::string(text);
+    }
+    std::u32string chars = Decode(text);
+    for (std::size_t i = 0; i < chars.size(); ++i) {
+        if (chars[i] != DevanagariVowelSignI) {
+            continue;
+        }
+        const std::size_t start = ClusterStart(chars, i);
+        std::rotate(chars.begin() + static_cast<std::ptrdiff_t>(start),
+                    chars.begin() + static_cast<std::ptrdiff_t>(i),
+                    chars.begin() + static_cast<std::ptrdiff_t>(i + 1));
+    }
+    return Encode(chars);
+}
 
 std::string VisualOrder(std::string_view logical) {
     // Most texts are ASCII; no right-to-left letter is below U+0590.

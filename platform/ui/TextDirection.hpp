@@ -11,7 +11,12 @@ namespace zeroin::platform {
 // right-to-left runs. The line's own direction is that of its first letter. Arabic letters are given
 // their joined forms first (the presentation forms), as the text renderers shape no text. A line with
 // no right-to-left letter is returned as it is.
-// FIXME: no explicit direction marks or embeddings, and no shaping of Indic scripts.
+// FIXME: no explicit direction marks or embeddings.
 std::string VisualOrder(std::string_view logical);
+
+// For a renderer that shapes no text: the Devanagari vowel sign I, written after its consonant (or
+// conjunct), drawn before it as it is read.
+// FIXME: the other Indic scripts' reordering and conjunct forms need a shaping renderer.
+std::string PrebaseVowelsFirst(std::string_view text);
 
 } // namespace zeroin::platform

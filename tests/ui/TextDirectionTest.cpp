@@ -38,5 +38,24 @@ TEST(TextDirectionTest, RightToLeftRunsAreDrawnInVisualOrder) {
     }
 }
 
+TEST(TextDirectionTest, TheDevanagariVowelSignIComesBeforeItsConsonantOrConjunct) {
+    const struct {
+        const char* written;
+        const char* drawn;
+    } cases[] = {
+        {"Anna", "Anna"},
+        // अनिल: the sign after न is drawn before it.
+        {"\u0905\u0928\u093F\u0932", "\u0905\u093F\u0928\u0932"},
+        // क्षि: before the whole conjunct; a nukta stays with its consonant.
+        {"\u0915\u094D\u0937\u093F", "\u093F\u0915\u094D\u0937"},
+        {"\u0921\u093C\u093F", "\u093F\u0921\u093C"},
+        // With no consonant before it, the sign stays where it is.
+        {"\u093F\u0915", "\u093F\u0915"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(platform::PrebaseVowelsFirst(c.written), c.drawn) << c.written;
+    }
+}
+
 } // namespace
 } // namespace zeroin::testing
