@@ -7,6 +7,7 @@ import {after, before, test} from 'node:test';
 
 import {launch, newProfile} from './browser.mjs';
 import {buildFolder, GamePage, overshoot, solution, tile} from './game-page.mjs';
+import {startLiveServer} from './live-server.mjs';
 import {startStaticServer} from './static-server.mjs';
 
 const site = join(buildFolder, 'site');
@@ -80,16 +81,22 @@ async function typeName(game, name) {
     assert.equal(await game.text(field), name);
 }
 
-// The field as the browser shows it, as RGBA bytes: a screenshot of it, decoded by the browser.
-async function fieldPixels(game) {
-    const found = await game.probe(field);
+// An object as the browser shows it (the name field unless told), as RGBA bytes: a screenshot of it,
+// decoded by the browser.
+// `like` gives the size of another's, so that two rows can be compared pixel by pixel.
+async function fieldPixels(game, path = field, like = null) {
+    const found = await game.probe(path);
     const clip = await game.page.evaluate((rect) => {
         const canvas = document.getElementById('canvas');
         const box = canvas.getBoundingClientRect();
         const scale = box.width / canvas.width;
-        return {x: box.left + rect.x * scale, y: box.top + rect.y * scale, width: rect.w * scale,
-                height: rect.h * scale};
+        return {x: Math.round(box.left + rect.x * scale), y: Math.round(box.top + rect.y * scale),
+                width: Math.floor(rect.w * scale), height: Math.floor(rect.h * scale)};
     }, found);
+    if (like) {
+        clip.width = like.clip.width;
+        clip.height = like.clip.height;
+    }
     const png = await game.page.screenshot({clip, encoding: 'base64'});
     const data = await game.page.evaluate(async (source) => {
         const image = new Image();
@@ -100,7 +107,7 @@ async function fieldPixels(game) {
         context.drawImage(image, 0, 0);
         return Array.from(context.getImageData(0, 0, image.width, image.height).data);
     }, png);
-    return {data};
+    return {data, clip};
 }
 
 function differingPixels(a, b) {
@@ -115,11 +122,11 @@ function differingPixels(a, b) {
 }
 
 // Waits until the field no longer looks as `before` does: the slice has come and the text is drawn again.
-async function waitRedrawn(game, before, what) {
+async function waitRedrawn(game, before, what, path = field) {
     const until = Date.now() + 20000;
     for (;;) {
         await game.waitFrames(2);
-        const now = await fieldPixels(game);
+        const now = await fieldPixels(game, path);
         const changed = differingPixels(before, now);
         if (changed > 100) {
             return changed;
@@ -222,3 +229,104 @@ test('a session with Latin texts only fetches no font slice', {timeout: 120000},
         profile.remove();
     }
 });
+
+// A player registered on the server, with a best score on the classic leaderboard.
+async function registerPlayer(server, displayName, score, n) {
+    const register = await fetch(`${server.origin}/v1/register`, {
+        method: 'POST',
+        headers: {'Content-Type': 'application/json'},
+        body: JSON.stringify({userName: `player${n}@example.com`, password: 'correct horse', displayName}),
+    });
+    assert.equal(register.status, 200, await register.clone().text());
+    const {authToken} = await register.json();
+    const submitted = await fetch(`${server.origin}/v1/event`, {
+        method: 'POST',
+        headers: {'Content-Type': 'application/json', Authorization: `Bearer ${authToken}`},
+        body: JSON.stringify({eventKey: 'SUBMITSCORELEADERBOARD_CLASSIC', attributes: {SCORE: score}}),
+    });
+    assert.equal(submitted.status, 200, await submitted.text());
+}
+
+async function typeInto(game, path, text) {
+    await game.tap(path);
+    await game.page.evaluate((typed) => Module.ccall('zeroin_text_typed', null, ['string'], [typed]), text);
+    await game.waitFrames(2);
+}
+
+test('the leaderboard draws a Chinese and an Arabic name in their own letters, each slice asked for once',
+    {timeout: 180000}, async () => {
+        const settings = {};
+        const page = await startStaticServer(site, {settings});
+        const live = await startLiveServer(['--allow-origin', page.url.replace(/\/$/, '')]);
+        settings.serviceAddress = live.origin;
+        const profile = newProfile();
+        const browser = await launch(profile);
+        try {
+            const chinese = '王小明';
+            const arabic = 'علي';
+            await registerPlayer(live, chinese, 900, 1);
+            await registerPlayer(live, arabic, 800, 2);
+            // The same number of characters as the Arabic name, none of which any font draws.
+            await registerPlayer(live, undrawn.repeat([...arabic].length), 700, 3);
+
+            const tab = await browser.newPage();
+            const slicesSeen = await watchSlices(tab, {hold: true});
+            const game = new GamePage(tab);
+            await game.open(page.url);
+            await game.waitShown('Game/Tutorial/Back');
+            await game.tap('Game/Tutorial/Back');
+            await game.waitShown(tile(0));
+            await game.tap('Game/GameMenu/Settings');
+            await game.waitShown('Game/MainMenu/Account');
+            await game.tap('Game/MainMenu/Account');
+            const submit = 'Game/MainMenu/SignIn/Submit';
+            const until = Date.now() + 60000;
+            while (!(await game.probe(submit)).taps && Date.now() < until) {
+                await game.waitFrames(5);
+            }
+            await typeInto(game, field, 'Ann');
+            await typeInto(game, otherField, 'ann@example.com');
+            await typeInto(game, 'Game/MainMenu/SignIn/Password', 'correct horse');
+            await game.tap(submit);
+            const signedIn = Date.now() + 60000;
+            while ((await game.text('Game/MainMenu/SignIn/Status')) !== 'SIGN IN SUCCESS, ALL GOOD!' &&
+                   Date.now() < signedIn) {
+                await game.waitFrames(5);
+            }
+            await game.page.waitForFunction(() => document.activeElement !== document.getElementById('typing'),
+                {timeout: 60000});
+            await game.page.evaluate(() => history.back());
+            await game.waitShown('Game/GameMenu/Leaderboards', 30000);
+            await game.tap('Game/GameMenu/Leaderboards');
+            const rows = 'Game/Leaderboards/Entries';
+            const shownUntil = Date.now() + 60000;
+            while ((await game.probe(`${rows}/Row1/Name`)).text !== chinese && Date.now() < shownUntil) {
+                await game.waitFrames(5);
+            }
+            assert.equal(await game.text(`${rows}/Row1/Name`), chinese);
+            assert.equal(await game.text(`${rows}/Row2/Name`), arabic);
+
+            const wanted = [...new Set([...chinese].map(sliceOf))].sort();
+            await settle(game, slicesSeen.seen, wanted.length);
+            const asked = [...slicesSeen.seen].sort();
+            assert.deepEqual(asked.filter((file) => file.startsWith('cjk-')), wanted, 'the Chinese name asks');
+            assert.ok(asked.every((file) => wanted.includes(file) || file === sliceOf(arabic[0])), `${asked}`);
+            const boxes = await fieldPixels(game, `${rows}/Row1/Name`);
+            slicesSeen.release();
+            await waitRedrawn(game, boxes, chinese, `${rows}/Row1/Name`);
+            await game.waitFrames(10);
+            // The Arabic name is not drawn as the boxes of as many characters without a font.
+            const withoutFont = await fieldPixels(game, `${rows}/Row3/Name`);
+            const drawn = await fieldPixels(game, `${rows}/Row2/Name`, withoutFont);
+            assert.ok(differingPixels(withoutFont, drawn) > 100, 'the Arabic name is drawn in its letters');
+            await game.screenshot('leaderboard-scripts');
+            const before = slicesSeen.seen.length;
+            await game.waitFrames(20);
+            assert.equal(slicesSeen.seen.length, before, 'each slice is asked for once');
+        } finally {
+            await browser.close();
+            profile.remove();
+            await live.stop();
+            await page.close();
+        }
+    });
