@@ -11,7 +11,8 @@ namespace zeroin::platform {
 // right-to-left runs. The line's own direction is that of its first letter. Arabic letters are given
 // their joined forms first (the presentation forms), as the text renderers shape no text. A line with
 // no right-to-left letter is returned as it is.
-// FIXME: no explicit direction marks or embeddings.
+// FIXME: no explicit direction marks or embeddings; and the front end orders each piece of a laid-out line
+// (a link's, the plain text's) on its own, so a link inside right-to-left text keeps its place from the left.
 std::string VisualOrder(std::string_view logical);
 
 // For a renderer that shapes no text: the Devanagari vowel sign I, written after its consonant (or
