@@ -20,8 +20,11 @@ import multiprocessing
 import os
 import sys
 
-from fontTools import subset
-from fontTools.ttLib import TTFont
+try:
+    from fontTools import subset
+    from fontTools.ttLib import TTFont
+except ImportError:
+    sys.exit("error: fontTools is missing (Debian: fonttools; scripts/install-deps.sh --web installs it)")
 
 NOTO = "/usr/share/fonts/truetype/noto"
 WQY = "/usr/share/fonts/truetype/wqy/wqy-microhei.ttc"
