@@ -43,7 +43,7 @@ case "${1:-}" in
 # The web build's compiler (emscripten, with binaryen's wasm-opt), its font subsetter (fonttools) and
 # compressor (brotli), and the browser its tests drive (node and npm may come with nodejs).
 --web)
-    packages=("${game[@]}" "${server[@]}" "${tests[@]}" emscripten binaryen fonttools brotli chromium nodejs)
+    packages=("${game[@]}" "${server[@]}" "${tests[@]}" emscripten binaryen fonttools fonts-noto-core brotli chromium nodejs)
     command -v npm >/dev/null || packages+=(npm)
     ;;
 *)

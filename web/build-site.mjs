@@ -1,15 +1,16 @@
-// Makes the folder a server serves as it is: node web/build-site.mjs LINKED PAGE SITE MAP.
+// Makes the folder a server serves as it is: node web/build-site.mjs LINKED PAGE SITE MAP [FONTS].
 // The big files (what the link wrote in LINKED, the page's script, manifest and icons from PAGE) go under
 // names with their content's hash (zeroin.3f9a0c1d2e.wasm), which servers let browsers keep for a year;
 // index.html and service-worker.js keep their names and name the hashed files, so a new build is one small
 // uncached page away. Every compressible file gets a gzip and a brotli copy beside it. MAP receives each
-// file's name and sizes, for the tests and benchmarks.
+// file's name and sizes, for the tests and benchmarks. FONTS, the slices of the fonts for other scripts,
+// is copied as it is to SITE/fonts: the game names those files itself.
 import {execFileSync} from 'node:child_process';
 import {createHash} from 'node:crypto';
-import {mkdirSync, readFileSync, readdirSync, rmSync, statSync, writeFileSync} from 'node:fs';
+import {cpSync, mkdirSync, readFileSync, readdirSync, rmSync, statSync, writeFileSync} from 'node:fs';
 import {extname, join} from 'node:path';
 
-const [linked, page, site, map] = process.argv.slice(2);
+const [linked, page, site, map, fonts] = process.argv.slice(2);
 if (!map) {
     console.error('usage: node build-site.mjs LINKED PAGE SITE MAP');
     process.exit(2);
@@ -49,8 +50,14 @@ for (const name of entries) {
 }
 
 const files = {};
+if (fonts) {
+    cpSync(fonts, join(site, 'fonts'), {recursive: true});
+}
 for (const name of readdirSync(site).sort()) {
     const path = join(site, name);
+    if (statSync(path).isDirectory()) {
+        continue;
+    }
     const sizes = {name, bytes: statSync(path).size};
     if (compressible.has(extname(name))) {
         execFileSync('gzip', ['-9', '-n', '-k', '-f', path]);

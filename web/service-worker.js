@@ -10,6 +10,10 @@ const HASHED = ['zeroin-page.js', 'zeroin.js', 'zeroin.wasm', 'zeroin.data', 'ma
                 'icon.svg', 'icon-192.png', 'icon-512.png'];
 // Kept when fetched, but not needed to install: the service's address, where the host gives one.
 const KEPT = [...ENTRY, ...HASHED, 'settings.json'];
+// The fonts for other scripts, fetched by the game on a text's first need: kept once fetched (never part
+// of the install, which would make every first visit carry them) and checked with the network like the
+// entry page, since their names carry no hash.
+const SLICE = /^fonts\/[A-Za-z0-9][\w.-]{0,63}$/;
 
 // The page registers this worker once it has started, so the hashed files are in the browser's HTTP cache,
 // which keeps them for a year: installing copies them from there instead of downloading them again.
@@ -53,7 +57,7 @@ function fileName(url) {
     const scope = new URL(self.registration.scope);
     const name = url.pathname.slice(scope.pathname.length);
     const kept = name === '' ? './' : name;
-    return KEPT.includes(kept) ? kept : null;
+    return KEPT.includes(kept) || SLICE.test(kept) ? kept : null;
 }
 
 async function fromCacheFirst(request) {

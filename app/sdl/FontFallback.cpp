@@ -14,6 +14,11 @@ FontFallback::~FontFallback() {
     }
 }
 
+std::uint64_t FontFallback::Generation() const {
+    // The installed fonts are those of the start.
+    return 0;
+}
+
 std::vector<std::filesystem::path> FontFallback::MainFontCandidates(bool bold) {
     std::vector<std::filesystem::path> files;
     // A configuration of its own: asked before the renderer's fallback starts the shared one.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <map>
 #include <optional>
@@ -7,8 +8,9 @@
 
 namespace zeroin::sdl {
 
-// Finds, through the system's font configuration, an installed font that draws a character the main font
-// lacks (CJK, for instance). Answers are kept, also the lack of one.
+// Finds a font that draws a character the main font lacks (CJK, for instance): on the desktop an
+// installed one, through the system's font configuration, its answers kept (also the lack of one); in a
+// page a slice of the build's fonts, fetched on first need (BrowserFontFallback.cpp).
 class FontFallback {
 public:
     struct Face {
@@ -25,6 +27,8 @@ public:
     ~FontFallback();
 
     std::optional<Face> For(char32_t character);
+    // Counts the fonts that have come since the start: a character without a font may have one now.
+    std::uint64_t Generation() const;
 
     // The files the system's font configuration offers for the game's text in the font it is made for
     // (DejaVu Sans, regular or bold), best first and then its stand-ins, each one with the Latin letters

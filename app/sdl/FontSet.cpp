@@ -3,6 +3,7 @@
 #include "app/sdl/SdlColor.hpp"
 #include "platform/os/Log.hpp"
 #include "platform/ui/Text.hpp"
+#include "platform/ui/TextDirection.hpp"
 
 #include <SDL.h>
 #include <SDL_ttf.h>
@@ -42,7 +43,18 @@ char32_t NextCharacter(std::string_view text, std::size_t& at) {
 } // namespace
 
 FontSet::FontSet(SDL_Renderer* renderer, const platform::UiCanvas& canvas, MainFonts fonts)
-    : renderer(renderer), canvas(canvas), fonts(std::move(fonts)), atlas(renderer) {}
+    : renderer(renderer), canvas(canvas), fonts(std::move(fonts)), atlas(renderer) {
+    int major = 0;
+    int minor = 0;
+    int patch = 0;
+    TTF_GetHarfBuzzVersion(&major, &minor, &patch);
+    shapes = major > 0 || minor > 0 || patch > 0;
+}
+
+std::string FontSet::Drawn(std::string_view text) const {
+    std::string visual = platform::VisualOrder(text);
+    return shapes ? visual : platform::PrebaseVowelsFirst(visual);
+}
 
 FontSet::~FontSet() {
     for (auto& [key, text] : texts) {
@@ -172,7 +184,7 @@ float FontSet::Measure(std::string_view text, float fontSize, bool bold) {
     // Measured at the size drawn, so that the layout matches the pixels.
     const int pixelSize = std::max(1, static_cast<int>(std::lround(fontSize * canvas.Scale())));
     int total = 0;
-    for (const auto& run : Runs(text, pixelSize, bold)) {
+    for (const auto& run : Runs(Drawn(text), pixelSize, bold)) {
         int w = 0;
         int h = 0;
         TTF_SizeUTF8(run.font, run.text.c_str(), &w, &h);
@@ -225,7 +237,7 @@ const FontSet::CachedText* FontSet::TextTexture(const std::string& text, int pix
         found->second.cached.lastUsed = now;
         return &found->second;
     }
-    SDL_Surface* surface = RenderRuns(Runs(text, pixelSize, bold));
+    SDL_Surface* surface = RenderRuns(Runs(Drawn(text), pixelSize, bold));
     if (surface == nullptr) {
         return nullptr;
     }
@@ -243,6 +255,19 @@ const FontSet::CachedText* FontSet::TextTexture(const std::string& text, int pix
         return nullptr;
     }
     return &texts.emplace(key, made).first->second;
+}
+
+bool FontSet::StartFrame(std::uint64_t frame) {
+    now = frame;
+    if (fallback.Generation() == fontsSeen) {
+        return false;
+    }
+    fontsSeen = fallback.Generation();
+    for (auto& [key, cached] : texts) {
+        SDL_DestroyTexture(cached.texture);
+    }
+    texts.clear();
+    return true;
 }
 
 void FontSet::Evict() {

@@ -26,7 +26,8 @@ namespace zeroin::sdl {
 
 // The game's texts in DejaVu Sans at the pixel size they are drawn at, with a font the system offers for
 // the characters it lacks: measured for the layout and drawn from textures that are dropped when unused
-// for a while.
+// for a while. A text is measured and drawn in its visual order (platform::VisualOrder), so that
+// right-to-left names read right to left.
 class FontSet {
 public:
     // The two files the texts are drawn in.
@@ -46,8 +47,9 @@ public:
     // every file tried, when no font can be opened.
     static MainFonts FindFonts(const std::filesystem::path& fontFolder);
 
-    // The texts drawn from now on count as used in this frame.
-    void StartFrame(std::uint64_t frame) { now = frame; }
+    // The texts drawn from now on count as used in this frame. Returns whether every text's texture was
+    // dropped, because a font has come that may draw what they lacked.
+    bool StartFrame(std::uint64_t frame);
     // Drops the textures of texts unused for EvictAfterFrames frames.
     void Evict();
 
@@ -67,6 +69,8 @@ private:
         TTF_Font* font = nullptr;
         std::string text;
     };
+    // The text in the order its characters are drawn.
+    std::string Drawn(std::string_view text) const;
     std::vector<FontRun> Runs(std::string_view text, int pixelSize, bool bold);
     TTF_Font* Font(int pixelSize, bool bold);
     TTF_Font* FallbackFont(const FontFallback::Face& face, int pixelSize);
@@ -83,6 +87,9 @@ private:
     MainFonts fonts;
     std::uint64_t now = 0;
     std::uint64_t uploads = 0;
+    std::uint64_t fontsSeen = 0;
+    // Whether SDL_ttf shapes text itself (it does with HarfBuzz, which the browser build has not).
+    bool shapes = false;
     TextAtlas atlas;
     std::map<std::tuple<std::string, int, bool>, CachedText> texts;
     std::map<std::pair<int, bool>, TTF_Font*> fontCache;

@@ -87,7 +87,10 @@ void SdlRenderer::Invalidate() {
 void SdlRenderer::Draw() {
     ++frame;
     sprites.StartFrame(frame);
-    fontSet.StartFrame(frame);
+    if (fontSet.StartFrame(frame)) {
+        // A texture made later may be given a dropped one's address.
+        Invalidate();
+    }
     const std::uint64_t uploadsBefore = sprites.Uploads() + fontSet.Uploads();
     list.Reset();
     Describe();
