@@ -257,14 +257,22 @@ const FontSet::CachedText* FontSet::TextTexture(const std::string& text, int pix
     return &texts.emplace(key, made).first->second;
 }
 
+void FontSet::Drop(const CachedText& text) {
+    if (text.src) {
+        atlas.Release({text.cached.texture, *text.src});
+    } else {
+        SDL_DestroyTexture(text.cached.texture);
+    }
+}
+
 bool FontSet::StartFrame(std::uint64_t frame) {
     now = frame;
     if (fallback.Generation() == fontsSeen) {
         return false;
     }
     fontsSeen = fallback.Generation();
-    for (auto& [key, cached] : texts) {
-        SDL_DestroyTexture(cached.texture);
+    for (auto& [key, text] : texts) {
+        Drop(text);
     }
     texts.clear();
     return true;
@@ -276,11 +284,7 @@ void FontSet::Evict() {
             ++it;
             continue;
         }
-        if (it->second.src) {
-            atlas.Release({it->second.cached.texture, *it->second.src});
-        } else {
-            SDL_DestroyTexture(it->second.cached.texture);
-        }
+        Drop(it->second);
         it = texts.erase(it);
     }
 }

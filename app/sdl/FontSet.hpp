@@ -81,6 +81,7 @@ private:
         std::optional<SDL_Rect> src;
     };
     const CachedText* TextTexture(const std::string& text, int pixelSize, bool bold);
+    void Drop(const CachedText& text);
 
     SDL_Renderer* renderer;
     const platform::UiCanvas& canvas;

@@ -7,6 +7,7 @@
 #include <SDL_ttf.h>
 #include <cstdint>
 #include <gtest/gtest.h>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -31,15 +32,16 @@ protected:
         TTF_Quit();
     }
 
-    // The pixels of a texture copied alone to the top left of the cleared target.
-    std::vector<std::uint32_t> Pixels(SDL_Texture* texture) {
+    // The pixels of a texture (or of its part `src`, a text's place on an atlas page) copied alone to the
+    // top left of the cleared target.
+    std::vector<std::uint32_t> Pixels(SDL_Texture* texture, const std::optional<SDL_Rect>& src = {}) {
         SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
         SDL_RenderClear(renderer);
         int w = 0;
         int h = 0;
         SDL_QueryTexture(texture, nullptr, nullptr, &w, &h);
-        const SDL_Rect to{0, 0, w, h};
-        SDL_RenderCopy(renderer, texture, nullptr, &to);
+        const SDL_Rect to{0, 0, src ? src->w : w, src ? src->h : h};
+        SDL_RenderCopy(renderer, texture, src ? &*src : nullptr, &to);
         std::vector<std::uint32_t> pixels(static_cast<std::size_t>(target->w * target->h));
         SDL_RenderReadPixels(renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, pixels.data(), target->w * 4);
         return pixels;
@@ -72,7 +74,7 @@ TEST_F(FontSetTest, ARightToLeftNameIsDrawnFromTheRightWithItsNumberLeftToRight)
         set.Draw(list, name, {0, 0, 400, 80}, {40.0F, false, platform::TextAlign::Left, false, false},
                  {1, 1, 1, 1});
         ASSERT_EQ(list.Commands().size(), 1U) << name;
-        const auto drawn = Pixels(list.Commands().front().texture);
+        const auto drawn = Pixels(list.Commands().front().texture, list.Commands().front().src);
         EXPECT_EQ(drawn, AsGiven(platform::VisualOrder(name), 40)) << name;
         EXPECT_NE(drawn, AsGiven(name, 40)) << name;
     }
