@@ -2,13 +2,14 @@
 # use declared once.
 #
 #   zeroin_layer(<folder> SOURCES <file>... [DEPENDS <layer>...] [PLATFORM <part>...]
-#                [LINKS <library>...])
+#                [LINKS <library>...] [SYSTEM_HEADERS <header>...])
 #
 # makes zeroin_<folder>, linked PUBLIC to the libraries of the DEPENDS layers, of the PLATFORM parts
 # (zeroin_platform_<part>) and to the LINKS libraries, and checks before every build of it that its files,
 # in the folder and every folder under it, include only their own folder, the folders the DEPENDS layers
 # reach, the folders platform/<part> of its own PLATFORM parts, the headers the LINKS libraries offer
-# (zeroin_library_headers), and no third-party header: an include against the layer graph fails the
+# (zeroin_library_headers), and no third-party header but its own SYSTEM_HEADERS (only protocol, built
+# without the engine, has any): an include against the layer graph fails the
 # build, naming the file and the line. The parts are the layer's own word for what its files include: a
 # layer does not reach a part through the layers below it, nor through the parts its parts are made of.
 #
@@ -88,7 +89,7 @@ function(zeroin_platform_part part)
 endfunction()
 
 function(zeroin_layer folder)
-    cmake_parse_arguments(PARSE_ARGV 1 arg "" "" "SOURCES;DEPENDS;PLATFORM;LINKS")
+    cmake_parse_arguments(PARSE_ARGV 1 arg "" "" "SOURCES;DEPENDS;PLATFORM;LINKS;SYSTEM_HEADERS")
     set(target zeroin_${folder})
     add_library(${target} STATIC ${arg_SOURCES})
     target_include_directories(${target} PUBLIC ${CMAKE_SOURCE_DIR})
@@ -125,5 +126,5 @@ function(zeroin_layer folder)
     endforeach()
     target_link_libraries(${target} PUBLIC ${libraries} ${arg_LINKS})
 
-    zeroin_check_includes(${target} ${folder} REACH ${checked_reach})
+    zeroin_check_includes(${target} ${folder} REACH ${checked_reach} SYSTEM_HEADERS ${arg_SYSTEM_HEADERS})
 endfunction()

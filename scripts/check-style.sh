@@ -21,7 +21,7 @@ if [ -n "$config_errors" ]; then
     exit 1
 fi
 # The shipped code only: the tests and benchmarks follow the same style but are not linted.
-shipped='^'"$(pwd)"'/(app|platform|protocol|core|modes|ui|skins|persistence|backend|services|server)/'
+shipped='^'"$(pwd)"'/(app|platform|protocol|rules|core|modes|ui|skins|persistence|backend|services|server)/'
 run-clang-tidy-14 -quiet -p "$build" -j "$(nproc)" "$shipped" >"$build/clang-tidy.log" 2>&1 || {
     # No finding at all means clang-tidy itself failed (a crash, a file it could not read): say so.
     sed 's/\x1b\[[0-9;]*m//g' "$build/clang-tidy.log" | grep -E 'warning:|error:|Stack dump|Program arguments' |

@@ -40,9 +40,10 @@ case "${1:-}" in
 --server) packages=("${server[@]}") ;;
 "") packages=("${game[@]}" "${server[@]}" "${tests[@]}") ;;
 --benchmarks) packages=("${game[@]}" "${server[@]}" "${tests[@]}" wrk nginx) ;;
-# The web build's compiler and the browser its tests drive (node and npm may come with nodejs).
+# The web build's compiler (emscripten, with binaryen's wasm-opt), its font subsetter (fonttools) and
+# compressor (brotli), and the browser its tests drive (node and npm may come with nodejs).
 --web)
-    packages=("${game[@]}" "${server[@]}" "${tests[@]}" emscripten chromium nodejs)
+    packages=("${game[@]}" "${server[@]}" "${tests[@]}" emscripten binaryen fonttools brotli chromium nodejs)
     command -v npm >/dev/null || packages+=(npm)
     ;;
 *)

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds the web build and plays it in Debian's chromium at a phone's size (web/tests); screenshots of
-# every screen go to build/web/screens.
+# every screen go to build/web/screens. Then counts the page's bytes on the wire (web/benchmarks/page-bytes.mjs),
+# failing when the first visit or a returning start downloads more than its goal.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -17,4 +18,6 @@ cmake --preset asan >/dev/null
 cmake --build --preset asan --target zeroin-server
 (cd web && npm ci --no-audit --no-fund --loglevel=error)
 cd web
-exec node --test --test-concurrency=1 tests/
+node --test --test-concurrency=1 tests/
+# The page's bytes on the wire through a counting proxy, against their goals (docs/performance.md).
+node benchmarks/page-bytes.mjs

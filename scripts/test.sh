@@ -38,4 +38,4 @@ scripts/test-container.sh
 # root on the system or another host aside).
 scripts/check-readme.py
 # The screens and the programs stay out of this build: only what the "threads" tests need is built.
-run_preset tsan --target zeroin_tests zeroin_server_tests zeroin_cloud_tests zeroin_sdl_tests
+run_preset tsan --target zeroin_tests zeroin_rules_tests zeroin_server_tests zeroin_cloud_tests zeroin_sdl_tests

@@ -7,6 +7,11 @@
     const typing = document.getElementById('typing');
     const status = document.getElementById('status');
     const storageRoot = '/persistent';
+    // The build's names of the engine's files (content-hashed), on this script's own element.
+    const builtFiles = {
+        'zeroin.wasm': document.currentScript.dataset.wasm,
+        'zeroin.data': document.currentScript.dataset.data,
+    };
 
     // What the browser tests read; nothing in the game depends on it.
     const page = (window.zeroin = {
@@ -281,10 +286,14 @@
         }
     });
 
-    if ('serviceWorker' in navigator && window.isSecureContext) {
-        navigator.serviceWorker.register('service-worker.js').catch((error) => {
-            console.warn('No offline copy:', error);
-        });
+    // Once the game runs, every file it needs is in the browser's HTTP cache, where the worker's install
+    // takes its copies from: registered earlier, it would download them a second time.
+    function keepOfflineCopy() {
+        if ('serviceWorker' in navigator && window.isSecureContext) {
+            navigator.serviceWorker.register('service-worker.js').catch((error) => {
+                console.warn('No offline copy:', error);
+            });
+        }
     }
 
     window.Module = {
@@ -326,7 +335,9 @@
         ],
         onRuntimeInitialized: () => {
             page.ready = true;
+            keepOfflineCopy();
         },
+        locateFile: (name, folder) => folder + (builtFiles[name] || name),
         print: (text) => console.log(text),
         printErr: (text) => console.warn(text),
         zeroinFlushStorage: () => {

@@ -38,9 +38,12 @@ double Area(const std::vector<SDL_Vertex>& vertices, int width, int height) {
     return twice / 2.0 / (static_cast<double>(width) * height);
 }
 
+// Copies of one texture in one tint, or parts of one atlas page in any tints: a batch carries each copy's
+// tint in its vertices.
 bool Batches(const DrawList::Command& a, const DrawList::Command& b) {
     return a.kind == DrawList::Command::Kind::Copy && b.kind == DrawList::Command::Kind::Copy &&
-           a.texture == b.texture && a.opaque == b.opaque && Same(a.color, b.color);
+           a.texture == b.texture && a.opaque == b.opaque &&
+           (Same(a.color, b.color) || (a.src.has_value() && b.src.has_value()));
 }
 
 // Two triangles a copy makes, in the texture's own coordinates.
@@ -62,12 +65,21 @@ bool Overlap(const SDL_FRect& a, const SDL_FRect& b) {
     return a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
 }
 
-// The copies that can go with the one at `first`: later copies of the same texture that overlap none of
-// the commands they would then be drawn before. A clear or a geometry ends the search.
+// Wholly in the window: the software renderer's triangles read pixels outside it when they cross its edge.
+bool Inside(const SDL_FRect& r, int width, int height) {
+    return r.x >= 0.0F && r.y >= 0.0F && r.x + r.w <= static_cast<float>(width) &&
+           r.y + r.h <= static_cast<float>(height);
+}
+
+// The copies that can go with the one at `first`: later copies of the same texture, inside the window,
+// that overlap none of the commands they would then be drawn before. A clear or a geometry ends the search.
 std::vector<std::size_t> Batch(const std::vector<DrawList::Command>& commands, std::size_t first,
-                               std::size_t last, const std::vector<bool>& done) {
+                               std::size_t last, const std::vector<bool>& done, int width, int height) {
     constexpr std::size_t Lookahead = 64;
     std::vector<std::size_t> batch{first};
+    if (!Inside(commands[first].dst, width, height)) {
+        return batch;
+    }
     std::vector<SDL_FRect> passed;
     for (std::size_t k = first + 1; k < last && k < first + Lookahead; ++k) {
         const auto& command = commands[k];
@@ -80,7 +92,7 @@ std::vector<std::size_t> Batch(const std::vector<DrawList::Command>& commands, s
         }
         const bool free = std::none_of(passed.begin(), passed.end(),
                                        [&](const SDL_FRect& r) { return Overlap(r, command.dst); });
-        if (free && Batches(commands[first], command)) {
+        if (free && Batches(commands[first], command) && Inside(command.dst, width, height)) {
             batch.push_back(k);
         } else {
             passed.push_back(command.dst);
@@ -106,6 +118,9 @@ void RunCopies(SDL_Renderer* renderer, const std::vector<DrawList::Command>& com
         int tw = 0;
         int th = 0;
         SDL_QueryTexture(head.texture, nullptr, nullptr, &tw, &th);
+        // The tints are the vertices' colours; the texture's own modulation must not apply them twice.
+        SDL_SetTextureColorMod(head.texture, 255, 255, 255);
+        SDL_SetTextureAlphaMod(head.texture, 255);
         std::vector<SDL_Vertex> vertices;
         vertices.reserve(batch.size() * 6);
         for (const std::size_t i : batch) {
@@ -189,7 +204,7 @@ void DrawList::Run(SDL_Renderer* renderer, const std::vector<Command>& commands,
             ++counts.drawCalls;
             break;
         case Command::Kind::Copy: {
-            const auto batch = Batch(commands, i, last, done);
+            const auto batch = Batch(commands, i, last, done, width, height);
             for (const std::size_t k : batch) {
                 done[k] = true;
             }

@@ -42,11 +42,13 @@ char32_t NextCharacter(std::string_view text, std::size_t& at) {
 } // namespace
 
 FontSet::FontSet(SDL_Renderer* renderer, const platform::UiCanvas& canvas, MainFonts fonts)
-    : renderer(renderer), canvas(canvas), fonts(std::move(fonts)) {}
+    : renderer(renderer), canvas(canvas), fonts(std::move(fonts)), atlas(renderer) {}
 
 FontSet::~FontSet() {
-    for (auto& [key, cached] : texts) {
-        SDL_DestroyTexture(cached.texture);
+    for (auto& [key, text] : texts) {
+        if (!text.src) {
+            SDL_DestroyTexture(text.cached.texture);
+        }
     }
     for (auto& [key, font] : fontCache) {
         TTF_CloseFont(font);
@@ -98,17 +100,18 @@ void FontSet::Draw(DrawList& list, const std::string& markup, const platform::Re
     for (const auto& piece :
          platform::LayoutText(platform::ParseTextMarkup(markup), rect, style, platform::Text::Measure())) {
         const int pixelSize = std::max(1, static_cast<int>(std::lround(piece.fontSize * canvas.Scale())));
-        const CachedTexture* cached = TextTexture(piece.text, pixelSize, bold);
-        if (cached == nullptr) {
+        const CachedText* text = TextTexture(piece.text, pixelSize, bold);
+        if (text == nullptr) {
             continue;
         }
+        const CachedTexture* cached = &text->cached;
         // Links are drawn in a lighter blue and underlined, so they read as tappable.
         const platform::Color tint = piece.link.empty() ? color : platform::Color{0.55F, 0.8F, 1.0F, color.a};
         const platform::Rect box = canvas.ToPixels(piece.box);
         const float y = box.y + (box.h - static_cast<float>(cached->height)) / 2.0F;
         const SDL_FRect dst{std::round(box.x), std::round(y), static_cast<float>(cached->width),
                             static_cast<float>(cached->height)};
-        list.Copy(cached->texture, std::nullopt, dst, ToSdlColor(tint));
+        list.Copy(cached->texture, text->src, dst, ToSdlColor(tint));
         if (!piece.link.empty()) {
             const SDL_FRect line{dst.x, dst.y + dst.h - 2.0F, dst.w, std::max(1.0F, canvas.Scale())};
             list.Fill(line, ToSdlColor(tint));
@@ -216,34 +219,44 @@ SDL_Surface* FontSet::RenderRuns(const std::vector<FontRun>& runs) {
     return all;
 }
 
-const CachedTexture* FontSet::TextTexture(const std::string& text, int pixelSize, bool bold) {
+const FontSet::CachedText* FontSet::TextTexture(const std::string& text, int pixelSize, bool bold) {
     const auto key = std::make_tuple(text, pixelSize, bold);
     if (auto found = texts.find(key); found != texts.end()) {
-        found->second.lastUsed = now;
+        found->second.cached.lastUsed = now;
         return &found->second;
     }
     SDL_Surface* surface = RenderRuns(Runs(text, pixelSize, bold));
     if (surface == nullptr) {
         return nullptr;
     }
-    CachedTexture cached{SDL_CreateTextureFromSurface(renderer, surface), surface->w, surface->h, now};
     ++uploads;
+    CachedText made{{nullptr, surface->w, surface->h, now}, std::nullopt};
+    if (const auto place = atlas.Add(*surface)) {
+        made.cached.texture = place->texture;
+        made.src = place->rect;
+    } else {
+        made.cached.texture = SDL_CreateTextureFromSurface(renderer, surface);
+        SDL_SetTextureBlendMode(made.cached.texture, SDL_BLENDMODE_BLEND);
+    }
     SDL_FreeSurface(surface);
-    if (cached.texture == nullptr) {
+    if (made.cached.texture == nullptr) {
         return nullptr;
     }
-    SDL_SetTextureBlendMode(cached.texture, SDL_BLENDMODE_BLEND);
-    return &texts.emplace(key, cached).first->second;
+    return &texts.emplace(key, made).first->second;
 }
 
 void FontSet::Evict() {
     for (auto it = texts.begin(); it != texts.end();) {
-        if (now - it->second.lastUsed > EvictAfterFrames) {
-            SDL_DestroyTexture(it->second.texture);
-            it = texts.erase(it);
-        } else {
+        if (now - it->second.cached.lastUsed <= EvictAfterFrames) {
             ++it;
+            continue;
         }
+        if (it->second.src) {
+            atlas.Release({it->second.cached.texture, *it->second.src});
+        } else {
+            SDL_DestroyTexture(it->second.cached.texture);
+        }
+        it = texts.erase(it);
     }
 }
 

@@ -3,6 +3,7 @@
 #include "app/sdl/CachedTexture.hpp"
 #include "app/sdl/DrawList.hpp"
 #include "app/sdl/FontFallback.hpp"
+#include "app/sdl/TextAtlas.hpp"
 #include "platform/ui/TextLayout.hpp"
 #include "platform/ui/UiCanvas.hpp"
 #include "platform/ui/UiTypes.hpp"
@@ -10,6 +11,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <tuple>
@@ -69,14 +71,20 @@ private:
     TTF_Font* Font(int pixelSize, bool bold);
     TTF_Font* FallbackFont(const FontFallback::Face& face, int pixelSize);
     SDL_Surface* RenderRuns(const std::vector<FontRun>& runs);
-    const CachedTexture* TextTexture(const std::string& text, int pixelSize, bool bold);
+    // A text's pixels: a place on an atlas page (src set), or a texture of its own when none has room.
+    struct CachedText {
+        CachedTexture cached;
+        std::optional<SDL_Rect> src;
+    };
+    const CachedText* TextTexture(const std::string& text, int pixelSize, bool bold);
 
     SDL_Renderer* renderer;
     const platform::UiCanvas& canvas;
     MainFonts fonts;
     std::uint64_t now = 0;
     std::uint64_t uploads = 0;
-    std::map<std::tuple<std::string, int, bool>, CachedTexture> texts;
+    TextAtlas atlas;
+    std::map<std::tuple<std::string, int, bool>, CachedText> texts;
     std::map<std::pair<int, bool>, TTF_Font*> fontCache;
     FontFallback fallback;
     std::map<std::pair<FontFallback::Face, int>, TTF_Font*> fallbackFonts;

@@ -32,6 +32,7 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <stdexcept>
 #include <vector>
 
 using namespace zeroin;
@@ -43,8 +44,11 @@ constexpr float Frame = 1.0F / 60.0F;
 constexpr std::size_t SwapFrames = 4;
 
 platform::SceneObject& Object(const std::string& path) {
-    static const platform::Json none = platform::Json::object();
-    return platform::SceneFile::Refs(none, "bench").Object(path);
+    auto* found = platform::SceneFile::Find(path);
+    if (found == nullptr) {
+        throw std::runtime_error("the screens have no object " + path);
+    }
+    return *found;
 }
 
 // The renderer's counts over frames, those with the backgrounds' colours moving counted apart.

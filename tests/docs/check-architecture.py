@@ -16,7 +16,7 @@ import sys
 ROOT = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else ".")
 DOC = os.path.join(ROOT, "docs", "architecture.md")
 GAME_FOLDERS = ["app", "platform", "core", "modes", "ui", "skins", "persistence", "backend", "services",
-                "protocol"]
+                "protocol", "rules"]
 PARTS = ["ui", "network", "engine", "device", "data", "os"]
 problems = []
 

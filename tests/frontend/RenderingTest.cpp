@@ -251,9 +251,8 @@ TEST_P(RenderCountsTest, TheWindowIsFilledAboutOnceAndOnlyWhatMovedIsPresented) 
     ASSERT_GT(fading.frames, 0) << "no fade ran";
     EXPECT_LE(steady.Areas(), c.steadyAreas);
     EXPECT_LE(fading.Areas(), c.fadingAreas);
-    // FIXME: each text is a texture of its own, a draw call each; an atlas of the texts would bring the
-    // frame to 30 calls.
-    EXPECT_LE(std::max(steady.maxCalls, fading.maxCalls), 40);
+    // The texts share atlas pages, so they go in a few calls whatever their colours.
+    EXPECT_LE(std::max(steady.maxCalls, fading.maxCalls), 30);
     // A frame of a fade whose colours round as the last one's shows nothing new.
     EXPECT_GT(fading.presented, fading.frames / 3) << "the fade is not shown";
     if (!c.play) {

@@ -1,27 +1,29 @@
 // How fast the web build starts and runs in headless chromium at a phone's size, on loopback:
 // node benchmarks/page-speed.mjs [runs]. Prints the download size, the time from navigation to the first
 // drawn frame (each run a fresh profile, so nothing is cached), and the frame rate while a play runs.
-import {statSync} from 'node:fs';
 import {join} from 'node:path';
-import {gzipSync} from 'node:zlib';
-import {readFileSync} from 'node:fs';
 
 import {launch, newProfile} from '../tests/browser.mjs';
-import {buildFolder, GamePage, tile} from '../tests/game-page.mjs';
+import {buildFolder, GamePage, siteFiles, tile} from '../tests/game-page.mjs';
 import {startStaticServer} from '../tests/static-server.mjs';
 
 const site = join(buildFolder, 'site');
 const runs = Number(process.argv[2] || 5);
 
+// The sizes the build wrote down; a browser takes brotli where it can, gzip on plain HTTP.
 let raw = 0;
-let compressed = 0;
+let gzipped = 0;
+let brotli = 0;
+const files = siteFiles();
+const mb = (bytes) => `${(bytes / 1e6).toFixed(2)} MB`;
 for (const file of ['index.html', 'zeroin-page.js', 'zeroin.js', 'zeroin.wasm', 'zeroin.data']) {
-    const bytes = readFileSync(join(site, file));
-    raw += statSync(join(site, file)).size;
-    compressed += gzipSync(bytes, {level: 6}).length;
-    console.log(`${file}: ${(bytes.length / 1e6).toFixed(2)} MB, ${(gzipSync(bytes, {level: 6}).length / 1e6).toFixed(2)} MB gzipped`);
+    const {bytes, gzip, br} = files[file];
+    raw += bytes;
+    gzipped += gzip;
+    brotli += br;
+    console.log(`${file}: ${mb(bytes)}, ${mb(gzip)} gzip, ${mb(br)} brotli`);
 }
-console.log(`download: ${(raw / 1e6).toFixed(2)} MB, ${(compressed / 1e6).toFixed(2)} MB gzipped`);
+console.log(`download: ${mb(raw)}, ${mb(gzipped)} gzip, ${mb(brotli)} brotli`);
 
 const server = await startStaticServer(site, {settings: {serviceAddress: 'http://127.0.0.1:9'}});
 const firstFrames = [];

@@ -8,7 +8,7 @@ import {join} from 'node:path';
 import {test} from 'node:test';
 
 import {launch, newProfile} from './browser.mjs';
-import {buildFolder, GamePage, solution, overshoot, tile} from './game-page.mjs';
+import {buildFolder, GamePage, siteFiles, solution, overshoot, tile} from './game-page.mjs';
 import {startLiveServer} from './live-server.mjs';
 import {startStaticServer} from './static-server.mjs';
 
@@ -136,7 +136,7 @@ test('the server serves the web build itself, compressed, and the page talks to 
         const profile = newProfile();
         const browser = await launch(profile);
         try {
-            const wasm = await fetch(`${server.origin}/zeroin.wasm`, {headers: {'Accept-Encoding': 'gzip'}});
+            const wasm = await fetch(`${server.origin}/${siteFiles()['zeroin.wasm'].name}`, {headers: {'Accept-Encoding': 'gzip'}});
             assert.equal(wasm.status, 200);
             assert.equal(wasm.headers.get('content-encoding'), 'gzip');
             assert.equal(wasm.headers.get('content-type'), 'application/wasm');

@@ -1,12 +1,18 @@
 // The game's page as a player's thumb sees it: screen objects found by their path in the layout, tapped
 // with touch events in the middle of where they are drawn, and screenshots of what the browser shows.
-import {mkdirSync} from 'node:fs';
+import {mkdirSync, readFileSync} from 'node:fs';
 import {dirname, join} from 'node:path';
 import {fileURLToPath} from 'node:url';
 
 const here = dirname(fileURLToPath(import.meta.url));
 export const buildFolder = process.env.ZEROIN_WEB_BUILD || join(here, '..', '..', 'build', 'web');
 export const screensFolder = join(buildFolder, 'screens');
+
+// What the build put in site/: each file's served name (content-hashed for the big ones) and sizes,
+// by its plain name ("zeroin.wasm").
+export function siteFiles() {
+    return JSON.parse(readFileSync(join(buildFolder, 'site-files.json'), 'utf8'));
+}
 
 export class GamePage {
     constructor(page) {
