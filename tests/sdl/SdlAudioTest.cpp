@@ -1,8 +1,10 @@
 #include "app/sdl/SdlAudio.hpp"
 
+#include "platform/engine/AssetDatabase.hpp"
+
 #include <SDL.h>
 #include <SDL_mixer.h>
-#include <atomic>
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
@@ -147,6 +149,53 @@ TEST_F(SdlAudioTest, EffectsPlayAtTheEffectsVolumeBesideTheMusic) {
     audio->SetEffectsVolume(0.25F);
     audio->Play("Tone");
     EXPECT_NEAR(Loudness(), full / 4, 0.02);
+}
+
+// The shipped loop, read by SDL's own WAV loader as the mixer reads it: four seconds of 16-bit samples at
+// the mixer's rate, whose end runs into its start with no bigger step than any two neighbours inside.
+TEST(ShippedMusic, LoadsAsAFourSecondLoopWithoutAJumpAtItsSeam) {
+    const auto file = platform::AssetDatabase::DefaultFolder() / "sounds" / "Music.wav";
+    SDL_AudioSpec spec{};
+    Uint8* buffer = nullptr;
+    Uint32 bytes = 0;
+    ASSERT_NE(SDL_LoadWAV(file.string().c_str(), &spec, &buffer, &bytes), nullptr) << SDL_GetError();
+    EXPECT_EQ(spec.freq, 44100);
+    EXPECT_EQ(spec.channels, 1);
+    ASSERT_EQ(spec.format, AUDIO_S16SYS);
+    const auto* samples = reinterpret_cast<const std::int16_t*>(buffer);
+    const std::size_t count = bytes / sizeof(std::int16_t);
+    EXPECT_EQ(count, 4U * 44100U);
+    int steepest = 0;
+    for (std::size_t i = 1; i < count; ++i) {
+        steepest = std::max(steepest, std::abs(samples[i] - samples[i - 1]));
+    }
+    EXPECT_LE(std::abs(samples[0] - samples[count - 1]), steepest);
+    EXPECT_GT(steepest, 0) << "not silence";
+    SDL_FreeWAV(buffer);
+}
+
+// Over one whole turn of the loop the mixer's output is as loud as the file: it plays, and it loops.
+TEST_F(SdlAudioTest, TheShippedMusicPlaysInTheMixerAsLoudAsItIs) {
+    const auto sounds = platform::AssetDatabase::DefaultFolder() / "sounds";
+    SDL_AudioSpec spec{};
+    Uint8* buffer = nullptr;
+    Uint32 bytes = 0;
+    ASSERT_NE(SDL_LoadWAV((sounds / "Music.wav").string().c_str(), &spec, &buffer, &bytes), nullptr);
+    const auto* samples = reinterpret_cast<const std::int16_t*>(buffer);
+    const std::size_t count = bytes / sizeof(std::int16_t);
+    double sum = 0.0;
+    for (std::size_t i = 0; i < count; ++i) {
+        sum += static_cast<double>(samples[i]) * samples[i];
+    }
+    const double fileRms = std::sqrt(sum / static_cast<double>(count)) / 32768.0;
+    SDL_FreeWAV(buffer);
+
+    output.reset();
+    audio = std::make_unique<sdl::SdlAudio>(sounds);
+    output = std::make_unique<MixedOutput>();
+    audio->PlayMusic("Music");
+    // A little over one turn, stereo; the window starts wherever the loop happens to be.
+    EXPECT_NEAR(output->NextRms(2 * count), fileRms, fileRms * 0.03);
 }
 
 } // namespace
