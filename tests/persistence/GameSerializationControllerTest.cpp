@@ -1,3 +1,4 @@
+#include "skins/GameSettingsController.hpp"
 #include "tests/support/GameSession.hpp"
 
 #include <functional>
@@ -117,6 +118,27 @@ TEST_F(SaveFiles, ProgressAndSettingsCarryOverToTheNextLaunch) {
     EXPECT_EQ(session->settings->EffectsVolume.Value(), 80);
     EXPECT_TRUE(session->settings->IsReducedMotion.Value());
     EXPECT_TRUE(session->settings->IsReducedMotionChosen);
+}
+
+// The settings as saved reach the audio manager at launch: the two volumes, the music started, and the
+// sound switch over both; a later change of a volume goes straight to it.
+TEST_F(SaveFiles, TheSavedVolumesReachTheAudioManagerAndTheSwitchMutesBoth) {
+    folder.Write("SettingsData.json", R"({"IsAudioOn": false, "MusicVolume": 40, "EffectsVolume": 80})");
+    session.emplace(folder.Path());
+    auto recording = std::make_unique<platform::RecordingAudio>();
+    const auto& audio = *recording;
+    session->engine.SetAudio(std::move(recording));
+    session->engine.CreateObject("GameSettingsController").AddComponent<GameSettingsController>();
+    session->Launch();
+    session->Step();
+    EXPECT_EQ(audio.Music(), GameSettingsController::MusicName);
+    EXPECT_FLOAT_EQ(audio.MusicVolume(), 0.4F);
+    EXPECT_FLOAT_EQ(audio.EffectsVolume(), 0.8F);
+    EXPECT_TRUE(audio.IsMuted());
+    session->settings->IsAudioOn.SetValue(true);
+    session->settings->MusicVolume.SetValue(100);
+    EXPECT_FALSE(audio.IsMuted());
+    EXPECT_FLOAT_EQ(audio.MusicVolume(), 1.0F);
 }
 
 struct LoadCase {
