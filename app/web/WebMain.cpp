@@ -164,7 +164,7 @@ int main() {
         application.SetClipboard(std::make_unique<web::BrowserClipboard>());
         application.SetUrlOpener(std::make_unique<web::BrowserUrlOpener>());
         application.SetHaptics(std::make_unique<web::BrowserHaptics>());
-        // Asked once at start; a change of the browser's setting while the game runs waits for a reload.
+        // FIXME: asked once at start; a change of the browser's setting waits for a reload.
         application.SetPrefersReducedMotion(web::BrowserPrefersReducedMotion());
         game->engine.SetAudio(std::make_unique<sdl::SdlAudio>(folder / "sounds"));
         LoadGameAssets(game->assets, folder);
