@@ -19,11 +19,13 @@
 namespace {
 
 void PrintUsage(const std::filesystem::path& assets) {
-    std::printf("Usage: zeroin [--help | --version]\n"
+    std::printf("Usage: zeroin [--help | --version] [--reduced-motion]\n"
                 "Zero In, a number puzzle: tap the tiles that add up to the target.\n"
                 "\n"
-                "  --help, -h  this text\n"
-                "  --version   the version, and nothing else\n"
+                "  --help, -h        this text\n"
+                "  --version         the version, and nothing else\n"
+                "  --reduced-motion  no shakes or cross-fades, unless the menu's MOTION button has\n"
+                "                    picked otherwise\n"
                 "\n"
                 "Environment:\n"
                 "  ZEROIN_ASSETS_DIR  the authored data to play on (now %s)\n"
@@ -60,7 +62,8 @@ void QuitOnHangUp() {
 
 int Run(std::span<char* const> arguments) {
     using namespace zeroin;
-    static constexpr std::array<KnownOption, 2> Known{{{"--help", "-h", false}, {"--version", {}, false}}};
+    static constexpr std::array<KnownOption, 3> Known{
+        {{"--help", "-h", false}, {"--version", {}, false}, {"--reduced-motion", {}, false}}};
     const auto given = ParseCommandLine(Known, arguments);
     const auto folder = platform::AssetDatabase::DefaultFolder();
     if (given.Has("--help")) {
@@ -80,6 +83,8 @@ int Run(std::span<char* const> arguments) {
         QuitOnHangUp();
         // A folder the saves cannot go to stops the start, rather than failing every save.
         engine.GetApplication().PersistentDataPath();
+        // The desktop's own animation setting is not reachable from here, so the player says it.
+        engine.GetApplication().SetPrefersReducedMotion(given.Has("--reduced-motion"));
         engine.SetAudio(std::make_unique<sdl::SdlAudio>(folder / "sounds"));
         platform::AssetDatabase assets;
         LoadGameAssets(assets, folder);

@@ -28,6 +28,10 @@ void SettingsData::Reset() {
     IsProgressLoaded = false;
     IsAudioOn.Recreate(true);
     Language.Recreate(std::string());
+    MusicVolume.Recreate(DefaultMusicVolume);
+    EffectsVolume.Recreate(DefaultEffectsVolume);
+    IsReducedMotion.Recreate(false);
+    IsReducedMotionChosen = false;
 }
 
 } // namespace zeroin

@@ -36,6 +36,14 @@ public:
     MonitoredVariable<bool> IsAudioOn{true};
     // The language the player chose ("de"), or "" for the system's.
     MonitoredVariable<std::string> Language{std::string()};
+    // In percent, 0 to 100; the sound switch mutes both whatever they are.
+    static constexpr std::int32_t DefaultMusicVolume = 60;
+    static constexpr std::int32_t DefaultEffectsVolume = 100;
+    MonitoredVariable<std::int32_t> MusicVolume{DefaultMusicVolume};
+    MonitoredVariable<std::int32_t> EffectsVolume{DefaultEffectsVolume};
+    // Shakes and cross-fades become cuts. Follows the system's wish until the player picks in the menu.
+    MonitoredVariable<bool> IsReducedMotion{false};
+    bool IsReducedMotionChosen = false;
 
     void Load(const platform::AuthoredFields& fields) override;
 

@@ -127,13 +127,28 @@ void GameSerializationController::OnSettingsLoaded(const SettingsData& record) {
     settingsData = record;
     Settings->IsAudioOn.SetValue(settingsData.IsAudioOn.value_or(false));
     Settings->Language.SetValue(settingsData.Language.value_or(std::string()));
+    ApplyLoadedSoundAndMotion();
     Debugger->Log(DebuggerType::Log, "GameSerializationController: Setting loaded successfully.", {});
 }
 
 void GameSerializationController::OnSettingsDefaults() {
     Settings->IsAudioOn.SetValue(true);
     Settings->Language.SetValue(std::string());
+    settingsData = SettingsData{};
+    ApplyLoadedSoundAndMotion();
     Debugger->Log(DebuggerType::Log, "GameSerializationController: No settings to load. Defaults loaded", {});
+}
+
+void GameSerializationController::ApplyLoadedSoundAndMotion() {
+    const auto percent = [](std::optional<std::int32_t> value, std::int32_t fallback) {
+        return std::clamp(value.value_or(fallback), 0, 100);
+    };
+    Settings->MusicVolume.SetValue(
+        percent(settingsData.MusicVolume, zeroin::SettingsData::DefaultMusicVolume));
+    Settings->EffectsVolume.SetValue(
+        percent(settingsData.EffectsVolume, zeroin::SettingsData::DefaultEffectsVolume));
+    Settings->IsReducedMotionChosen = settingsData.ReducedMotion.has_value();
+    Settings->IsReducedMotion.SetValue(settingsData.ReducedMotion.value_or(App().PrefersReducedMotion()));
 }
 
 void GameSerializationController::OnGameDataLoaded(const GameData& record) {
@@ -165,6 +180,11 @@ void GameSerializationController::OnGameDataDefaults() {
 void GameSerializationController::UpdateData() {
     settingsData.IsAudioOn = Settings->IsAudioOn.Value();
     settingsData.Language = Settings->Language.Value();
+    settingsData.MusicVolume = Settings->MusicVolume.Value();
+    settingsData.EffectsVolume = Settings->EffectsVolume.Value();
+    settingsData.ReducedMotion = Settings->IsReducedMotionChosen
+                                     ? std::optional<bool>(Settings->IsReducedMotion.Value())
+                                     : std::nullopt;
     // Entries of modes no longer offered stay in the record: a mode that comes back finds its hi-score.
     for (auto* mode : Settings->GameModes) {
         gameData.GameModes[mode->Name()].HiScore = mode->HiScore;

@@ -2,6 +2,7 @@
 
 #include "core/CustomMonoBehaviour.hpp"
 #include "core/GameStateType.hpp"
+#include "core/SettingsData.hpp"
 #include "platform/data/Json.hpp"
 #include "platform/engine/Application.hpp"
 
@@ -38,6 +39,12 @@ public:
         std::optional<bool> IsAudioOn = true;
         // "" follows the system; a file from before languages has none and reads as "".
         std::optional<std::string> Language = std::string();
+        // In percent. A file from before them has none, and one that holds nothing reads as the default;
+        // a value outside 0 to 100 is brought to the nearer end.
+        std::optional<std::int32_t> MusicVolume = zeroin::SettingsData::DefaultMusicVolume;
+        std::optional<std::int32_t> EffectsVolume = zeroin::SettingsData::DefaultEffectsVolume;
+        // The player's choice; none (or null) follows the system's wish.
+        std::optional<bool> ReducedMotion;
     };
 
     bool IsSavedBeforeQuitting = false;
@@ -68,6 +75,7 @@ private:
     void SubmitHiScore();
     void OnSettingsLoaded(const SettingsData& record);
     void OnSettingsDefaults();
+    void ApplyLoadedSoundAndMotion();
     void OnGameDataLoaded(const GameData& record);
     void OnGameDataDefaults();
     void LogGameDataSaved();
@@ -87,6 +95,7 @@ private:
 ZEROIN_JSON_RECORD(GameSerializationController::GameModeData, HiScore)
 ZEROIN_JSON_RECORD(GameSerializationController::GameData, GameModes, AccumulatedScore, RuntimeLoseCount,
                    DataTimestamp, IsNewPlayer)
-ZEROIN_JSON_RECORD(GameSerializationController::SettingsData, IsAudioOn, Language)
+ZEROIN_JSON_RECORD(GameSerializationController::SettingsData, IsAudioOn, Language, MusicVolume, EffectsVolume,
+                   ReducedMotion)
 
 } // namespace zeroin

@@ -59,9 +59,13 @@ platform::Routine DefaultGameSkin::SwapBackground() {
         }
         co_await platform::WaitNextFrame{};
         do {
-            const float f = std::clamp(backgroundSwapSpeed *
-                                           platform::EngineContext::Current().RunningEngine().DeltaTime(),
-                                       0.0F, 1.0F);
+            // With reduced motion the new background replaces the old in one step, a cut.
+            const float f =
+                Settings->IsReducedMotion.Value()
+                    ? 1.0F
+                    : std::clamp(backgroundSwapSpeed *
+                                     platform::EngineContext::Current().RunningEngine().DeltaTime(),
+                                 0.0F, 1.0F);
             outgoing->SetColor(Toward(outgoing->GetColor(), Transparent, f));
             currentBackground->SetColor(Toward(currentBackground->GetColor(), Opaque, f));
             co_await platform::WaitNextFrame{};

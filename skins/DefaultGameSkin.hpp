@@ -7,7 +7,8 @@
 
 namespace zeroin {
 
-// The skin that cross-fades the two background images between random background sprites.
+// The skin that cross-fades the two background images between random background sprites; with reduced
+// motion it cuts from one to the next instead.
 class DefaultGameSkin : public GameSkinScriptable {
 public:
     float backgroundSwapSpeed = 1.0F;

@@ -12,6 +12,15 @@ namespace zeroin {
 namespace {
 using FlagHandler = Handler<bool>;
 using TextHandler = Handler<std::string>;
+using PercentHandler = Handler<std::int32_t>;
+
+platform::Audio& TheAudio() {
+    return platform::EngineContext::Current().RunningEngine().GetAudio();
+}
+
+float Fraction(std::int32_t percent) {
+    return static_cast<float>(percent) / 100.0F;
+}
 } // namespace
 
 void GameSettingsController::OnEnable() {
@@ -20,6 +29,10 @@ void GameSettingsController::OnEnable() {
         FlagHandler::Of<&GameSettingsController::OnIsAudioSet>(this)));
     subscriptions.Add(Settings->Language.OnValueSet.SubscribeScoped(
         TextHandler::Of<&GameSettingsController::OnLanguageSet>()));
+    subscriptions.Add(Settings->MusicVolume.OnValueSet.SubscribeScoped(
+        PercentHandler::Of<&GameSettingsController::OnMusicVolumeSet>()));
+    subscriptions.Add(Settings->EffectsVolume.OnValueSet.SubscribeScoped(
+        PercentHandler::Of<&GameSettingsController::OnEffectsVolumeSet>()));
 }
 
 void GameSettingsController::OnDisable() {
@@ -30,8 +43,15 @@ void GameSettingsController::Start() {
     platform::EngineContext::Current().RunningEngine().GetApplication().SetTargetFrameRate(
         Settings->TargetFramerate);
     DecideTutorial();
+    if (!Settings->IsReducedMotionChosen) {
+        Settings->IsReducedMotion.SetValue(
+            platform::EngineContext::Current().RunningEngine().GetApplication().PrefersReducedMotion());
+    }
+    OnMusicVolumeSet(Settings->MusicVolume.Value());
+    OnEffectsVolumeSet(Settings->EffectsVolume.Value());
     OnIsAudioSet(Settings->IsAudioOn.Value());
     OnLanguageSet(Settings->Language.Value());
+    TheAudio().PlayMusic(MusicName);
 }
 
 void GameSettingsController::Update() {
@@ -52,7 +72,15 @@ void GameSettingsController::DecideTutorial() {
 }
 
 void GameSettingsController::OnIsAudioSet(bool value) {
-    platform::EngineContext::Current().RunningEngine().GetAudio().SetMuted(!value);
+    TheAudio().SetMuted(!value);
+}
+
+void GameSettingsController::OnMusicVolumeSet(std::int32_t percent) {
+    TheAudio().SetMusicVolume(Fraction(percent));
+}
+
+void GameSettingsController::OnEffectsVolumeSet(std::int32_t percent) {
+    TheAudio().SetEffectsVolume(Fraction(percent));
 }
 
 void GameSettingsController::OnLanguageSet(const std::string& language) {

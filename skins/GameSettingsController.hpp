@@ -3,11 +3,18 @@
 #include "core/CustomMonoBehaviour.hpp"
 #include "platform/engine/Subscription.hpp"
 
+#include <cstdint>
+
 namespace zeroin {
 
-// Applies the audio flag to the audio manager and the language to the shown texts, and runs the start-up
-// settings: the frame rate and the tutorial for a new player.
+// Applies the audio flag and the two volumes to the audio manager and the language to the shown texts, and
+// runs the start-up settings: the frame rate, the system's wish for reduced motion, the music and the
+// tutorial for a new player.
 class GameSettingsController : public CustomMonoBehaviour {
+public:
+    // "<sounds folder>/Music.wav", looped for as long as the game runs.
+    static constexpr const char* MusicName = "Music";
+
 protected:
     void OnEnable() override;
     void OnDisable() override;
@@ -16,6 +23,8 @@ protected:
 
 private:
     void OnIsAudioSet(bool value);
+    static void OnMusicVolumeSet(std::int32_t percent);
+    static void OnEffectsVolumeSet(std::int32_t percent);
     static void OnLanguageSet(const std::string& language);
     // Sends a new player to the tutorial, once, when the progress has been loaded.
     void DecideTutorial();

@@ -6,8 +6,12 @@
 #include "platform/ui/Button.hpp"
 #include "platform/ui/InputField.hpp"
 #include "platform/ui/SceneFields.hpp"
+#include "platform/ui/Strings.hpp"
 #include "platform/ui/Text.hpp"
 #include "platform/ui/UiElement.hpp"
+
+#include <algorithm>
+#include <string>
 
 namespace zeroin {
 
@@ -20,6 +24,14 @@ void MainMenuUiController::OnEnable() {
     clicksConnected = true;
     backToGameButton->OnClick.AddListener([this] { Game->GameState.SetValue(GameStateType::GameMenu); });
     audioButton->OnClick.AddListener([this] { Settings->IsAudioOn.SetValue(!Settings->IsAudioOn.Value()); });
+    musicButton->OnClick.AddListener(
+        [this] { Settings->MusicVolume.SetValue(NextVolume(Settings->MusicVolume.Value())); });
+    effectsButton->OnClick.AddListener(
+        [this] { Settings->EffectsVolume.SetValue(NextVolume(Settings->EffectsVolume.Value())); });
+    motionButton->OnClick.AddListener([this] {
+        Settings->IsReducedMotionChosen = true;
+        Settings->IsReducedMotion.SetValue(!Settings->IsReducedMotion.Value());
+    });
     manageAccountButton->OnClick.AddListener(
         [this] { (CountsAsSignedIn() ? signOutUi : signInUi)->Show(false); });
     prevCreditsButton->OnClick.AddListener([this] { PreviousPage(); });
@@ -67,6 +79,7 @@ void MainMenuUiController::Start() {
     ShowNames(Settings->CreditsNames, nameTexts, currentNamesPage);
     signInStatusText->SetText("");
     signOutStatusText->SetText("");
+    ShowSoundAndMotion();
 }
 
 void MainMenuUiController::Update() {
@@ -77,6 +90,23 @@ void MainMenuUiController::Update() {
     signOutNameText->SetVerbatimText(Backend->UserInfo().DisplayName);
     signOutButton->SetInteractable(Backend->IsAvailable());
     deleteAccountConfirmButton->SetInteractable(Backend->IsAvailable());
+    ShowSoundAndMotion();
+}
+
+void MainMenuUiController::ShowSoundAndMotion() {
+    musicText->SetText(
+        platform::Strings::Format("MUSIC {0}%", {std::to_string(Settings->MusicVolume.Value())}));
+    effectsText->SetText(
+        platform::Strings::Format("EFFECTS {0}%", {std::to_string(Settings->EffectsVolume.Value())}));
+    motionText->SetText(Settings->IsReducedMotion.Value() ? "MOTION: REDUCED" : "MOTION: FULL");
+}
+
+std::int32_t MainMenuUiController::NextVolume(std::int32_t percent) {
+    if (percent >= 100) {
+        return 0;
+    }
+    // A volume between the steps, from an edited file, goes to the next step up.
+    return std::min<std::int32_t>(100, (percent / VolumeStep + 1) * VolumeStep);
 }
 
 bool MainMenuUiController::CountsAsSignedIn() const {
@@ -108,6 +138,12 @@ const platform::SceneFields<MainMenuUiController>& MainMenuUiController::Fields(
         {
             platform::Ref("backToGameButton", &C::backToGameButton),
             platform::Ref("audioButton", &C::audioButton),
+            platform::Ref("musicButton", &C::musicButton),
+            platform::Ref("musicText", &C::musicText),
+            platform::Ref("effectsButton", &C::effectsButton),
+            platform::Ref("effectsText", &C::effectsText),
+            platform::Ref("motionButton", &C::motionButton),
+            platform::Ref("motionText", &C::motionText),
             platform::Ref("manageAccountButton", &C::manageAccountButton),
             platform::Ref("manageAccountButtonText", &C::manageAccountButtonText),
             platform::Ref("prevCreditsButton", &C::prevCreditsButton),

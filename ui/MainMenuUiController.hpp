@@ -16,7 +16,8 @@ class UiElement;
 
 namespace zeroin {
 
-// The main menu: back to the game, the audio switch, the account panels and the credits, a page at a time.
+// The main menu: back to the game, the audio switch, the music and effects volumes, reduced motion, the
+// account panels and the credits, a page at a time.
 // It follows the backend by reading it every frame.
 class MainMenuUiController : public CustomMonoBehaviour {
 public:
@@ -25,6 +26,13 @@ public:
 
     platform::Button* backToGameButton = nullptr;
     platform::Button* audioButton = nullptr;
+    // Each press steps a volume up by VolumeStep, and from 100 % back to 0.
+    platform::Button* musicButton = nullptr;
+    platform::Text* musicText = nullptr;
+    platform::Button* effectsButton = nullptr;
+    platform::Text* effectsText = nullptr;
+    platform::Button* motionButton = nullptr;
+    platform::Text* motionText = nullptr;
     platform::Button* manageAccountButton = nullptr;
     platform::Text* manageAccountButtonText = nullptr;
     platform::Button* prevCreditsButton = nullptr;
@@ -52,6 +60,10 @@ public:
     platform::Text* deleteAccountStatusText = nullptr;
 
     // Fills the slots with the names of one page; slots past the end of the list are emptied.
+    static constexpr std::int32_t VolumeStep = 20;
+    // The volume after the next press: up a step, from the top back to silence.
+    static std::int32_t NextVolume(std::int32_t percent);
+
     static void ShowNames(const std::vector<std::string>& names, const std::vector<platform::Text*>& slots,
                           std::int32_t page);
 
@@ -65,6 +77,7 @@ private:
     void PreviousPage();
     void NextPage();
     void DeleteAccount();
+    void ShowSoundAndMotion();
 
     bool clicksConnected = false;
 };

@@ -1,5 +1,6 @@
 #include "ui/PlayFeedbackUiController.hpp"
 
+#include "core/SettingsData.hpp"
 #include "core/contracts/AGameModeScriptable.hpp"
 #include "platform/engine/Engine.hpp"
 #include "platform/engine/EngineContext.hpp"
@@ -120,9 +121,11 @@ void PlayFeedbackUiController::Update() {
     if (Game->Score > lastScore && playing) {
         pointsText->SetText("+" + std::to_string(Game->Score - lastScore));
         points.startedAt = now;
+        Buzz(SetCompletedBuzz);
     }
     if (Game->LifeCount < lastLives && playing) {
         lifeLost.startedAt = now;
+        Buzz(LifeLostBuzz);
     }
     lastScore = Game->Score;
     lastLives = Game->LifeCount;
@@ -144,13 +147,14 @@ void PlayFeedbackUiController::AnimateOvershoot(double now) {
         return;
     }
     // A shake that dies down, then a fade.
-    const double shakeLeft = std::max(0.0, 1.0 - age / ShakeSeconds);
+    const double shakeLeft =
+        Settings->IsReducedMotion.Value() ? 0.0 : std::max(0.0, 1.0 - age / ShakeSeconds);
     const auto dx = static_cast<float>(ShakeAmplitude * shakeLeft *
                                        std::sin(2.0 * std::numbers::pi * ShakeCyclesPerSecond * age));
     overshoot.rect->SetLocal(Moved(overshoot.authored, dx, 0.0F));
     // The one that ended the play stands until the results take over.
     const bool ended = Game->GameState.Value() == GameStateType::Results;
-    overshoot.group->SetAlpha(ended ? 1.0F : FadeOut(age, OvershootSeconds, 0.6));
+    overshoot.group->SetAlpha(ended ? 1.0F : Fade(age, OvershootSeconds, 0.6));
 }
 
 void PlayFeedbackUiController::AnimatePoints(double now) {
@@ -159,11 +163,11 @@ void PlayFeedbackUiController::AnimatePoints(double now) {
         points.group->SetAlpha(0.0F);
         return;
     }
-    const auto t = static_cast<float>(age / PopSeconds);
+    const auto t = Settings->IsReducedMotion.Value() ? 0.0F : static_cast<float>(age / PopSeconds);
     // Eased out: it jumps up and settles.
     const float rise = PopRise * (1.0F - (1.0F - t) * (1.0F - t));
     points.rect->SetLocal(Moved(points.authored, 0.0F, -rise));
-    points.group->SetAlpha(FadeOut(age, PopSeconds, 0.5));
+    points.group->SetAlpha(Fade(age, PopSeconds, 0.5));
 }
 
 void PlayFeedbackUiController::AnimateLifeLost(double now) {
@@ -173,14 +177,24 @@ void PlayFeedbackUiController::AnimateLifeLost(double now) {
         lifeIcon->SetColor(lifeIconColor);
         return;
     }
-    const auto t = static_cast<float>(age / LifeLostSeconds);
+    const auto t = Settings->IsReducedMotion.Value() ? 0.0F : static_cast<float>(age / LifeLostSeconds);
     lifeLost.rect->SetLocal(Moved(lifeLost.authored, 0.0F, LifeLostDrop * t));
-    lifeLost.group->SetAlpha(FadeOut(age, LifeLostSeconds, 0.5));
-    // The heart flushes red and settles back to its colour.
+    lifeLost.group->SetAlpha(Fade(age, LifeLostSeconds, 0.5));
+    // The heart flushes red and settles back to its colour; with reduced motion it stays red, then cuts.
     const float red = 1.0F - t;
     lifeIcon->SetColor({lifeIconColor.r + (runningOutColor.r - lifeIconColor.r) * red,
                         lifeIconColor.g + (runningOutColor.g - lifeIconColor.g) * red,
                         lifeIconColor.b + (runningOutColor.b - lifeIconColor.b) * red, lifeIconColor.a});
+}
+
+float PlayFeedbackUiController::Fade(double age, double length, double holdFraction) const {
+    return Settings->IsReducedMotion.Value() ? 1.0F : FadeOut(age, length, holdFraction);
+}
+
+void PlayFeedbackUiController::Buzz(std::span<const std::int32_t> pattern) const {
+    if (Settings->IsAudioOn.Value()) {
+        platform::EngineContext::Current().RunningEngine().GetApplication().GetHaptics().Vibrate(pattern);
+    }
 }
 
 void PlayFeedbackUiController::ShowTimer() {

@@ -5,7 +5,9 @@
 #include "platform/engine/Subscription.hpp"
 #include "platform/ui/UiTypes.hpp"
 
+#include <array>
 #include <cstdint>
+#include <span>
 
 namespace zeroin::platform {
 template <typename T> class SceneFields;
@@ -22,7 +24,9 @@ namespace zeroin {
 // remainder in red on the target plate, shaking and fading while the next set deals; points rising from a
 // completed set; a lost life on the heart; the target's caption once the remainder is shown; and the
 // clock in red while time is running out. When an overshoot ends the play, the results screen waits until
-// the remainder has been read, and nothing of the play is drawn over the results.
+// the remainder has been read, and nothing of the play is drawn over the results. With reduced motion
+// nothing shakes, rises or fades: each overlay stands still for its time and then goes at once. A
+// completed set and a lost life also buzz the phone, unless the sound is off.
 class PlayFeedbackUiController : public CustomMonoBehaviour {
 public:
     // What the layout gives it, by field name.
@@ -34,6 +38,9 @@ public:
     static constexpr double LifeLostSeconds = 0.9;
     // How long the remainder of the overshoot that ended a play stands before the results appear.
     static constexpr double ReadSeconds = 0.8;
+    // Milliseconds on, off, on: a short tap for a set, a longer double buzz for a life.
+    static constexpr std::array<std::int32_t, 1> SetCompletedBuzz{30};
+    static constexpr std::array<std::int32_t, 3> LifeLostBuzz{90, 60, 90};
 
     // Overlays: each a group that is faded, moved from where it was authored.
     platform::CanvasGroup* overshootGroup = nullptr;
@@ -75,6 +82,9 @@ private:
     void AnimatePoints(double now);
     void AnimateLifeLost(double now);
     void ShowTimer();
+    void Buzz(std::span<const std::int32_t> pattern) const;
+    // How much of an overlay is left at that age: a fade, or with reduced motion all until the end.
+    float Fade(double age, double length, double holdFraction) const;
 
     Overlay overshoot;
     Overlay points;

@@ -353,6 +353,18 @@
             share(text, file, link, title);
         },
         zeroinSetTyping: setTyping,
+        // Phones buzz; a browser without a motor (or without the call) does nothing.
+        zeroinVibrate: (pattern) => {
+            if (typeof navigator.vibrate === 'function') {
+                try {
+                    navigator.vibrate(pattern);
+                } catch (error) {
+                    console.warn('vibrate:', error);
+                }
+            }
+        },
+        zeroinPrefersReducedMotion: () =>
+            typeof window.matchMedia === 'function' && window.matchMedia('(prefers-reduced-motion: reduce)').matches,
         zeroinShowFailure: (text) => {
             status.textContent = 'Zero In cannot start: ' + text;
             status.style.display = 'flex';

@@ -4,8 +4,20 @@
 
 #include <SDL.h>
 #include <SDL_mixer.h>
+#include <algorithm>
+#include <cmath>
 
 namespace zeroin::sdl {
+
+namespace {
+// Reserved: the effects never take it, so a burst of them cannot cut the music off.
+constexpr int MusicChannel = 0;
+constexpr int Channels = 16;
+
+int MixerVolume(float volume) {
+    return static_cast<int>(std::lround(std::clamp(volume, 0.0F, 1.0F) * MIX_MAX_VOLUME));
+}
+} // namespace
 
 SdlAudio::SdlAudio(std::filesystem::path soundsFolder) : folder(std::move(soundsFolder)) {
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
@@ -17,7 +29,8 @@ SdlAudio::SdlAudio(std::filesystem::path soundsFolder) : folder(std::move(sounds
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return;
     }
-    Mix_AllocateChannels(16);
+    Mix_AllocateChannels(Channels);
+    Mix_ReserveChannels(1);
     open = true;
 }
 
@@ -60,10 +73,50 @@ void SdlAudio::Play(std::string_view sound) {
     }
 }
 
+void SdlAudio::PlayMusic(std::string_view music) {
+    musicName = music;
+    StartMusic();
+}
+
+void SdlAudio::StartMusic() {
+    if (!open || muted || musicName.empty()) {
+        return;
+    }
+    if (Mix_Chunk* chunk = Load(musicName)) {
+        ApplyVolumes();
+        Mix_PlayChannel(MusicChannel, chunk, -1);
+        // Started during a pause, it waits with the rest.
+        if (paused) {
+            Mix_Pause(MusicChannel);
+        }
+    }
+}
+
+void SdlAudio::SetMusicVolume(float volume) {
+    musicVolume = volume;
+    ApplyVolumes();
+}
+
+void SdlAudio::SetEffectsVolume(float volume) {
+    effectsVolume = volume;
+    ApplyVolumes();
+}
+
+void SdlAudio::ApplyVolumes() {
+    if (!open) {
+        return;
+    }
+    Mix_Volume(-1, MixerVolume(effectsVolume));
+    Mix_Volume(MusicChannel, MixerVolume(musicVolume));
+}
+
 void SdlAudio::SetMuted(bool value) {
+    const bool was = muted;
     muted = value;
     if (open && muted) {
         Mix_HaltChannel(-1);
+    } else if (was && !muted) {
+        StartMusic();
     }
 }
 

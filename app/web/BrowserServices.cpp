@@ -13,6 +13,10 @@ EM_JS(void, zeroin_open_link, (const char* url), { Module.zeroinOpenLink(UTF8ToS
 EM_JS(void, zeroin_share, (const char* text, const char* file, const char* link, const char* title), {
     Module.zeroinShare(UTF8ToString(text), UTF8ToString(file), UTF8ToString(link), UTF8ToString(title));
 });
+EM_JS(void, zeroin_vibrate, (const int* pattern, int count), {
+    Module.zeroinVibrate(Array.from(HEAP32.subarray(pattern >> 2, (pattern >> 2) + count)));
+});
+EM_JS(int, zeroin_prefers_reduced_motion, (), { return Module.zeroinPrefersReducedMotion() ? 1 : 0; });
 // clang-format on
 } // namespace
 
@@ -30,6 +34,18 @@ void BrowserShare::Share(const platform::ShareRequest& request) {
     const auto file =
         request.filePath.empty() ? std::string() : std::filesystem::absolute(request.filePath).string();
     zeroin_share(request.text.c_str(), file.c_str(), request.link.c_str(), request.subject.c_str());
+}
+
+} // namespace zeroin::web
+
+namespace zeroin::web {
+
+void BrowserHaptics::Vibrate(std::span<const std::int32_t> pattern) {
+    zeroin_vibrate(pattern.data(), static_cast<int>(pattern.size()));
+}
+
+bool BrowserPrefersReducedMotion() {
+    return zeroin_prefers_reduced_motion() != 0;
 }
 
 } // namespace zeroin::web

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/device/Clipboard.hpp"
+#include "platform/device/Haptics.hpp"
 #include "platform/device/Share.hpp"
 #include "platform/device/UrlOpener.hpp"
 
@@ -31,5 +32,14 @@ class BrowserShare : public platform::SharePlugin {
 public:
     void Share(const platform::ShareRequest& request) override;
 };
+
+// navigator.vibrate: phones buzz, a browser on a computer does nothing.
+class BrowserHaptics : public platform::Haptics {
+public:
+    void Vibrate(std::span<const std::int32_t> pattern) override;
+};
+
+// The browser's prefers-reduced-motion, as it stands when asked.
+bool BrowserPrefersReducedMotion();
 
 } // namespace zeroin::web

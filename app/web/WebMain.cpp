@@ -163,6 +163,9 @@ int main() {
         game->frontEnd = std::make_unique<sdl::SdlFrontEnd>(game->engine, options);
         application.SetClipboard(std::make_unique<web::BrowserClipboard>());
         application.SetUrlOpener(std::make_unique<web::BrowserUrlOpener>());
+        application.SetHaptics(std::make_unique<web::BrowserHaptics>());
+        // FIXME: asked once at start; a change of the browser's setting waits for a reload.
+        application.SetPrefersReducedMotion(web::BrowserPrefersReducedMotion());
         game->engine.SetAudio(std::make_unique<sdl::SdlAudio>(folder / "sounds"));
         LoadGameAssets(game->assets, folder);
         game->assets.EnableAll();

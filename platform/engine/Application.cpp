@@ -15,7 +15,8 @@ Application::Application()
     : listeners(std::make_shared<Listeners>()),
       screen(std::make_unique<HeadlessScreen>(HeadlessWidth, HeadlessHeight)),
       urlOpener(std::make_unique<NoUrlOpener>()),
-      clipboard(std::make_unique<HeadlessClipboard>()) {}
+      clipboard(std::make_unique<HeadlessClipboard>()),
+      haptics(std::make_unique<NoHaptics>()) {}
 
 Application::~Application() = default;
 
@@ -105,6 +106,10 @@ void Application::SetUrlOpener(std::unique_ptr<UrlOpener> value) {
 
 void Application::SetClipboard(std::unique_ptr<Clipboard> value) {
     clipboard = value ? std::move(value) : std::make_unique<HeadlessClipboard>();
+}
+
+void Application::SetHaptics(std::unique_ptr<Haptics> value) {
+    haptics = value ? std::move(value) : std::make_unique<NoHaptics>();
 }
 
 void Application::CaptureScreenshot(const std::filesystem::path& file) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/device/Clipboard.hpp"
+#include "platform/device/Haptics.hpp"
 #include "platform/device/Screen.hpp"
 #include "platform/device/UrlOpener.hpp"
 #include "platform/engine/Subscription.hpp"
@@ -17,7 +18,8 @@
 namespace zeroin::platform {
 
 // The application around the game: the pause, focus and quit notifications the device sends, the request
-// to quit, the persistent data folder, the frame rate, the screen and its capture, URLs and the clipboard.
+// to quit, the persistent data folder, the frame rate, the screen and its capture, URLs, the clipboard,
+// the vibration motor and the system's wish for reduced motion.
 // The front end drives the notifications from its window; headless runs call them.
 class Application {
 public:
@@ -74,6 +76,14 @@ public:
     void SetUrlOpener(std::unique_ptr<UrlOpener> value);
     Clipboard& GetClipboard() { return *clipboard; }
     void SetClipboard(std::unique_ptr<Clipboard> value);
+    // Vibrates nothing until a front end on a device with a motor sets its own.
+    Haptics& GetHaptics() { return *haptics; }
+    void SetHaptics(std::unique_ptr<Haptics> value);
+
+    // The system asks for as little motion as may be (the browser's prefers-reduced-motion, the desktop's
+    // --reduced-motion); the player's own choice in the menu goes before it.
+    bool PrefersReducedMotion() const { return prefersReducedMotion; }
+    void SetPrefersReducedMotion(bool value) { prefersReducedMotion = value; }
 
     static constexpr int HeadlessWidth = 1080;
     static constexpr int HeadlessHeight = 1920;
@@ -99,8 +109,10 @@ private:
     std::unique_ptr<Screen> screen;
     std::unique_ptr<UrlOpener> urlOpener;
     std::unique_ptr<Clipboard> clipboard;
+    std::unique_ptr<Haptics> haptics;
     int targetFrameRate = -1;
     bool quitting = false;
+    bool prefersReducedMotion = false;
 };
 
 } // namespace zeroin::platform

@@ -1,5 +1,7 @@
 #include "modes/BoosterData.hpp"
 #include "modes/GameModeScriptable.hpp"
+#include "platform/device/Haptics.hpp"
+#include "platform/ui/CanvasGroup.hpp"
 #include "platform/ui/RectTransform.hpp"
 #include "platform/ui/UiElement.hpp"
 #include "platform/ui/UiImage.hpp"
@@ -110,6 +112,72 @@ TEST_F(FeedbackTest, AnOvershootShowsItsRedRemainderShakingOverTheNextDeal) {
     Run(1.0F);
     EXPECT_FALSE(Drawn("Game/Feedback/Overshoot").has_value());
     EXPECT_EQ(overshoot.GetComponent<platform::RectTransform>()->Local().x, authored);
+}
+
+// With reduced motion the overshoot and the lost life stand still at full strength for their time and
+// then go in one frame: no shake, no drop, no fade.
+TEST_F(FeedbackTest, ReducedMotionTurnsTheShakeAndTheFadesIntoCuts) {
+    settings->IsReducedMotion.SetValue(true);
+    int small = 0;
+    while (TileNumber(small) >= game->TargetNumber.Value()) {
+        ++small;
+    }
+    Tap(Tile(small));
+    game->LifeCount = 2;
+    Overshoot();
+    ASSERT_EQ(game->GameState.Value(), GameStateType::Game);
+    const auto& overshoot = Object("Game/Feedback/Overshoot");
+    const auto& lifeLost = Object("Game/Feedback/LifeLost");
+    const auto authored = overshoot.GetComponent<platform::RectTransform>()->Local();
+    const auto lifeAuthored = lifeLost.GetComponent<platform::RectTransform>()->Local();
+    int shown = 0;
+    int cuts = 0;
+    float last = 1.0F;
+    for (int frame = 0; frame < 90; ++frame) {
+        Frames(1);
+        const float alpha = overshoot.GetComponent<platform::CanvasGroup>()->Alpha();
+        EXPECT_TRUE(alpha == 0.0F || alpha == 1.0F) << "frame " << frame << ": " << alpha;
+        const float lifeAlpha = lifeLost.GetComponent<platform::CanvasGroup>()->Alpha();
+        EXPECT_TRUE(lifeAlpha == 0.0F || lifeAlpha == 1.0F) << "frame " << frame << ": " << lifeAlpha;
+        EXPECT_EQ(overshoot.GetComponent<platform::RectTransform>()->Local(), authored) << "frame " << frame;
+        EXPECT_EQ(lifeLost.GetComponent<platform::RectTransform>()->Local(), lifeAuthored)
+            << "frame " << frame;
+        shown += alpha == 1.0F ? 1 : 0;
+        cuts += alpha != last ? 1 : 0;
+        last = alpha;
+    }
+    EXPECT_GT(shown, 20) << "the remainder still stands long enough to read";
+    EXPECT_EQ(cuts, 1) << "shown, then gone";
+}
+
+// A completed set and a lost life buzz a phone, with the sound; with the sound off nothing buzzes.
+TEST_F(FeedbackTest, ASetAndALostLifeBuzzOnlyWithTheSoundOn) {
+    auto recorder = std::make_unique<platform::RecordingHaptics>();
+    const auto& buzzes = recorder->Patterns();
+    engine.GetApplication().SetHaptics(std::move(recorder));
+    const std::vector<std::int32_t> set(PlayFeedbackUiController::SetCompletedBuzz.begin(),
+                                        PlayFeedbackUiController::SetCompletedBuzz.end());
+    const std::vector<std::int32_t> life(PlayFeedbackUiController::LifeLostBuzz.begin(),
+                                         PlayFeedbackUiController::LifeLostBuzz.end());
+    for (const bool soundOn : {true, false}) {
+        settings->IsAudioOn.SetValue(soundOn);
+        const auto before = buzzes.size();
+        for (const int tile : Solution()) {
+            Tap(Tile(tile));
+        }
+        Frames(1);
+        game->LifeCount = 2;
+        Overshoot();
+        Frames(1);
+        ASSERT_EQ(game->GameState.Value(), GameStateType::Game);
+        const std::vector<std::vector<std::int32_t>> expected =
+            soundOn ? std::vector<std::vector<std::int32_t>>{set, life}
+                    : std::vector<std::vector<std::int32_t>>{};
+        EXPECT_EQ(std::vector<std::vector<std::int32_t>>(buzzes.begin() + static_cast<std::ptrdiff_t>(before),
+                                                         buzzes.end()),
+                  expected)
+            << "sound " << soundOn;
+    }
 }
 
 TEST_F(FeedbackTest, TheLastOvershootReadsOnThePlateBeforeTheResultsTakeOver) {

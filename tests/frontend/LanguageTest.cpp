@@ -202,6 +202,13 @@ TEST_F(LanguageTest, EveryTextFitsItsPlaceInEveryLanguage) {
              }
              return labels;
          }},
+        {"Game/MainMenu/Music/Label", [](const SettingsData&) { return Formatted("MUSIC {0}%", {"100"}); }},
+        {"Game/MainMenu/Effects/Label",
+         [](const SettingsData&) { return Formatted("EFFECTS {0}%", {"100"}); }},
+        {"Game/MainMenu/Motion/Label",
+         [](const SettingsData&) {
+             return std::vector<std::string>{"MOTION: FULL", "MOTION: REDUCED"};
+         }},
         {"Game/MainMenu/SignIn/Status",
          [](const SettingsData&) {
              return std::vector<std::string>{"USER TEMPORARILY LOCKED!", "SIGN IN SUCCESS, ALL GOOD!",
@@ -272,6 +279,10 @@ TEST_F(LanguageTest, EveryButtonLabelFitsOnOneLineWithRoomAtItsEnds) {
         for (const auto& need : Formatted("NEED {0}", {"99"})) {
             shown.emplace_back(&Object("Game/Results/Booster1/Buy/Label"), need);
         }
+        shown.emplace_back(&Object("Game/MainMenu/Music/Label"), Formatted("MUSIC {0}%", {"100"}).front());
+        shown.emplace_back(&Object("Game/MainMenu/Effects/Label"),
+                           Formatted("EFFECTS {0}%", {"100"}).front());
+        shown.emplace_back(&Object("Game/MainMenu/Motion/Label"), "MOTION: REDUCED");
         for (const auto& [object, text] : shown) {
             const auto& style = object->GetComponent<platform::Text>()->Style();
             const auto rect = object->GetComponent<platform::RectTransform>()->WorldRect();

@@ -116,6 +116,56 @@ INSTANTIATE_TEST_SUITE_P(Signals, ProgramSignalTest,
                                            SignalCase{"Sighup", SIGHUP}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// The two volumes and reduced motion survive restarts of the shipped program both ways: what it read it
+// saves again as it ends, the next launch's menu shows it, and what that menu changes the program keeps.
+TEST_F(ProgramTest, TheVolumesAndReducedMotionOutliveRestartsOfTheProgram) {
+    std::ofstream(programData / "SettingsData.json")
+        << R"({"IsAudioOn": true, "Language": "", "MusicVolume": 40, "EffectsVolume": 20, "ReducedMotion": true})";
+    const auto runTheProgram = [&](const std::vector<std::string>& arguments) {
+        ProgramCommand command;
+        command.arguments = arguments;
+        GameProcess program(Environment("offscreen"), programHome / "log.txt", command);
+        ASSERT_TRUE(program.WaitForLog("GameSerializationController: Setting loaded successfully."))
+            << program.Log();
+        ASSERT_TRUE(program.WaitForLog(Loaded)) << program.Log();
+        program.Signal(SIGTERM);
+        EXPECT_EQ(program.WaitForExit(), 0) << program.Log();
+    };
+    runTheProgram({});
+    auto saved = Saved("SettingsData.json");
+    EXPECT_EQ(saved["MusicVolume"], 40);
+    EXPECT_EQ(saved["EffectsVolume"], 20);
+    EXPECT_EQ(saved["ReducedMotion"], true);
+
+    // The next launch, here, on what the program left.
+    for (const auto& entry : std::filesystem::directory_iterator(programData)) {
+        std::filesystem::copy(entry.path(), dataFolder / entry.path().filename(),
+                              std::filesystem::copy_options::overwrite_existing);
+    }
+    Frames(20);
+    ASSERT_EQ(game->GameState.Value(), GameStateType::GameMenu);
+    Tap("Game/GameMenu/Settings");
+    Frames(20);
+    EXPECT_EQ(Get<platform::Text>("Game/MainMenu/Music/Label").Shown(), "MUSIC 40%");
+    EXPECT_EQ(Get<platform::Text>("Game/MainMenu/Effects/Label").Shown(), "EFFECTS 20%");
+    EXPECT_EQ(Get<platform::Text>("Game/MainMenu/Motion/Label").Shown(), "MOTION: REDUCED");
+    Tap("Game/MainMenu/Music");
+    Tap("Game/MainMenu/Effects");
+    Tap("Game/MainMenu/Motion");
+    Frames(2);
+    EXPECT_EQ(Get<platform::Text>("Game/MainMenu/Motion/Label").Shown(), "MOTION: FULL");
+    engine.GetApplication().NotifyPause(true);
+    std::filesystem::copy(dataFolder / "SettingsData.json", programData / "SettingsData.json",
+                          std::filesystem::copy_options::overwrite_existing);
+
+    // The system's wish for reduced motion does not overrule the player's choice, nor is it saved.
+    runTheProgram({"--reduced-motion"});
+    saved = Saved("SettingsData.json");
+    EXPECT_EQ(saved["MusicVolume"], 60);
+    EXPECT_EQ(saved["EffectsVolume"], 40);
+    EXPECT_EQ(saved["ReducedMotion"], false);
+}
+
 // The accelerated renderer, as a desktop gets it: SDL recreates the window for it, hiding and showing it,
 // which must not count as the player hiding the window before the saves are loaded.
 TEST_F(ProgramTest, AnAcceleratedRendererKeepsTheSavesItStartsOn) {

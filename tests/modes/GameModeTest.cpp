@@ -174,6 +174,9 @@ TEST_F(SurvivalMode, CompletedSetRefillsTheTimerBeforeTheHiScoreSound) {
                 *timer = game->TimerValue;
             }
         }
+        void PlayMusic(std::string_view) override {}
+        void SetMusicVolume(float) override {}
+        void SetEffectsVolume(float) override {}
         void SetMuted(bool) override {}
         bool IsMuted() const override { return false; }
         void SetPaused(bool) override {}

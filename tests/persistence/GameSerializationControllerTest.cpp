@@ -1,3 +1,4 @@
+#include "skins/GameSettingsController.hpp"
 #include "tests/support/GameSession.hpp"
 
 #include <functional>
@@ -50,7 +51,9 @@ TEST_F(SaveFiles, FirstLaunchKeepsTheResetDefaultsAndTheFirstPauseWritesBothFile
   "DataTimestamp": TICKS,
   "IsNewPlayer": true
 })"));
-    EXPECT_EQ(folder.Read("SettingsData.json"), "{\n  \"IsAudioOn\": true,\n  \"Language\": \"\"\n}");
+    EXPECT_EQ(folder.Read("SettingsData.json"), "{\n  \"IsAudioOn\": true,\n  \"Language\": \"\",\n  "
+                                                "\"MusicVolume\": 60,\n  \"EffectsVolume\": 100,\n"
+                                                "  \"ReducedMotion\": null\n}");
 }
 
 TEST_F(SaveFiles, AFileOfAnEarlierVersionIsWrittenBackUnchanged) {
@@ -95,6 +98,10 @@ TEST_F(SaveFiles, ProgressAndSettingsCarryOverToTheNextLaunch) {
     session->settings->IsNewPlayer = false;
     session->settings->IsAudioOn.SetValue(false);
     session->settings->Language.SetValue("es");
+    session->settings->MusicVolume.SetValue(20);
+    session->settings->EffectsVolume.SetValue(80);
+    session->settings->IsReducedMotionChosen = true;
+    session->settings->IsReducedMotion.SetValue(true);
     session->Step();
     Pause();
     session.reset();
@@ -107,6 +114,31 @@ TEST_F(SaveFiles, ProgressAndSettingsCarryOverToTheNextLaunch) {
     EXPECT_FALSE(session->settings->IsNewPlayer);
     EXPECT_FALSE(session->settings->IsAudioOn.Value());
     EXPECT_EQ(session->settings->Language.Value(), "es");
+    EXPECT_EQ(session->settings->MusicVolume.Value(), 20);
+    EXPECT_EQ(session->settings->EffectsVolume.Value(), 80);
+    EXPECT_TRUE(session->settings->IsReducedMotion.Value());
+    EXPECT_TRUE(session->settings->IsReducedMotionChosen);
+}
+
+// The settings as saved reach the audio manager at launch: the two volumes, the music started, and the
+// sound switch over both; a later change of a volume goes straight to it.
+TEST_F(SaveFiles, TheSavedVolumesReachTheAudioManagerAndTheSwitchMutesBoth) {
+    folder.Write("SettingsData.json", R"({"IsAudioOn": false, "MusicVolume": 40, "EffectsVolume": 80})");
+    session.emplace(folder.Path());
+    auto recording = std::make_unique<platform::RecordingAudio>();
+    const auto& audio = *recording;
+    session->engine.SetAudio(std::move(recording));
+    session->engine.CreateObject("GameSettingsController").AddComponent<GameSettingsController>();
+    session->Launch();
+    session->Step();
+    EXPECT_EQ(audio.Music(), GameSettingsController::MusicName);
+    EXPECT_FLOAT_EQ(audio.MusicVolume(), 0.4F);
+    EXPECT_FLOAT_EQ(audio.EffectsVolume(), 0.8F);
+    EXPECT_TRUE(audio.IsMuted());
+    session->settings->IsAudioOn.SetValue(true);
+    session->settings->MusicVolume.SetValue(100);
+    EXPECT_FALSE(audio.IsMuted());
+    EXPECT_FLOAT_EQ(audio.MusicVolume(), 1.0F);
 }
 
 struct LoadCase {
@@ -147,6 +179,49 @@ INSTANTIATE_TEST_SUITE_P(
                      EXPECT_FALSE(s.settings->IsAudioOn.Value());
                      EXPECT_EQ(s.settings->Language.Value(), "");
                  }},
+        // Settings saved before the volumes and the motion switch: the defaults, and the system's wish.
+        LoadCase{"NoVolumeOrMotionMembersLoadTheDefaults", R"({"IsAudioOn": true, "Language": "de"})",
+                 nullptr,
+                 [](GameSession& s) {
+                     s.settings->MusicVolume.SetValue(10);
+                     s.settings->EffectsVolume.SetValue(10);
+                     s.engine.GetApplication().SetPrefersReducedMotion(true);
+                 },
+                 [](const GameSession& s) {
+                     EXPECT_EQ(s.settings->Language.Value(), "de");
+                     EXPECT_EQ(s.settings->MusicVolume.Value(), SettingsData::DefaultMusicVolume);
+                     EXPECT_EQ(s.settings->EffectsVolume.Value(), SettingsData::DefaultEffectsVolume);
+                     EXPECT_TRUE(s.settings->IsReducedMotion.Value());
+                     EXPECT_FALSE(s.settings->IsReducedMotionChosen);
+                 }},
+        LoadCase{"NullVolumesLoadTheDefaults",
+                 R"({"MusicVolume": null, "EffectsVolume": null, "ReducedMotion": null})", nullptr, nullptr,
+                 [](const GameSession& s) {
+                     EXPECT_EQ(s.settings->MusicVolume.Value(), SettingsData::DefaultMusicVolume);
+                     EXPECT_EQ(s.settings->EffectsVolume.Value(), SettingsData::DefaultEffectsVolume);
+                     EXPECT_FALSE(s.settings->IsReducedMotion.Value());
+                 }},
+        LoadCase{"VolumesOutsideTheRangeComeToItsEnds", R"({"MusicVolume": 250, "EffectsVolume": -4})",
+                 nullptr, nullptr,
+                 [](const GameSession& s) {
+                     EXPECT_EQ(s.settings->MusicVolume.Value(), 100);
+                     EXPECT_EQ(s.settings->EffectsVolume.Value(), 0);
+                 }},
+        LoadCase{"AChosenMotionGoesBeforeTheSystemsWish", R"({"ReducedMotion": false})", nullptr,
+                 [](GameSession& s) { s.engine.GetApplication().SetPrefersReducedMotion(true); },
+                 [](const GameSession& s) {
+                     EXPECT_FALSE(s.settings->IsReducedMotion.Value());
+                     EXPECT_TRUE(s.settings->IsReducedMotionChosen);
+                 }},
+        // A later version's members that this one does not know are passed over, not refused.
+        LoadCase{
+            "MembersOfALaterVersionArePassedOver",
+            R"({"IsAudioOn": false, "MusicVolume": 40, "Vibration": true, "Theme": {"Contrast": "high"}})",
+            nullptr, nullptr,
+            [](const GameSession& s) {
+                EXPECT_FALSE(s.settings->IsAudioOn.Value());
+                EXPECT_EQ(s.settings->MusicVolume.Value(), 40);
+            }},
         LoadCase{"NoIsNewPlayerMemberLoadsAsNewPlayer", nullptr, R"({"AccumulatedScore": 5})", nullptr,
                  [](const GameSession& s) {
                      EXPECT_TRUE(s.settings->IsNewPlayer);

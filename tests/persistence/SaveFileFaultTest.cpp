@@ -270,7 +270,9 @@ TEST(SaveCrash, KillingTheGameMidSaveLeavesAWholeFile) {
             ASSERT_TRUE(name == "GameData.json" || name == "SettingsData.json") << name;
         }
         if (folder.Has("SettingsData.json")) {
-            EXPECT_EQ(folder.Read("SettingsData.json"), "{\n  \"IsAudioOn\": true,\n  \"Language\": \"\"\n}");
+            EXPECT_EQ(folder.Read("SettingsData.json"), "{\n  \"IsAudioOn\": true,\n  \"Language\": \"\",\n  "
+                                                        "\"MusicVolume\": 60,\n  \"EffectsVolume\": 100,\n"
+                                                        "  \"ReducedMotion\": null\n}");
         }
         ASSERT_TRUE(folder.Has("GameData.json")) << "run " << run;
         const auto text = folder.Read("GameData.json");

@@ -39,6 +39,31 @@ TEST_F(DefaultGameSkinTest, CrossFadesTheSecondImageInWithARandomSprite) {
     EXPECT_LE(first->GetColor().a, 0.01F);
 }
 
+// The same slow skin as above: with reduced motion the frame that would start the fade shows the new
+// background whole and the old one gone, and nothing lies between them on any frame.
+TEST_F(DefaultGameSkinTest, ReducedMotionCutsWhereTheSkinWouldCrossFade) {
+    settings->BackgroundSprites = {"only.svg"};
+    settings->IsReducedMotion.SetValue(true);
+    skin->backgroundSwapSpeed = 2.0F;
+    skin->backgroundSwapInterval = 1.0F;
+    skin->DoBackgroundsBehaviour(first, second);
+    Step(0.1F);
+    Step(0.1F);
+    EXPECT_EQ(second->GetColor().a, 1.0F);
+    EXPECT_EQ(first->GetColor().a, 0.0F);
+    int swaps = 0;
+    for (int frame = 0; frame < 60; ++frame) {
+        const auto* before = skin->CurrentBackground();
+        Step(0.05F);
+        swaps += skin->CurrentBackground() != before ? 1 : 0;
+        for (const auto* image : {first, second}) {
+            EXPECT_TRUE(image->GetColor().a == 0.0F || image->GetColor().a == 1.0F)
+                << "frame " << frame << ": alpha " << image->GetColor().a;
+        }
+    }
+    EXPECT_GE(swaps, 2) << "the swaps go on, every second, as cuts";
+}
+
 TEST_F(DefaultGameSkinTest, AFastSkinFadesInOneStepAndDeInitFreezesIt) {
     settings->BackgroundSprites = {"a.svg", "b.svg"};
     skin->backgroundSwapSpeed = 100.0F;

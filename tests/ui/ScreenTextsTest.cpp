@@ -79,5 +79,15 @@ TEST(CreditsPagesTest, APageShowsItsShareOfTheNamesAndEmptiesTheRest) {
     }
 }
 
+// A volume button steps up by a fifth and from the top back to silence; a value between the steps (from
+// an edited file) goes to the next step up.
+TEST(MainMenuVolume, StepsUpAndWrapsToSilence) {
+    const std::pair<std::int32_t, std::int32_t> steps[] = {{0, 20},  {20, 40}, {60, 80},  {80, 100},
+                                                           {100, 0}, {33, 40}, {99, 100}, {5, 20}};
+    for (const auto& [from, to] : steps) {
+        EXPECT_EQ(MainMenuUiController::NextVolume(from), to) << from;
+    }
+}
+
 } // namespace
 } // namespace zeroin::testing

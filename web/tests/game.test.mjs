@@ -115,6 +115,69 @@ test('a browser set to German shows the German texts, broken into lines by the b
         }
     });
 
+// A phone's vibration motor, stubbed in the page: a completed set and a lost life buzz it, and with the
+// sound off nothing does. The browser's prefers-reduced-motion reaches the menu's switch.
+test('a set and a lost life vibrate a phone with the sound on, and reduced motion follows the browser',
+    {timeout: 120000}, async () => {
+        const profile = newProfile();
+        const browser = await launch(profile);
+        try {
+            const game = new GamePage(await browser.newPage());
+            await game.page.evaluateOnNewDocument(() => {
+                window.buzzes = [];
+                Object.defineProperty(navigator, 'vibrate', {
+                    value: (pattern) => {
+                        window.buzzes.push(Array.from(pattern));
+                        return true;
+                    },
+                });
+            });
+            await game.page.emulateMediaFeatures([{name: 'prefers-reduced-motion', value: 'reduce'}]);
+            await game.open(server.url);
+            await game.waitShown('Game/Tutorial/Rules');
+            await game.tap('Game/Tutorial/Back');
+            await game.waitShown(tile(0));
+            const buzzes = () => game.page.evaluate(() => window.buzzes);
+            const switchSound = async () => {
+                await game.tap('Game/GameMenu/Settings');
+                await game.waitShown('Game/MainMenu/Audio');
+                await game.tap('Game/MainMenu/Audio');
+                await game.tap('Game/MainMenu/BackToGame');
+                await game.waitShown(tile(0));
+            };
+
+            await game.tap('Game/GameMenu/Settings');
+            await game.waitShown('Game/MainMenu/Motion');
+            assert.equal(await game.text('Game/MainMenu/Motion/Label'), 'MOTION: REDUCED');
+            await game.tap('Game/MainMenu/BackToGame');
+            await game.waitShown(tile(0));
+
+            await switchSound();
+            await overshoot(game);
+            await game.waitShown('Game/Results/Continue');
+            await game.waitFrames(3);
+            assert.deepEqual(await buzzes(), [], 'the sound is off');
+            await game.tap('Game/Results/Continue');
+            await game.waitShown('Game/GameMenu/Settings');
+
+            await switchSound();
+            for (const i of await solution(game)) {
+                await game.tap(tile(i));
+            }
+            await game.waitFrames(3);
+            assert.deepEqual(await buzzes(), [[30]]);
+            await overshoot(game);
+            await game.waitShown('Game/Results/Continue');
+            const all = await buzzes();
+            // The overshoot may bring further sets to zero on the way: each of them is a short buzz.
+            assert.deepEqual(all.at(-1), [90, 60, 90], JSON.stringify(all));
+            assert.ok(all.slice(0, -1).every((b) => JSON.stringify(b) === '[30]'), JSON.stringify(all));
+        } finally {
+            await browser.close();
+            profile.remove();
+        }
+    });
+
 test('the page fills a phone screen, sharp, and takes neither zoom nor scrolling', {timeout: 60000}, async () => {
     const profile = newProfile();
     const browser = await launch(profile);
