@@ -35,8 +35,9 @@ std::optional<Response> GameService::PostScore(const std::string& eventKey, cons
     if (stored && !RanksBefore(RankKey{score, now, playerId}, *stored)) {
         return Json(200, {{"scriptData", {{"newBest", false}}}});
     }
-    return Write(BatchedWrite{BatchedWrite::Kind::Score, playerId, now, board.ShortCode(), score, "", "", 0},
-                 mayBlock, later);
+    return Write(
+        BatchedWrite{BatchedWrite::Kind::Score, playerId, now, board.ShortCode(), score, "", "", 0, ""},
+        mayBlock, later);
 }
 
 Board* GameService::FindBoard(const std::string& shortCode) {
