@@ -57,11 +57,14 @@ void GameService::FlushWrites() {
 void GameService::AfterCommit(const std::vector<BatchedWrite>& writes,
                               const std::vector<WriteOutcome>& outcomes) {
     // The writers' next reads see their new bests: the boards they reached take them before the answers.
-    std::map<Board*, std::vector<RankKey>> reached;
+    // Only the boards of periods that still hold the present: an ended period is no longer read.
+    std::map<std::shared_ptr<Board>, std::vector<RankKey>> reached;
     for (std::size_t i = 0; i < writes.size(); ++i) {
-        if (outcomes[i] == WriteOutcome::NewBest) { // FIXME: the week and day boards
-            reached[FindBoard(writes[i].board)].push_back(
-                RankKey{writes[i].score, writes[i].now, writes[i].playerId});
+        const auto& write = writes[i];
+        for (const auto period : ImprovedPeriods(write.board, outcomes[i])) {
+            if (auto board = BoardOf(CurrentPeriod(write.board, period, write.now))) {
+                reached[std::move(board)].push_back(RankKey{write.score, write.now, write.playerId});
+            }
         }
     }
     for (auto& [board, bests] : reached) {
