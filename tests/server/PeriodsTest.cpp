@@ -1,12 +1,16 @@
 #include "server/Periods.hpp"
 
-#include "ServerHarness.hpp"
+#include "ServerFixture.hpp"
+#include "server/Clock.hpp"
 #include "server/Leaderboard.hpp"
+#include "server/PostgresConnection.hpp"
 #include "server/RedisBoard.hpp"
 #include "server/Schema.hpp"
 #include "server/Storage.hpp"
 
 #include <chrono>
+#include <cstdlib>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
@@ -235,11 +239,208 @@ TEST_P(StoredPeriods, ALiveBoardDropsARemovedRowAndTakesThePlayerBack) {
     EXPECT_EQ(board->EntryOf(ann)->rank, 1);
 }
 
+// A database as it was before periods and kept plays: every migration but the last, an account with a
+// best on each board and a deleted account's removal.
+void MakeOldDatabase(const TestDatabase& database) {
+    const auto& url = database.Url();
+    const std::string rows =
+        "INSERT INTO accounts(email, password_hash, display_name, created_at) "
+        "VALUES('old@example.com', 'x', 'Old', 1);"
+        "INSERT INTO scores(board, player_id, score, reached_at, version) "
+        "VALUES('LEADERBOARD_CLASSIC', 1, 77, 5, 1), ('LEADERBOARD_SURVIVAL', 1, 9, 6, 2);"
+        "INSERT INTO score_removals(version, board, player_id) "
+        "VALUES(3, 'LEADERBOARD_CLASSIC', 2);";
+    if (url.rfind("sqlite:", 0) == 0) {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(url.substr(7).c_str(), &db), SQLITE_OK);
+        std::string sql = "CREATE TABLE schema_version(version INTEGER NOT NULL);";
+        const auto& migrations = SqliteMigrations();
+        for (std::size_t i = 0; i + 1 < migrations.size(); ++i) {
+            sql += std::string(migrations[i]) + "INSERT INTO schema_version VALUES(" + std::to_string(i + 1) +
+                   ");";
+        }
+        sql += rows + "UPDATE counters SET value = 3 WHERE name = 'score_version';";
+        EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+        sqlite3_close(db);
+        return;
+    }
+    PostgresConnection c(url);
+    std::string sql = "CREATE TABLE schema_version(version INTEGER NOT NULL);";
+    const auto& migrations = PostgresMigrations();
+    for (std::size_t i = 0; i + 1 < migrations.size(); ++i) {
+        sql +=
+            std::string(migrations[i]) + "INSERT INTO schema_version VALUES(" + std::to_string(i + 1) + ");";
+    }
+    c.Exec((sql + rows + "SELECT setval('score_version', 3);").c_str());
+}
+
+TEST_P(StoredPeriods, AnOldDatabaseUpgradesInPlaceAndItsRowsRankAllTime) {
+    TestDatabase old{GetParam()};
+    MakeOldDatabase(old);
+    auto upgraded = OpenStorage(old.Url());
+    upgraded->Migrate();
+    upgraded->Migrate(); // a second start finds it current
+    const auto changes = upgraded->ScoreChangesSince(Code, 0).changes;
+    ASSERT_EQ(changes.size(), 2u);
+    // In version order: the best, then the deleted account's removal.
+    EXPECT_EQ(changes[0].score, 77);
+    EXPECT_EQ(changes[0].displayName, "Old");
+    EXPECT_TRUE(changes[1].removed);
+    EXPECT_FALSE(changes[1].rowOnly);
+    EXPECT_EQ(upgraded->ScoreChangesSince("LEADERBOARD_SURVIVAL", 0).changes.at(0).score, 9);
+    EXPECT_FALSE(upgraded->KeptPlayOf(BoardPeriod{Code, Period::All, 0}, 1));
+    // The old best still decides: a lower score is no all-time best, a higher one is, with its play.
+    EXPECT_FALSE(upgraded->SubmitScore(Code, 1, 70, Wednesday, "low"));
+    EXPECT_TRUE(upgraded->SubmitScore(Code, 1, 80, Wednesday + 1, "high"));
+    EXPECT_EQ(upgraded->KeptPlayOf(BoardPeriod{Code, Period::All, 0}, 1)->play, "high");
+}
+
 INSTANTIATE_TEST_SUITE_P(Databases, StoredPeriods,
                          ::testing::Values(TestDatabase::Kind::Sqlite, TestDatabase::Kind::Postgres,
                                            TestDatabase::Kind::PostgresRedis,
                                            TestDatabase::Kind::SqliteRedis),
                          [](const auto& info) { return KindText(info.param); });
+
+// Moves a server's clock: ZEROIN_TEST_CLOCK_FILE holds the seconds added to the system clock.
+class MovedClock {
+public:
+    MovedClock() { Set(0); }
+    // The server's clock at `at` (microseconds since the epoch), give or take the test's own running.
+    void MoveTo(std::int64_t at) { Set((at - NowMicros()) / 1000000); }
+    void Set(std::int64_t seconds) {
+        offset = seconds;
+        const auto temp = path.string() + ".new";
+        std::ofstream(temp) << seconds << "\n";
+        std::filesystem::rename(temp, path);
+    }
+    std::string Path() const { return path.string(); }
+    std::int64_t Offset() const { return offset * 1000000; }
+
+private:
+    TempDir dir;
+    std::filesystem::path path = dir.Path() / "clock";
+    std::int64_t offset = 0;
+};
+
+Reply PeriodTop(Client& c, const std::string& code, const nlohmann::json& period) {
+    nlohmann::json body = {{"leaderboardShortCode", code}, {"entryCount", 10}};
+    if (!period.is_null()) {
+        body["period"] = period;
+    }
+    return c.Post("/v1/leaderboard/top", body);
+}
+
+std::vector<std::string> Names(const Reply& reply) {
+    std::vector<std::string> names;
+    for (const auto& row : reply.json["data"]) {
+        names.push_back(row["userName"].get<std::string>());
+    }
+    return names;
+}
+
+// The period's top names once they are as expected (a new period's board is made by the refresher or
+// by the first query that needs it), or as they were when the time was up.
+std::vector<std::string> NamesEventually(Client& c, const char* period,
+                                         const std::vector<std::string>& expected) {
+    return Names(Eventually([&] { return PeriodTop(c, Classic, period); },
+                            [&](const Reply& r) { return r.status == 200 && Names(r) == expected; },
+                            CrossProcessSeconds));
+}
+
+// One server, its clock moved from a Wednesday to the Thursday and to the next Monday: each new day and
+// week starts empty while all time keeps every score, with no restart.
+TEST_P(ServerTest, PeriodsRollOverAtMidnightWithoutARestart) {
+    MovedClock clock;
+    // The Wednesday after next, at noon: whatever day the tests run, a whole week lies ahead.
+    const auto wednesday = *PeriodEnd(Period::Week, NowMicros()) + At(std::chrono::sys_days{}, hours{60});
+    clock.MoveTo(wednesday);
+    setenv("ZEROIN_TEST_CLOCK_FILE", clock.Path().c_str(), 1);
+    auto& c = Start();
+    unsetenv("ZEROIN_TEST_CLOCK_FILE");
+    const auto ann = MustRegister(c, "ann@example.com", "correct horse", "Ann");
+    const auto bob = MustRegister(c, "bob@example.com", "correct horse", "Bob");
+    const auto cid = MustRegister(c, "cid@example.com", "correct horse", "Cid");
+    ASSERT_EQ(Event(c, ann.token, ClassicEvent, {{"SCORE", 50}}).json["scriptData"]["newBest"], true);
+    ASSERT_EQ(Event(c, bob.token, ClassicEvent, {{"SCORE", 40}}).json["scriptData"]["newBest"], true);
+    const std::vector<std::string> annBob = {"Ann", "Bob"};
+    for (const char* period : {"all", "week", "day"}) {
+        const auto top = PeriodTop(c, Classic, period);
+        EXPECT_EQ(top.json["period"], period) << top.body;
+        EXPECT_EQ(Names(top), annBob) << period;
+    }
+    EXPECT_EQ(PeriodTop(c, Classic, nullptr).json["period"], "all");
+
+    clock.MoveTo(wednesday + At(std::chrono::sys_days{}, hours{24}));
+    EXPECT_EQ(NamesEventually(c, "day", {}), std::vector<std::string>{});
+    EXPECT_EQ(Names(PeriodTop(c, Classic, "week")), annBob);
+    // Thursday: Cid's 30 leads the day; Bob's lower 20 is no new best, but his day's first.
+    EXPECT_EQ(Event(c, cid.token, ClassicEvent, {{"SCORE", 30}}).json["scriptData"]["newBest"], true);
+    EXPECT_EQ(Event(c, bob.token, ClassicEvent, {{"SCORE", 20}}).json["scriptData"]["newBest"], false);
+    EXPECT_EQ(Names(PeriodTop(c, Classic, "day")), (std::vector<std::string>{"Cid", "Bob"}));
+    EXPECT_EQ(Names(PeriodTop(c, Classic, "week")), (std::vector<std::string>{"Ann", "Bob", "Cid"}));
+    const auto entries = c.Post("/v1/leaderboard/player",
+                                nlohmann::json{{"leaderboards", {Classic}}, {"period", "day"}}, bob.token);
+    ASSERT_EQ(entries.status, 200) << entries.body;
+    EXPECT_EQ(entries.json["period"], "day");
+    EXPECT_EQ(entries.json["data"][Classic]["rank"], 2);
+    EXPECT_EQ(entries.json["data"][Classic]["SCORE"], 20);
+    EXPECT_EQ(PlayerEntries(c, bob.token, {Classic}).json["data"][Classic]["SCORE"], 40);
+
+    clock.MoveTo(wednesday + At(std::chrono::sys_days{}, hours{5 * 24 - 12}));
+    EXPECT_EQ(NamesEventually(c, "week", {}), std::vector<std::string>{});
+    EXPECT_TRUE(Names(PeriodTop(c, Classic, "day")).empty());
+    EXPECT_EQ(Names(PeriodTop(c, Classic, "all")), (std::vector<std::string>{"Ann", "Bob", "Cid"}));
+    EXPECT_EQ(Event(c, cid.token, ClassicEvent, {{"SCORE", 1}}).status, 200);
+    EXPECT_EQ(Names(PeriodTop(c, Classic, "week")), std::vector<std::string>{"Cid"});
+
+    if (database->UsesRedis()) {
+        // A period's keys expire after it; all time's never.
+        RedisClient redis(TestDatabase::RedisAddress());
+        const auto prefix = database->RedisKeyPrefix();
+        const auto day = StoredBoardName(CurrentPeriod(Classic, Period::Day, NowMicros() + clock.Offset()));
+        // Set within a catch-up's round (a second) of the key's making.
+        const auto deadline =
+            std::chrono::steady_clock::now() + std::chrono::duration<double>(CrossProcessSeconds);
+        auto ttl = redis.Command({"TTL", prefix + "{" + day + "}"}).integer;
+        while (ttl < 0 && std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            ttl = redis.Command({"TTL", prefix + "{" + day + "}"}).integer;
+        }
+        // Two days after the day ends, at most three from now by the server's clock (Redis counts from
+        // its own, which the test did not move).
+        const auto moved = clock.Offset() / 1000000;
+        EXPECT_GT(ttl, moved + 2 * 86400);
+        EXPECT_LE(ttl, moved + 3 * 86400 + 60);
+        EXPECT_EQ(redis.Command({"TTL", prefix + "{" + std::string(Classic) + "}"}).integer, -1);
+    }
+}
+
+TEST_P(ServerTest, APeriodTheBoardDoesNotHaveIsABadField) {
+    auto& c = Start({"--leaderboard", "LEADERBOARD_CLASSIC=SUBMITSCORELEADERBOARD_CLASSIC", "--leaderboard",
+                     "LEADERBOARD_DAILY=SUBMITSCORELEADERBOARD_DAILY"});
+    const auto ann = MustRegister(c, "ann@example.com", "correct horse", "Ann");
+    ASSERT_EQ(Event(c, ann.token, "SUBMITSCORELEADERBOARD_DAILY", {{"SCORE", 5}}).status, 200);
+    for (const nlohmann::json& bad : {nlohmann::json("month"), nlohmann::json(1), nlohmann::json("Day")}) {
+        const auto reply = PeriodTop(c, Classic, bad);
+        EXPECT_EQ(reply.ErrorCode(), "BAD_FIELD") << bad;
+        EXPECT_EQ(reply.json["error"]["field"], "period");
+    }
+    EXPECT_EQ(PeriodTop(c, "LEADERBOARD_DAILY", "all").ErrorCode(), "BAD_FIELD");
+    EXPECT_EQ(PeriodTop(c, "LEADERBOARD_DAILY", "week").ErrorCode(), "BAD_FIELD");
+    const auto daily = PeriodTop(c, "LEADERBOARD_DAILY", nullptr);
+    EXPECT_EQ(daily.json["period"], "day");
+    EXPECT_EQ(Names(daily), std::vector<std::string>{"Ann"});
+    // Without a period each board answers from its own default.
+    const auto both = PlayerEntries(c, ann.token, {Classic, "LEADERBOARD_DAILY"});
+    ASSERT_EQ(both.status, 200) << both.body;
+    EXPECT_EQ(both.json["data"]["LEADERBOARD_DAILY"]["period"], "day");
+    EXPECT_FALSE(both.json["data"].contains(Classic));
+    EXPECT_EQ(c.Post("/v1/leaderboard/player",
+                     nlohmann::json{{"leaderboards", {Classic, "LEADERBOARD_DAILY"}}, {"period", "all"}},
+                     ann.token)
+                  .ErrorCode(),
+              "BAD_FIELD");
+}
 
 } // namespace
 } // namespace zeroin::server::testing
