@@ -1,6 +1,7 @@
 #include "server/GameService.hpp"
 #include "server/JsonReplies.hpp"
 
+#include <algorithm>
 #include <future>
 
 namespace zeroin::server {
@@ -67,8 +68,25 @@ void GameService::AfterCommit(const std::vector<BatchedWrite>& writes,
             }
         }
     }
+    // Boards in Redis keep the players' names beside their rows: read once for all the periods.
+    std::vector<Profile> profiles;
+    if (redis && !reached.empty()) {
+        std::vector<std::int64_t> ids;
+        for (const auto& [board, bests] : reached) {
+            for (const auto& best : bests) {
+                ids.push_back(best.playerId);
+            }
+        }
+        std::sort(ids.begin(), ids.end());
+        ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
+        try {
+            profiles = storage.Profiles(ids);
+        } catch (const StorageError&) {
+            // Each board reads them again, or notes what it missed.
+        }
+    }
     for (auto& [board, bests] : reached) {
-        board->Committed(bests);
+        board->Committed(bests, profiles);
     }
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "server/RankIndex.hpp"
+#include "server/Storage.hpp"
 
 #include <cstdint>
 #include <memory>
@@ -31,8 +32,10 @@ public:
     // Brings the board up with the database, for writes that did not come through Committed() and
     // Removed() (other processes', or ones the board failed to take). Called on a short timer.
     virtual void CatchUp() = 0;
-    // This process committed these new best rows to the database.
-    virtual void Committed(const std::vector<RankKey>& newBests) = 0;
+    // This process committed these new best rows to the database. profiles: the players' profiles when
+    // the caller read them already (once for all the periods a write reached), else empty.
+    virtual void Committed(const std::vector<RankKey>& newBests,
+                           const std::vector<Profile>& profiles = {}) = 0;
     // This process committed the removal of a deleted player's rows.
     virtual void Removed(std::int64_t playerId) = 0;
 

@@ -104,6 +104,10 @@ Response GameService::PlayerEntries(const json& body, std::int64_t playerId, boo
                      "at most " + std::to_string(config.limits.maxLeaderboardsPerQuery) +
                          " leaderboards per query");
     }
+    if (body.contains("period") &&
+        (!body["period"].is_string() || !ParsePeriod(body["period"].get<std::string>()))) {
+        throw FieldError{"period", "\"all\", \"week\" or \"day\""};
+    }
     const auto now = NowMicros();
     std::vector<std::pair<std::string, std::shared_ptr<Board>>> wanted;
     for (const auto& code : *found) {

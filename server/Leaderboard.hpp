@@ -30,7 +30,10 @@ public:
     // Brings the index up to the database. The query runs outside the lock, so reads go on meanwhile.
     void CatchUp() override;
     // Both read the changes back from the database, in the order it accepted them.
-    void Committed(const std::vector<RankKey>& /*newBests*/) override { CatchUp(); }
+    void Committed(const std::vector<RankKey>& /*newBests*/,
+                   const std::vector<Profile>& /*profiles*/ = {}) override {
+        CatchUp();
+    }
     void Removed(std::int64_t /*playerId*/) override { CatchUp(); }
     std::vector<RankedRow> Top(std::size_t n) override;
     std::optional<RankedRow> EntryOf(std::int64_t playerId) override;

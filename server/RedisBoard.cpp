@@ -337,7 +337,7 @@ void RedisBoard::RemoveRow(RedisClient& redis, const std::string& keyPrefix, con
                    std::to_string(VersionedRows), RandomPrefix() + "removed", std::to_string(playerId)});
 }
 
-void RedisBoard::Committed(const std::vector<RankKey>& newBests) {
+void RedisBoard::Committed(const std::vector<RankKey>& newBests, const std::vector<Profile>& given) {
     if (newBests.empty()) {
         return;
     }
@@ -348,8 +348,8 @@ void RedisBoard::Committed(const std::vector<RankKey>& newBests) {
             ids.push_back(best.playerId);
         }
         std::unordered_map<std::int64_t, Profile> profiles;
-        for (auto& profile : storage.Profiles(ids)) {
-            profiles.emplace(profile.id, std::move(profile));
+        for (auto& profile : given.empty() ? storage.Profiles(ids) : given) {
+            profiles.emplace(profile.id, profile);
         }
         std::vector<ScoreChange> rows;
         rows.reserve(newBests.size());

@@ -72,7 +72,7 @@ public:
     // Replays the board when a write to Redis failed or the board is not built there; it asks Redis at
     // most once a second.
     void CatchUp() override;
-    void Committed(const std::vector<RankKey>& newBests) override;
+    void Committed(const std::vector<RankKey>& newBests, const std::vector<Profile>& profiles = {}) override;
     void Removed(std::int64_t playerId) override;
     std::vector<RankedRow> Top(std::size_t n) override;
     std::optional<RankedRow> EntryOf(std::int64_t playerId) override;

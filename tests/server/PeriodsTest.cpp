@@ -442,5 +442,43 @@ TEST_P(ServerTest, APeriodTheBoardDoesNotHaveIsABadField) {
               "BAD_FIELD");
 }
 
+// Two processes on one PostgreSQL, with their boards in memory or in one Redis: each one's week and day
+// follow the other's scores as all time does, and both roll over to the next day on their own.
+class TwoServers : public ::testing::TestWithParam<TestDatabase::Kind> {};
+
+TEST_P(TwoServers, EachFollowsTheOthersScoresInEveryPeriod) {
+    TestDatabase database(GetParam());
+    MovedClock clock;
+    const auto wednesday = *PeriodEnd(Period::Week, NowMicros()) + At(std::chrono::sys_days{}, hours{60});
+    clock.MoveTo(wednesday);
+    setenv("ZEROIN_TEST_CLOCK_FILE", clock.Path().c_str(), 1);
+    ServerProcess first(database.Url());
+    ServerProcess second(database.Url());
+    unsetenv("ZEROIN_TEST_CLOCK_FILE");
+    Client a(first.Port());
+    Client b(second.Port());
+    const auto ann = MustRegister(a, "ann@example.com", "correct horse", "Ann");
+    const auto bob = MustRegister(b, "bob@example.com", "correct horse", "Bob");
+    ASSERT_EQ(Event(a, ann.token, ClassicEvent, {{"SCORE", 50}}).status, 200);
+    ASSERT_EQ(Event(b, bob.token, ClassicEvent, {{"SCORE", 60}}).status, 200);
+    const std::vector<std::string> bobAnn = {"Bob", "Ann"};
+    for (Client* client : {&a, &b}) {
+        for (const char* period : {"all", "week", "day"}) {
+            EXPECT_EQ(NamesEventually(*client, period, bobAnn), bobAnn) << period;
+        }
+    }
+    clock.MoveTo(wednesday + At(std::chrono::sys_days{}, hours{24}));
+    ASSERT_EQ(NamesEventually(b, "day", {}), std::vector<std::string>{});
+    ASSERT_EQ(Event(a, ann.token, ClassicEvent, {{"SCORE", 5}}).status, 200);
+    for (Client* client : {&a, &b}) {
+        EXPECT_EQ(NamesEventually(*client, "day", {"Ann"}), std::vector<std::string>{"Ann"});
+        EXPECT_EQ(Names(PeriodTop(*client, Classic, "week")), bobAnn);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Databases, TwoServers,
+                         ::testing::Values(TestDatabase::Kind::Postgres, TestDatabase::Kind::PostgresRedis),
+                         [](const auto& info) { return KindText(info.param); });
+
 } // namespace
 } // namespace zeroin::server::testing
