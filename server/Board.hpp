@@ -19,14 +19,17 @@ struct RankedRow {
     std::string country;
 };
 
-// The ranks of one leaderboard with each ranked player's profile, derived from the database, which stays
-// the store of record. Kept in this process's memory (Leaderboard) or in Redis, shared by every process
-// (RedisBoard). Thread-safe.
+// The ranks of one period of one leaderboard with each ranked player's profile, derived from the database,
+// which stays the store of record. Kept in this process's memory (Leaderboard) or in Redis, shared by every
+// process (RedisBoard). Thread-safe.
 class Board {
 public:
     virtual ~Board() = default;
 
+    // The leaderboard's short code, the same for each of its periods.
     virtual const std::string& ShortCode() const = 0;
+    // Its period's name in the stores (StoredBoardName()).
+    virtual const std::string& StoredName() const = 0;
     // True when reads never block (answered from this process's memory).
     virtual bool InMemory() const = 0;
     // Brings the board up with the database, for writes that did not come through Committed() and

@@ -188,12 +188,13 @@ RankKey MustDecode(const std::string& member) {
 
 } // namespace
 
-RedisBoard::RedisBoard(std::string shortCode, Storage& storage, RedisClient& redis,
+RedisBoard::RedisBoard(std::string storedName, Storage& storage, RedisClient& redis,
                        const std::string& keyPrefix, Log& log, std::optional<std::int64_t> expiresAt)
-    : shortCode(std::move(shortCode)),
+    : storedName(std::move(storedName)),
+      code(ShortCodeOf(this->storedName)),
       storage(storage),
       redis(redis),
-      key(keyPrefix + "{" + this->shortCode + "}"),
+      key(keyPrefix + "{" + this->storedName + "}"),
       log(log),
       expiresAt(expiresAt),
       versionPrefix(RandomPrefix()) {
@@ -202,7 +203,7 @@ RedisBoard::RedisBoard(std::string shortCode, Storage& storage, RedisClient& red
         RefreshExpiry();
     } catch (const StorageError& e) {
         behind = true;
-        log.Error("redis_replay", {{"board", this->shortCode}, {"what", e.what()}});
+        log.Error("redis_replay", {{"board", this->storedName}, {"what", e.what()}});
     }
 }
 
@@ -280,7 +281,7 @@ void RedisBoard::Replay() {
     std::vector<ScoreChange> rows;
     std::vector<std::int64_t> removed;
     std::vector<std::int64_t> removedRows;
-    auto board = storage.ScoreChangesSince(shortCode, 0);
+    auto board = storage.ScoreChangesSince(storedName, 0);
     for (auto& change : board.changes) {
         if (change.removed) {
             (change.rowOnly ? removedRows : removed).push_back(change.playerId);
@@ -299,7 +300,7 @@ void RedisBoard::Replay() {
             .Command({"EVAL", MarkBuiltScript, "3", key, key + ":built", key + ":version",
                       std::to_string(rows.size()), NewVersion()})
             .integer == 0) {
-        throw StorageError("Redis: the board " + shortCode + " lost rows while it was replayed");
+        throw StorageError("Redis: the board " + storedName + " lost rows while it was replayed");
     }
 }
 
@@ -313,7 +314,7 @@ void RedisBoard::CatchUp() {
     try {
         if (behind.exchange(false) || redis.Command({"EXISTS", key + ":built"}).integer == 0) {
             Replay();
-            log.Info("redis_replayed", {{"board", shortCode}});
+            log.Info("redis_replayed", {{"board", storedName}});
         }
         RefreshExpiry();
     } catch (...) {
@@ -330,9 +331,9 @@ void RedisBoard::RefreshExpiry() {
     }
 }
 
-void RedisBoard::RemoveRow(RedisClient& redis, const std::string& keyPrefix, const std::string& shortCode,
+void RedisBoard::RemoveRow(RedisClient& redis, const std::string& keyPrefix, const std::string& storedName,
                            std::int64_t playerId) {
-    const auto key = keyPrefix + "{" + shortCode + "}";
+    const auto key = keyPrefix + "{" + storedName + "}";
     redis.Command({"EVAL", RemoveRowScript, "4", key, key + ":rows", key + ":names", key + ":version",
                    std::to_string(VersionedRows), RandomPrefix() + "removed", std::to_string(playerId)});
 }
@@ -364,7 +365,7 @@ void RedisBoard::Committed(const std::vector<RankKey>& newBests, const std::vect
         Improve(rows);
     } catch (const std::exception& e) {
         behind = true;
-        log.Error("redis_write", {{"board", shortCode}, {"what", e.what()}, {"note", "replayed later"}});
+        log.Error("redis_write", {{"board", storedName}, {"what", e.what()}, {"note", "replayed later"}});
     }
 }
 
@@ -373,7 +374,7 @@ void RedisBoard::Removed(std::int64_t playerId) {
         Remove({playerId});
     } catch (const std::exception& e) {
         behind = true;
-        log.Error("redis_write", {{"board", shortCode}, {"what", e.what()}, {"note", "replayed later"}});
+        log.Error("redis_write", {{"board", storedName}, {"what", e.what()}, {"note", "replayed later"}});
     }
 }
 

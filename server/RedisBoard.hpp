@@ -60,14 +60,15 @@ namespace zeroin::server {
 // it is answered, so every read after it (of this process or any other) sees it.
 class RedisBoard final : public Board {
 public:
-    // shortCode: the stored name of the board's period (StoredBoardName()); keyPrefix: see above.
+    // storedName: the period's name in the stores (StoredBoardName()); keyPrefix: see above.
     // Replays the board from the database (an error is logged, and CatchUp() retries it). With expiresAt
     // (Unix seconds), the board's keys expire then: a week's or a day's board is read no more once its
     // period ended.
-    RedisBoard(std::string shortCode, Storage& storage, RedisClient& redis, const std::string& keyPrefix,
+    RedisBoard(std::string storedName, Storage& storage, RedisClient& redis, const std::string& keyPrefix,
                Log& log, std::optional<std::int64_t> expiresAt = std::nullopt);
 
-    const std::string& ShortCode() const override { return shortCode; }
+    const std::string& ShortCode() const override { return code; }
+    const std::string& StoredName() const override { return storedName; }
     bool InMemory() const override { return false; }
     // Replays the board when a write to Redis failed or the board is not built there; it asks Redis at
     // most once a second.
@@ -88,7 +89,7 @@ public:
     void Replay();
     // Takes one removed row (Storage::RemoveScore()) out of the board in Redis at once, for a process
     // that has no RedisBoard of it; the player may rank there again.
-    static void RemoveRow(RedisClient& redis, const std::string& keyPrefix, const std::string& shortCode,
+    static void RemoveRow(RedisClient& redis, const std::string& keyPrefix, const std::string& storedName,
                           std::int64_t playerId);
 
     // The member that encodes the key, and back; nothing for a text that is not one.
@@ -113,7 +114,8 @@ private:
     // The opening of a write script's command: its keys, the rows the version covers and a new version.
     std::vector<std::string> VersionedScript(const std::string& script);
 
-    std::string shortCode;
+    std::string storedName;
+    std::string code;
     Storage& storage;
     RedisClient& redis;
     const std::string key;
