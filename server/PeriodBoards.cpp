@@ -57,7 +57,7 @@ std::shared_ptr<Board> GameService::FindBoard(const std::string& code, Period pe
     auto& current = found->second;
     if (current.periods[index].start < wanted.start) {
         current.periods[index] = wanted;
-        current.boards[index] = std::move(made);
+        current.boards[index] = made;
     }
     return current.periods[index] == wanted ? current.boards[index] : made;
 }
