@@ -127,7 +127,27 @@ private:
                                       std::int64_t playerId, bool mayBlock, const Reply* later);
     Response TopEntries(const json& body, bool mayBlock);
     Response PlayerEntries(const json& body, std::int64_t playerId, bool mayBlock);
-    Board* FindBoard(const std::string& shortCode);
+    // The query's "period" for the board: its default when the body names none; throws FieldError for
+    // one the board does not have.
+    static Period PeriodOf(const json& body, const std::string& code);
+
+    // PeriodBoards.cpp. Each board's periods that hold the present; a period's board is made when the
+    // period starts (by the refresher, or by the first request that needs it) and dropped when it ends.
+    struct CurrentBoards {
+        std::vector<BoardPeriod> periods;
+        std::vector<std::shared_ptr<Board>> boards;
+    };
+    bool IsBoard(const std::string& code) const { return boards.contains(code); }
+    // The board of the code's period that holds now; nothing for an unknown code or a period the board
+    // does not have. Making a period's board blocks: without mayBlock that needs a worker.
+    std::shared_ptr<Board> FindBoard(const std::string& code, Period period, std::int64_t now, bool mayBlock);
+    // The board of that period while it is one that holds the present, else nothing.
+    std::shared_ptr<Board> BoardOf(const BoardPeriod& where);
+    // Every current period's board of every leaderboard.
+    std::vector<std::shared_ptr<Board>> AllBoards();
+    // Makes the boards of the periods that started by now.
+    void RollOver(std::int64_t now);
+    std::shared_ptr<Board> MakeBoard(const BoardPeriod& where);
 
     // BatchedWrites.cpp. Through the group commit: answered later when there is a later, else waited for.
     std::optional<Response> Write(BatchedWrite write, bool mayBlock, const Reply* later);
@@ -149,8 +169,11 @@ private:
     RateLimiter authLimiter;
     // Only with redis.address set.
     std::unique_ptr<RedisClient> redis;
-    std::map<std::string, std::unique_ptr<Board>> boards;
-    std::map<std::string, Board*> scoreEvents;
+    // The keys are fixed at construction; the boards change under boardsMutex.
+    std::mutex boardsMutex;
+    std::map<std::string, CurrentBoards> boards;
+    // Event key to board short code.
+    std::map<std::string, std::string> scoreEvents;
     SessionCache sessions;
     // Revocations already applied from the window the polls overlap in (time, token hash, player).
     std::set<std::tuple<std::int64_t, std::string, std::int64_t>> appliedRevocations;

@@ -136,17 +136,31 @@ DROP INDEX scores_version;
 DROP INDEX score_removals_version;
 )sql";
 
+// Each best keeps the record of the play that reached it (none for scores taken without one); a
+// removal tells one removed row (the player may come back) from a deleted account. The rows already
+// there keep their board's short code, the name of its all-time period.
+constexpr std::string_view SqliteKeptPlays = R"sql(
+ALTER TABLE scores ADD COLUMN play TEXT;
+ALTER TABLE score_removals ADD COLUMN row_only INTEGER NOT NULL DEFAULT 0;
+)sql";
+
+constexpr std::string_view PostgresKeptPlays = R"sql(
+ALTER TABLE scores ADD COLUMN play TEXT;
+ALTER TABLE score_removals ADD COLUMN row_only BOOLEAN NOT NULL DEFAULT FALSE;
+)sql";
+
 } // namespace
 
 const std::vector<std::string_view>& SqliteMigrations() {
     static const std::vector<std::string_view> migrations = {SqliteFirstSchema, SqliteSignInChecks,
-                                                             SqliteSessionRevocations};
+                                                             SqliteSessionRevocations, SqliteKeptPlays};
     return migrations;
 }
 
 const std::vector<std::string_view>& PostgresMigrations() {
-    static const std::vector<std::string_view> migrations = {
-        PostgresFirstSchema, PostgresSignInChecks, PostgresSessionRevocations, PostgresScoreWriters};
+    static const std::vector<std::string_view> migrations = {PostgresFirstSchema, PostgresSignInChecks,
+                                                             PostgresSessionRevocations, PostgresScoreWriters,
+                                                             PostgresKeptPlays};
     return migrations;
 }
 

@@ -47,6 +47,7 @@ TEST(ServerConfig, BadSettingsAreRefusedWithTheirName) {
         {{"--leaderboard", "NOEVENT"}, "--leaderboard"},
         {{"--leaderboard", "A=E", "--leaderboard", "A=F"}, "twice"},
         {{"--leaderboard", "A=SAVEJSONDATA_PLAYER"}, "twice"},
+        {{"--leaderboard", "A/day/2027-01-02=E"}, "holds a \"/\""},
         {{"--frobnicate", "1"}, "--frobnicate"},
         {{"--database"}, "--database"},
         {{"--config", "/nonexistent/zeroin.json"}, "/nonexistent/zeroin.json"},
