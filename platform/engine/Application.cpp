@@ -8,6 +8,7 @@
 #include <cctype>
 #include <cstdlib>
 #include <system_error>
+#include <utility>
 
 namespace zeroin::platform {
 
@@ -105,6 +106,11 @@ void Application::SetUrlOpener(std::unique_ptr<UrlOpener> value) {
 
 void Application::SetClipboard(std::unique_ptr<Clipboard> value) {
     clipboard = value ? std::move(value) : std::make_unique<HeadlessClipboard>();
+}
+
+void Application::PostNotice(std::string text) {
+    notice = std::move(text);
+    ++noticeCount;
 }
 
 void Application::CaptureScreenshot(const std::filesystem::path& file) {
