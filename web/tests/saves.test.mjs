@@ -83,6 +83,19 @@ async function pauseAndResume(game) {
     await game.flushed();
 }
 
+// Until the page keeps the saves: a page that found another tab keeping them reloads once that tab has
+// gone (a closed or crashed page lets its lock go a moment after it is gone).
+async function keepsTheSaves(game, timeout = 30000) {
+    const until = Date.now() + timeout;
+    let state = null;
+    while (state !== 'kept') {
+        assert.ok(Date.now() < until, `the page still says ${state}\n${game.messages.join('\n')}`);
+        await new Promise((resolve) => setTimeout(resolve, 200));
+        state = await game.page.evaluate(() => window.zeroin && window.zeroin.framesDrawn > 2
+            && window.zeroin.storage).catch(() => null);
+    }
+}
+
 async function noticeShown(game) {
     await game.waitShown('Game/ShareNotice/Text');
     return (await game.probe('Game/ShareNotice/Text')).display;
@@ -145,6 +158,7 @@ test('a tab whose renderer dies in the middle of a copy leaves a whole save, the
             for (let round = 0; round < 3; round += 1) {
                 const game = new GamePage(await browser.newPage());
                 await game.open(server.url);
+                await keepsTheSaves(game);
                 await game.waitFrames(5);
                 assert.equal(Number(await game.text('Game/PlayArea/HiScore')), best, `round ${round}`);
                 const files = await game.page.evaluate(() => Module.FS.readdir('/persistent/zeroin'));
@@ -165,6 +179,7 @@ test('a tab whose renderer dies in the middle of a copy leaves a whole save, the
 
                 const next = new GamePage(await browser.newPage());
                 await next.open(server.url);
+                await keepsTheSaves(next);
                 const text = (await storedRecords(next))[gameData];
                 const stored = text === undefined ? 0 : bestOf(text);
                 assert.ok(stored === best || stored === reached, `${stored} is neither ${best} nor ${reached}`);
@@ -258,14 +273,7 @@ test('a second tab plays without saving and says so, then takes the saves up whe
             await second.page.bringToFront();
 
             // The second tab reloads once the lock is free, and then keeps the saves.
-            const until = Date.now() + 30000;
-            let state = null;
-            while (state !== 'kept') {
-                assert.ok(Date.now() < until, `the second tab still says ${state}\n${second.messages.join('\n')}`);
-                await new Promise((resolve) => setTimeout(resolve, 200));
-                state = await second.page.evaluate(() => window.zeroin && window.zeroin.framesDrawn > 2
-                    && window.zeroin.storage).catch(() => null);
-            }
+            await keepsTheSaves(second);
             await second.waitShown(tile(0));
             assert.equal(Number(await second.text('Game/PlayArea/HiScore')), best);
             assert.deepEqual(pageErrors(second), []);
