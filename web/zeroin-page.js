@@ -52,22 +52,32 @@
             return;
         }
         flushing = true;
-        watchAborts();
-        let settled = false;
-        settleFlush = (error) => {
-            if (settled) {
-                return;
-            }
-            settled = true;
-            settleFlush = null;
-            flushDone(error);
-        };
-        Module.FS.syncfs(false, settleFlush);
+        copyToStore(flushDone);
     }
 
     // IDBFS reports a write transaction that the browser aborts (the storage full) to no one, and its copy
     // would never end: the abort ends it here, with the transaction's error.
-    let settleFlush = null;
+    let settleCopy = null;
+    function copyToStore(done) {
+        watchAborts();
+        let settled = false;
+        settleCopy = (error) => {
+            if (settled) {
+                return;
+            }
+            settled = true;
+            settleCopy = null;
+            if (error) {
+                console.error(`The saves could not be copied to the browser storage: ${error.name} ${error.message}`);
+                if (error.name === 'QuotaExceededError') {
+                    tellGame(notices.full);
+                }
+            }
+            done(error);
+        };
+        Module.FS.syncfs(false, settleCopy);
+    }
+
     function watchAborts() {
         const db = Module.FS.filesystems.IDBFS.dbs[storageRoot];
         if (!db || db.zeroinWatched) {
@@ -78,21 +88,15 @@
         db.transaction = (...args) => {
             const transaction = open(...args);
             transaction.addEventListener('abort', () => {
-                if (settleFlush) {
-                    settleFlush(transaction.error || new DOMException('aborted', 'AbortError'));
+                if (settleCopy) {
+                    settleCopy(transaction.error || new DOMException('aborted', 'AbortError'));
                 }
             });
             return transaction;
         };
     }
 
-    function flushDone(error) {
-        if (error) {
-            console.error(`The saves could not be copied to the browser storage: ${error.name} ${error.message}`);
-            if (error.name === 'QuotaExceededError') {
-                tellGame(notices.full);
-            }
-        }
+    function flushDone() {
         if (flushAgain) {
             flushAgain = false;
             runFlush();
@@ -204,8 +208,11 @@
 
     // The database and store that emscripten's IDBFS keeps the files in, named after the mount point.
     const fileStore = 'FILE_DATA';
-    const largestRecord = 1024 * 1024;
-    function badRecord(record) {
+    // A save as large as the desktop reads (DefaultBackend::MaxSaveFileBytes); any other file, such as
+    // the shared screenshot, as large as a screen's picture could be.
+    const largestSave = 1 << 20;
+    const largestFile = 32 << 20;
+    function badRecord(key, record) {
         if (!record || !(record.timestamp instanceof Date) || typeof record.mode !== 'number') {
             return 'not a stored file';
         }
@@ -214,8 +221,9 @@
         if (isFile && !ArrayBuffer.isView(record.contents)) {
             return 'a file without its bytes';
         }
-        if (isFile && record.contents.byteLength > largestRecord) {
-            return `${record.contents.byteLength} bytes, more than ${largestRecord}`;
+        const largest = key.endsWith('.json') ? largestSave : largestFile;
+        if (isFile && record.contents.byteLength > largest) {
+            return `${record.contents.byteLength} bytes, more than ${largest}`;
         }
         return null;
     }
@@ -246,7 +254,8 @@
             }
             const store = db.transaction(fileStore, 'readonly').objectStore(fileStore);
             const [keys, records] = await Promise.all([request(store.getAllKeys()), request(store.getAll())]);
-            const bad = keys.map((key, i) => [key, badRecord(records[i])]).filter(([, why]) => why !== null);
+            const bad = keys.map((key, i) => [key, badRecord(key, records[i])])
+                .filter(([, why]) => why !== null);
             if (bad.length === 0) {
                 return;
             }
@@ -465,7 +474,8 @@
                         return;
                     }
                     if (takeBackJournal()) {
-                        Module.FS.syncfs(false, (failed) => {
+                        // Kept until a copy of it lands.
+                        copyToStore((failed) => {
                             if (!failed) {
                                 forgetJournal();
                             }

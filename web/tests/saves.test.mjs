@@ -105,7 +105,7 @@ function pageErrors(game) {
     return game.messages.filter((line) => line.startsWith('page error'));
 }
 
-test('with the storage full the last good copy stays, the player is told once, and the next copy with room lands',
+test('with the storage full the last good copy stays, the player is told once, and nothing is lost once there is room',
     {timeout: 120000}, async () => {
         const profile = newProfile();
         let browser = await launch(profile);
@@ -126,8 +126,6 @@ test('with the storage full the last good copy stays, the player is told once, a
             await devtools.send('Storage.overrideQuotaForOrigin', {origin, quotaSize: 1});
             await game.open(server.url);
             const second = await solveOneSet(game);
-            // A write that keeps a record's size is let through whatever the quota: this copy grows.
-            await game.page.evaluate(() => Module.FS.writeFile('/persistent/zeroin/Grown.bin', new Uint8Array(1 << 16)));
             await pauseAndResume(game);
             assert.deepEqual(await game.page.evaluate(() => window.zeroin.storageNotices), [0],
                 game.messages.filter((line) => !line.startsWith('warn')).join('\n'));
@@ -139,7 +137,24 @@ test('with the storage full the last good copy stays, the player is told once, a
             assert.deepEqual(await game.page.evaluate(() => window.zeroin.storageNotices), [0]);
             assert.ok(game.messages.some((line) => line.includes('QuotaExceededError')), game.messages.join('\n'));
 
-            await devtools.send('Storage.overrideQuotaForOrigin', {origin});
+            assert.deepEqual(pageErrors(game), []);
+
+            // Closed while still full: the closing tab's copy in localStorage comes back at the next start,
+            // which cannot copy it to IndexedDB either, and starts all the same.
+            await game.page.close();
+            await browser.close();
+            browser = await launch(profile);
+            game = new GamePage(await browser.newPage());
+            const again = await game.page.createCDPSession();
+            await again.send('Storage.overrideQuotaForOrigin', {origin, quotaSize: 1});
+            await game.open(server.url);
+            await game.waitShown(tile(0));
+            assert.equal(Number(await game.text('Game/PlayArea/HiScore')), second);
+            assert.deepEqual(await game.page.evaluate(() => window.zeroin.storageNotices), [0]);
+            assert.equal(bestOf((await storedRecords(game))[gameData]), first, 'the last good copy stays');
+
+            // With room again, the next copy lands.
+            await again.send('Storage.overrideQuotaForOrigin', {origin});
             await pauseAndResume(game);
             assert.equal(bestOf((await storedRecords(game))[gameData]), second);
             assert.deepEqual(pageErrors(game), []);
