@@ -485,7 +485,13 @@
                     }
                     forgetJournal();
                     Module.removeRunDependency('zeroin-storage');
-                }));
+                })).catch((error) => {
+                    // The game plays all the same, and saves nothing over what it could not read.
+                    console.error('The browser storage could not be opened:', error);
+                    page.storage = 'refused';
+                    tellGame(notices.refused);
+                    Module.removeRunDependency('zeroin-storage');
+                });
                 Module.addRunDependency('zeroin-settings');
                 readServiceSettings().then((settings) => {
                     try {
