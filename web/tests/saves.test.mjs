@@ -101,6 +101,11 @@ async function noticeShown(game) {
     return (await game.probe('Game/ShareNotice/Text')).display;
 }
 
+// The page's errors and the game's warnings, for a failure's message.
+function trouble(game) {
+    return game.messages.filter((line) => /^(error|page error)|\[warning\]/.test(line)).join('\n');
+}
+
 function pageErrors(game) {
     return game.messages.filter((line) => line.startsWith('page error'));
 }
@@ -128,7 +133,7 @@ test('with the storage full the last good copy stays, the player is told once, a
             const second = await solveOneSet(game);
             await pauseAndResume(game);
             assert.deepEqual(await game.page.evaluate(() => window.zeroin.storageNotices), [0],
-                game.messages.filter((line) => !line.startsWith('warn')).join('\n'));
+                trouble(game));
             assert.equal(await noticeShown(game), 'The browser\'s storage is full: new progress is not being saved.');
             assert.equal(bestOf((await storedRecords(game))[gameData]), first, 'the last good copy stays');
 
@@ -149,14 +154,14 @@ test('with the storage full the last good copy stays, the player is told once, a
             await again.send('Storage.overrideQuotaForOrigin', {origin, quotaSize: 1});
             await game.open(server.url);
             await game.waitShown(tile(0));
-            assert.equal(Number(await game.text('Game/PlayArea/HiScore')), second);
-            assert.deepEqual(await game.page.evaluate(() => window.zeroin.storageNotices), [0]);
+            assert.equal(Number(await game.text('Game/PlayArea/HiScore')), second, trouble(game));
+            assert.deepEqual(await game.page.evaluate(() => window.zeroin.storageNotices), [0], trouble(game));
             assert.equal(bestOf((await storedRecords(game))[gameData]), first, 'the last good copy stays');
 
             // With room again, the next copy lands.
             await again.send('Storage.overrideQuotaForOrigin', {origin});
             await pauseAndResume(game);
-            assert.equal(bestOf((await storedRecords(game))[gameData]), second);
+            assert.equal(bestOf((await storedRecords(game))[gameData]), second, trouble(game));
             assert.deepEqual(pageErrors(game), []);
         } finally {
             await browser.close();
