@@ -463,6 +463,8 @@
                 Module.FS.mount(Module.FS.filesystems.IDBFS, {}, storageRoot);
                 Module.addRunDependency('zeroin-storage');
                 claimStorage().then(setAsideBadRecords).then(() => Module.FS.syncfs(true, (error) => {
+                    // FIXME: a private window whose storage works until it closes (chromium's, Firefox's)
+                    // cannot be told from an ordinary one here, so it is not told that progress goes.
                     if (error) {
                         // Nothing is written over saves that could not be read, nor where none can be.
                         console.error('The saves could not be read from the browser storage:', error);

@@ -331,3 +331,22 @@ test('a browser that refuses storage still plays, and says once that progress is
             profile.remove();
         }
     });
+
+test('a private window plays and saves for as long as it is open', {timeout: 90000}, async () => {
+    const profile = newProfile();
+    const browser = await launch(profile);
+    try {
+        const context = await browser.createBrowserContext();
+        const game = new GamePage(await context.newPage());
+        await game.open(server.url);
+        const best = await solveOneSet(game);
+        await pauseAndResume(game);
+        assert.equal(await game.page.evaluate(() => window.zeroin.storage), 'kept');
+        assert.equal(bestOf((await storedRecords(game))[gameData]), best);
+        assert.deepEqual(pageErrors(game), []);
+        await context.close();
+    } finally {
+        await browser.close();
+        profile.remove();
+    }
+});
