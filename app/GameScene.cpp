@@ -4,6 +4,7 @@
 #include "app/ShareNoticeView.hpp"
 #include "core/GameController.hpp"
 #include "persistence/GameSerializationController.hpp"
+#include "platform/engine/DesktopShare.hpp"
 #include "platform/engine/Engine.hpp"
 #include "platform/ui/SceneFields.hpp"
 #include "platform/ui/SceneFile.hpp"
@@ -63,7 +64,7 @@ void LoadGameScreens(platform::Engine& engine, const std::filesystem::path& asse
     RegisterSceneComponent<UiToggler>("UiToggler");
     RegisterSceneComponent<HouseAdView>("HouseAdView");
     RegisterSceneComponent<ShareNoticeView>("ShareNoticeView");
-    engine.SetShare(std::make_unique<NoticedShare>(engine.GetApplication()));
+    engine.SetShare(std::make_unique<platform::DesktopShare>(engine.GetApplication()));
     platform::SceneFile::Load(engine, assetsFolder / "scenes" / "Game.json");
 }
 

@@ -18,12 +18,14 @@ void ShareNoticeView::OnEnable() {
 
 void ShareNoticeView::Update() {
     auto& engine = EngineContext::Current().RunningEngine();
-    const auto* share = dynamic_cast<const NoticedShare*>(&engine.GetShare());
-    if (share != nullptr && share->Count() != seen) {
-        seen = share->Count();
-        text->SetText(share->LatestNotice());
-        element->Show(false);
-        shownAt = engine.Time();
+    const auto& application = engine.GetApplication();
+    if (application.NoticeCount() != seen) {
+        seen = application.NoticeCount();
+        if (!application.Notice().empty()) {
+            text->SetText(application.Notice());
+            element->Show(false);
+            shownAt = engine.Time();
+        }
     } else if (element->IsVisible() && engine.Time() - shownAt >= ShowSeconds) {
         element->Hide(false);
     }

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "platform/engine/Component.hpp"
-#include "platform/engine/DesktopShare.hpp"
 
 #include <cstdint>
 #include <memory>
@@ -13,25 +12,9 @@ class Text;
 class UiElement;
 } // namespace zeroin::platform
 
-// The desktop share, counted, so that every share brings its notice up again, even a repeated one.
-class NoticedShare : public zeroin::platform::SharePlugin {
-public:
-    explicit NoticedShare(zeroin::platform::Application& application) : share(application) {}
-
-    void Share(const zeroin::platform::ShareRequest& request) override {
-        share.Share(request);
-        ++count;
-    }
-    const std::string& LatestNotice() const { return share.LatestNotice(); }
-    std::uint64_t Count() const { return count; }
-
-private:
-    zeroin::platform::DesktopShare share;
-    std::uint64_t count = 0;
-};
-
-// The short notice that says where the shared text and picture went, shown for a few seconds; a tap on
-// it or the back key dismisses it.
+// The short notice that says where the shared text and picture went (or that progress is not being
+// kept), shown for a few seconds after each notice the application posts, whoever shares: the desktop or
+// the browser page. A tap on it or the back key dismisses it.
 class ShareNoticeView : public zeroin::platform::Component {
 public:
     static constexpr double ShowSeconds = 4.0;

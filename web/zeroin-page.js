@@ -18,30 +18,98 @@
         framesDrawn: 0,
         firstFrameMs: null,
         flushes: 0,
+        // 'kept' in IndexedDB; 'refused' by the browser; 'other-tab' while another tab of the game keeps it.
+        storage: 'kept',
+        // The storage notices the game was asked to show (0 full, 1 refused, 2 another tab).
+        storageNotices: [],
         ready: false,
         // Resolves when every save asked for so far is in IndexedDB.
         flushed: () => (flushing ? new Promise((resolve) => flushWaiters.push(resolve)) : Promise.resolve()),
+        // Whether a copy to IndexedDB is running now.
+        saving: () => flushing,
     });
 
     let flushing = false;
     let flushAgain = false;
     const flushWaiters = [];
 
+    // Told once each, in the game's words (app/web/WebMain.cpp); kept until the game draws its first frame.
+    const notices = {full: 0, refused: 1, otherTab: 2};
+    const noticesDue = [];
+    function tellGame(notice) {
+        if (page.storageNotices.includes(notice)) {
+            return;
+        }
+        page.storageNotices.push(notice);
+        noticesDue.push(notice);
+        if (page.firstFrameMs !== null) {
+            noticesDue.splice(0).forEach((due) => call('zeroin_storage_notice', due));
+        }
+    }
+
+    // One IndexedDB transaction per copy: the browser applies all of it or, when the tab dies or the
+    // storage is full, none of it, so the last good copy stays until the new one is whole, as the desktop's
+    // rename does. Only one tab writes, and only where the saves could be read.
     function runFlush() {
-        flushing = true;
-        Module.FS.syncfs(false, (error) => {
-            if (error) {
-                console.error('The saves could not be copied to the browser storage:', error);
-            }
-            if (flushAgain) {
-                flushAgain = false;
-                runFlush();
-                return;
-            }
-            flushing = false;
+        if (page.storage !== 'kept') {
             page.flushes += 1;
             flushWaiters.splice(0).forEach((resolve) => resolve());
-        });
+            return;
+        }
+        flushing = true;
+        copyToStore(flushDone);
+    }
+
+    // IDBFS reports a write transaction that the browser aborts (the storage full) to no one, and its copy
+    // would never end: the abort ends it here, with the transaction's error.
+    let settleCopy = null;
+    function copyToStore(done) {
+        watchAborts();
+        let settled = false;
+        settleCopy = (error) => {
+            if (settled) {
+                return;
+            }
+            settled = true;
+            settleCopy = null;
+            if (error) {
+                console.error(`The saves could not be copied to the browser storage: ${error.name} ${error.message}`);
+                if (error.name === 'QuotaExceededError') {
+                    tellGame(notices.full);
+                }
+            }
+            done(error);
+        };
+        Module.FS.syncfs(false, settleCopy);
+    }
+
+    function watchAborts() {
+        const db = Module.FS.filesystems.IDBFS.dbs[storageRoot];
+        if (!db || db.zeroinWatched) {
+            return;
+        }
+        db.zeroinWatched = true;
+        const open = db.transaction.bind(db);
+        db.transaction = (...args) => {
+            const transaction = open(...args);
+            transaction.addEventListener('abort', () => {
+                if (settleCopy) {
+                    settleCopy(transaction.error || new DOMException('aborted', 'AbortError'));
+                }
+            });
+            return transaction;
+        };
+    }
+
+    function flushDone() {
+        if (flushAgain) {
+            flushAgain = false;
+            runFlush();
+            return;
+        }
+        flushing = false;
+        page.flushes += 1;
+        flushWaiters.splice(0).forEach((resolve) => resolve());
     }
 
     // IndexedDB is asynchronous, and a write begun while the tab closes may never land. So at the last
@@ -51,6 +119,9 @@
     const journalLargest = 256 * 1024;
 
     function journalSaves() {
+        if (page.storage !== 'kept') {
+            return; // another tab's saves, or none: this one's must not replace them at the next start
+        }
         const folder = `${storageRoot}/zeroin`;
         let names;
         try {
@@ -116,6 +187,102 @@
         }
     }
 
+    // One tab keeps the saves: the first to hold the lock, for as long as it is open. Another tab plays
+    // without saving, says so, and reloads the saved progress once the keeping tab has gone.
+    function claimStorage() {
+        if (!navigator.locks) {
+            return Promise.resolve();
+        }
+        return new Promise((resolve) => {
+            navigator.locks.request('zeroin-saves', {ifAvailable: true}, (lock) => {
+                if (lock) {
+                    resolve();
+                    return new Promise(() => {}); // held until the page goes
+                }
+                page.storage = 'other-tab';
+                tellGame(notices.otherTab);
+                resolve();
+                navigator.locks.request('zeroin-saves', () => location.reload());
+                return undefined;
+            }).catch((error) => {
+                console.warn('No lock on the saves:', error);
+                resolve();
+            });
+        });
+    }
+
+    // The database and store that emscripten's IDBFS keeps the files in, named after the mount point.
+    const fileStore = 'FILE_DATA';
+    // A save as large as the desktop reads (DefaultBackend::MaxSaveFileBytes); any other file, such as
+    // the shared screenshot, as large as a screen's picture could be.
+    const largestSave = 1 << 20;
+    const largestFile = 32 << 20;
+    function badRecord(key, record) {
+        if (!record || !(record.timestamp instanceof Date) || typeof record.mode !== 'number') {
+            return 'not a stored file';
+        }
+        const isFile = (record.mode & 0o170000) === 0o100000;
+        // MEMFS hands IDBFS its bytes as some typed array (Int8Array in this emscripten).
+        if (isFile && !ArrayBuffer.isView(record.contents)) {
+            return 'a file without its bytes';
+        }
+        const largest = key.endsWith('.json') ? largestSave : largestFile;
+        if (isFile && record.contents.byteLength > largest) {
+            return `${record.contents.byteLength} bytes, more than ${largest}`;
+        }
+        return null;
+    }
+
+    function request(operation) {
+        return new Promise((resolve, reject) => {
+            operation.onsuccess = () => resolve(operation.result);
+            operation.onerror = () => reject(operation.error);
+        });
+    }
+
+    // A record IDBFS cannot load (damaged, or too big for a save) would stop every save from being read;
+    // it is moved aside into a database of its own, as the desktop moves a bad save file aside, and the
+    // game starts from what is left.
+    async function setAsideBadRecords() {
+        if (page.storage === 'refused') {
+            return;
+        }
+        let db;
+        try {
+            db = await request(indexedDB.open(storageRoot));
+        } catch (refused) {
+            return; // IDBFS meets the same refusal and says so
+        }
+        try {
+            if (!db.objectStoreNames.contains(fileStore)) {
+                return;
+            }
+            const store = db.transaction(fileStore, 'readonly').objectStore(fileStore);
+            const [keys, records] = await Promise.all([request(store.getAllKeys()), request(store.getAll())]);
+            const bad = keys.map((key, i) => [key, badRecord(key, records[i])])
+                .filter(([, why]) => why !== null);
+            if (bad.length === 0) {
+                return;
+            }
+            const aside = await request(Object.assign(indexedDB.open('zeroin-set-aside'), {
+                onupgradeneeded: (event) => event.target.result.createObjectStore('records'),
+            }));
+            const stamp = new Date().toISOString().replace(/[-:]/g, '').replace(/\..*$/, '');
+            for (const [key, why] of bad) {
+                const record = records[keys.indexOf(key)];
+                const name = `${key}.corrupt-${stamp}`;
+                await request(aside.transaction('records', 'readwrite').objectStore('records').put(record, name));
+                await request(db.transaction(fileStore, 'readwrite').objectStore(fileStore).delete(key));
+                console.warn(`The stored save ${key} cannot be used and was moved aside as ${name}: ${why}`);
+            }
+            aside.close();
+        } catch (error) {
+            console.error('The stored saves could not be checked:', error);
+        } finally {
+            db.close();
+        }
+    }
+
     // Where the cloud service is: settings.json beside the page, written by whoever serves it. Only that
     // file can change it, never the page's address, so a link cannot send a player's password elsewhere.
     async function readServiceSettings() {
@@ -141,12 +308,12 @@
         Module.FS.writeFile(file, JSON.stringify(asset));
     }
 
+    // Resolves to whether the text reached the clipboard.
     function copyText(text) {
         if (navigator.clipboard && navigator.clipboard.writeText) {
-            navigator.clipboard.writeText(text).catch(() => copyWithSelection(text));
-        } else {
-            copyWithSelection(text);
+            return navigator.clipboard.writeText(text).then(() => true, () => copyWithSelection(text));
         }
+        return Promise.resolve(copyWithSelection(text));
     }
 
     function copyWithSelection(text) {
@@ -156,9 +323,10 @@
         area.style.opacity = '0';
         document.body.appendChild(area);
         area.select();
-        document.execCommand('copy');
+        const copied = document.execCommand('copy');
         area.remove();
         canvas.focus({preventScroll: true});
+        return copied;
     }
 
     function download(blob, name) {
@@ -194,12 +362,12 @@
                 }
             }
         }
-        if (message !== '') {
-            copyText(message);
-        }
+        const copied = message !== '' && (await copyText(message));
         if (picture) {
             download(picture, picture.name);
         }
+        // The game's notice says where they went, as on the desktop.
+        call('zeroin_share_done', copied ? 1 : 0, picture ? 1 : 0);
     }
 
     let typingWanted = false;
@@ -303,12 +471,22 @@
                 Module.FS.mkdir(storageRoot);
                 Module.FS.mount(Module.FS.filesystems.IDBFS, {}, storageRoot);
                 Module.addRunDependency('zeroin-storage');
-                Module.FS.syncfs(true, (error) => {
+                claimStorage().then(setAsideBadRecords).then(() => Module.FS.syncfs(true, (error) => {
+                    // FIXME: a private window whose storage works until it closes (chromium's, Firefox's)
+                    // cannot be told from an ordinary one here, so it is not told that progress goes.
                     if (error) {
+                        // Nothing is written over saves that could not be read, nor where none can be.
                         console.error('The saves could not be read from the browser storage:', error);
+                        page.storage = 'refused';
+                        tellGame(notices.refused);
+                    }
+                    if (page.storage !== 'kept') {
+                        Module.removeRunDependency('zeroin-storage');
+                        return;
                     }
                     if (takeBackJournal()) {
-                        Module.FS.syncfs(false, (failed) => {
+                        // Kept until a copy of it lands.
+                        copyToStore((failed) => {
                             if (!failed) {
                                 forgetJournal();
                             }
@@ -317,6 +495,12 @@
                         return;
                     }
                     forgetJournal();
+                    Module.removeRunDependency('zeroin-storage');
+                })).catch((error) => {
+                    // The game plays all the same, and saves nothing over what it could not read.
+                    console.error('The browser storage could not be opened:', error);
+                    page.storage = 'refused';
+                    tellGame(notices.refused);
                     Module.removeRunDependency('zeroin-storage');
                 });
                 Module.addRunDependency('zeroin-settings');
@@ -374,6 +558,7 @@
             if (page.firstFrameMs === null) {
                 page.firstFrameMs = performance.now();
                 status.style.display = 'none';
+                noticesDue.splice(0).forEach((due) => call('zeroin_storage_notice', due));
             }
             if (typingWanted && document.activeElement !== typing) {
                 typing.focus({preventScroll: true});

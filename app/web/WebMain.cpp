@@ -18,6 +18,7 @@
 
 #include <emscripten.h>
 #include <exception>
+#include <iterator>
 #include <memory>
 #include <string>
 
@@ -129,6 +130,31 @@ EMSCRIPTEN_KEEPALIVE const char* zeroin_probe(const char* path) {
     return reply.c_str();
 }
 
+// Where a share went when the browser had no share sheet: the game's notice says so, as on the desktop.
+EMSCRIPTEN_KEEPALIVE void zeroin_share_done(int copied, int downloaded) {
+    if (game == nullptr || (copied == 0 && downloaded == 0)) {
+        return;
+    }
+    const char* notice = copied == 0 ? "The picture is in your downloads."
+                         : downloaded == 0
+                             ? "Text copied to the clipboard."
+                             : "Text copied to the clipboard. The picture is in your downloads.";
+    game->engine.GetApplication().PostNotice(notice);
+}
+
+// What the page found of the browser's storage, in the game's words: 0 full, 1 refused, 2 kept by
+// another tab of the game.
+EMSCRIPTEN_KEEPALIVE void zeroin_storage_notice(int what) {
+    static const char* const notices[] = {
+        "The browser's storage is full: new progress is not being saved.",
+        "This browser keeps no progress: it is lost when the page closes.",
+        "The game is open in another tab: progress made here is not saved.",
+    };
+    if (game != nullptr && what >= 0 && what < static_cast<int>(std::size(notices))) {
+        game->engine.GetApplication().PostNotice(notices[what]);
+    }
+}
+
 EMSCRIPTEN_KEEPALIVE void zeroin_text_typed(const char* text) {
     platform::UiInput::Type(text);
 }
@@ -170,8 +196,7 @@ int main() {
         LoadGameAssets(game->assets, folder);
         game->assets.EnableAll();
         LoadGameScreens(game->engine, folder);
-        // After the screens, which set up the desktop's share with its notice.
-        // FIXME: the notice that says where the text and the picture went is not shown in the browser.
+        // After the screens, which set up the desktop's share; the page reports where a share went.
         game->engine.SetShare(std::make_unique<web::BrowserShare>());
     } catch (const std::exception& failure) {
         zeroin_show_failure(failure.what());

@@ -8,6 +8,7 @@
 #include <cctype>
 #include <cstdlib>
 #include <system_error>
+#include <utility>
 
 namespace zeroin::platform {
 
@@ -110,6 +111,11 @@ void Application::SetClipboard(std::unique_ptr<Clipboard> value) {
 
 void Application::SetHaptics(std::unique_ptr<Haptics> value) {
     haptics = value ? std::move(value) : std::make_unique<NoHaptics>();
+}
+
+void Application::PostNotice(std::string text) {
+    notice = std::move(text);
+    ++noticeCount;
 }
 
 void Application::CaptureScreenshot(const std::filesystem::path& file) {

@@ -85,6 +85,12 @@ public:
     bool PrefersReducedMotion() const { return prefersReducedMotion; }
     void SetPrefersReducedMotion(bool value) { prefersReducedMotion = value; }
 
+    // A short message for the player, in English as the string tables key it: where a share went, or
+    // that progress is not being kept. The game's notice shows the latest; each post shows it again.
+    void PostNotice(std::string text);
+    const std::string& Notice() const { return notice; }
+    std::uint64_t NoticeCount() const { return noticeCount; }
+
     static constexpr int HeadlessWidth = 1080;
     static constexpr int HeadlessHeight = 1920;
 
@@ -110,6 +116,8 @@ private:
     std::unique_ptr<UrlOpener> urlOpener;
     std::unique_ptr<Clipboard> clipboard;
     std::unique_ptr<Haptics> haptics;
+    std::string notice;
+    std::uint64_t noticeCount = 0;
     int targetFrameRate = -1;
     bool quitting = false;
     bool prefersReducedMotion = false;

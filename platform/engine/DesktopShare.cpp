@@ -15,6 +15,7 @@ void DesktopShare::Share(const ShareRequest& request) {
     }
     if (request.filePath.empty()) {
         notice = text;
+        application.PostNotice(notice);
         return;
     }
     if (!text.empty()) {
@@ -30,6 +31,7 @@ void DesktopShare::Share(const ShareRequest& request) {
         notice = text + "The picture is saved in the game's data folder.";
         Log::Information("Shared picture saved as " + path);
     }
+    application.PostNotice(notice);
 }
 
 } // namespace zeroin::platform

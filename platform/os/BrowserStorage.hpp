@@ -10,7 +10,7 @@ inline const std::filesystem::path PersistentRoot = "/persistent";
 
 // Copies the folder's changes to IndexedDB in one transaction, after the current one if one is running:
 // either the whole change reaches the database or none of it does. Returns at once; the copy completes
-// in the browser's event loop.
+// in the browser's event loop. Only the tab that keeps the saves copies (web/zeroin-page.js).
 void FlushToBrowserStorage();
 
 } // namespace zeroin::platform::web

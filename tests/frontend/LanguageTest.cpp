@@ -1,3 +1,4 @@
+#include "app/ShareNoticeView.hpp"
 #include "core/SettingsData.hpp"
 #include "platform/ui/Button.hpp"
 #include "platform/ui/InputField.hpp"
@@ -83,6 +84,34 @@ TEST_F(GermanDesktop, AGermanLocaleShowsTheGermanTexts) {
     EXPECT_EQ(Get<platform::Text>("Game/Results/Score").Shown(), "ERGEBNIS " + std::to_string(game->Score));
     EXPECT_EQ(Get<platform::Text>("Game/Results/Title").Shown(), "SPIEL VORBEI");
     Screenshot("results-de");
+}
+
+// What the browser page posts (where a share went, a storage that keeps nothing) shows in the notice
+// in the player's language, as the desktop share's texts do; an empty notice shows nothing.
+TEST_F(GermanDesktop, APostedNoticeShowsInTheShownLanguage) {
+    ToGameMenu();
+    const struct {
+        const char* english;
+        const char* shown;
+    } cases[] = {
+        {"The browser's storage is full: new progress is not being saved.",
+         "Der Speicher des Browsers ist voll: neuer Fortschritt wird nicht gespeichert."},
+        {"The game is open in another tab: progress made here is not saved.",
+         "Das Spiel ist in einem anderen Tab geöffnet: Fortschritt hier wird nicht gespeichert."},
+        {"Text copied to the clipboard. The picture is in your downloads.",
+         "Text in die Zwischenablage kopiert. Das Bild ist in deinen Downloads."},
+    };
+    for (const auto& c : cases) {
+        engine.GetApplication().PostNotice(c.english);
+        Run(0.5F);
+        EXPECT_TRUE(Shown("Game/ShareNotice/Text")) << c.english;
+        EXPECT_EQ(Get<platform::Text>("Game/ShareNotice/Text").Shown(), c.shown);
+    }
+    Run(static_cast<float>(ShareNoticeView::ShowSeconds) + 0.5F);
+    EXPECT_FALSE(Shown("Game/ShareNotice"));
+    engine.GetApplication().PostNotice("");
+    Run(0.5F);
+    EXPECT_FALSE(Shown("Game/ShareNotice"));
 }
 
 TEST_F(SpanishBeforeGerman, TheFirstShippedLanguageOfTheListIsShown) {

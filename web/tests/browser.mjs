@@ -38,3 +38,11 @@ export async function launch(profile) {
     }
     return puppeteer.launch({executablePath: findChromium(), args, defaultViewport: phone, headless: true});
 }
+
+// Ends the browser at once, as a phone ends a tab's process in the background: no page event runs.
+export async function killBrowser(browser) {
+    const child = browser.process();
+    const ended = new Promise((resolve) => child.once('exit', resolve));
+    child.kill('SIGKILL');
+    await ended;
+}

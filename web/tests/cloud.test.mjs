@@ -2,7 +2,7 @@
 // on another through CORS, and the server serving the page itself from its web root.
 import assert from 'node:assert/strict';
 import {cpSync, mkdtempSync, rmSync, writeFileSync} from 'node:fs';
-import {createServer} from 'node:net';
+import {connect, createServer} from 'node:net';
 import {tmpdir} from 'node:os';
 import {join} from 'node:path';
 import {test} from 'node:test';
@@ -195,3 +195,104 @@ test('the cloud features come back once the server answers', {timeout: 120000}, 
         await page.close();
     }
 });
+
+// Passes connections on to the server until told to hang: from then on every connection is taken and
+// never answered, as a server that has stopped responding does.
+async function startHangingProxy(origin) {
+    const target = new URL(origin);
+    const open = new Set();
+    const proxy = {hanging: false};
+    const server = createServer((client) => {
+        open.add(client);
+        client.on('close', () => open.delete(client));
+        client.on('error', () => {});
+        if (proxy.hanging) {
+            return;
+        }
+        const upstream = connect(Number(target.port), target.hostname);
+        upstream.on('error', () => client.destroy());
+        open.add(upstream);
+        upstream.on('close', () => open.delete(upstream));
+        client.pipe(upstream).pipe(client);
+    });
+    await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
+    proxy.origin = `http://127.0.0.1:${server.address().port}`;
+    proxy.hang = () => {
+        proxy.hanging = true;
+        open.forEach((socket) => socket.destroy());
+    };
+    proxy.close = () => new Promise((resolve) => {
+        open.forEach((socket) => socket.destroy());
+        server.close(resolve);
+    });
+    return proxy;
+}
+
+async function signIn(game, name, email) {
+    await game.waitShown('Game/Tutorial/Back');
+    await game.tap('Game/Tutorial/Back');
+    await game.tap('Game/GameMenu/Settings');
+    await game.waitShown('Game/MainMenu/Account');
+    await game.tap('Game/MainMenu/Account');
+    await waitUntil(async () => (await game.probe(submit)).taps, 'the sign-in button');
+    await typeInto(game, 'Game/MainMenu/SignIn/DisplayName', name);
+    await typeInto(game, 'Game/MainMenu/SignIn/Email', email);
+    await typeInto(game, 'Game/MainMenu/SignIn/Password', password);
+    await game.tap(submit);
+    await waitUntil(async () => (await game.text(status)) === 'SIGN IN SUCCESS, ALL GOOD!', 'the sign-in', 60000);
+    await game.page.evaluate(() => history.back());
+    await game.waitShown(tile(0));
+}
+
+test('hiding and closing the tab save on the device at once while the server hangs', {timeout: 180000},
+    async () => {
+        const settings = {};
+        const page = await startStaticServer(site, {settings});
+        const server = await startLiveServer(['--allow-origin', page.url.replace(/\/$/, '')]);
+        const proxy = await startHangingProxy(server.origin);
+        settings.serviceAddress = proxy.origin;
+        const profile = newProfile();
+        const browser = await launch(profile);
+        try {
+            let game = new GamePage(await browser.newPage());
+            await game.open(page.url);
+            await signIn(game, 'Bea', 'bea@example.com');
+            proxy.hang();
+            for (const i of await solution(game)) {
+                await game.tap(tile(i));
+            }
+            await game.waitFrames(3);
+            const best = await game.text('Game/PlayArea/HiScore');
+            assert.ok(Number(best) > 0);
+
+            // Hidden: the pause's save reaches IndexedDB without waiting for the server.
+            const flushes = await game.page.evaluate(() => window.zeroin.flushes);
+            const other = await browser.newPage();
+            await other.bringToFront();
+            await game.page.waitForFunction((n) => window.zeroin.flushes > n, {polling: 50, timeout: 3000},
+                flushes);
+            const stored = await game.page.evaluate(() => new Promise((resolve, reject) => {
+                const open = indexedDB.open('/persistent');
+                open.onerror = () => reject(open.error);
+                open.onsuccess = () => {
+                    const store = open.result.transaction('FILE_DATA').objectStore('FILE_DATA');
+                    const record = store.get('/persistent/zeroin/GameData.json');
+                    record.onsuccess = () => resolve(new TextDecoder().decode(record.result.contents));
+                };
+            }));
+            assert.match(stored, new RegExp(`"HiScore": ${best}\\b`));
+
+            // Closed, and opened again with the server still hanging: the play is there.
+            await game.page.close();
+            game = new GamePage(await browser.newPage());
+            await game.open(page.url);
+            await game.waitShown(tile(0));
+            assert.equal(await game.text('Game/PlayArea/HiScore'), best);
+        } finally {
+            await browser.close();
+            profile.remove();
+            await proxy.close();
+            await server.stop();
+            await page.close();
+        }
+    });

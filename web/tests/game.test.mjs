@@ -6,7 +6,7 @@ import {tmpdir} from 'node:os';
 import {join} from 'node:path';
 import {after, before, test} from 'node:test';
 
-import {launch, newProfile} from './browser.mjs';
+import {killBrowser, launch, newProfile} from './browser.mjs';
 import {buildFolder, GamePage, overshoot, solution, tile} from './game-page.mjs';
 import {startStaticServer} from './static-server.mjs';
 
@@ -23,14 +23,6 @@ after(async () => {
     await server.close();
     writeFileSync(join(buildFolder, 'browser-timings.json'), `${JSON.stringify(timings, null, 2)}\n`);
 });
-
-// Ends the browser at once, as a phone ends a tab's process in the background: no page event runs.
-async function killBrowser(browser) {
-    const child = browser.process();
-    const ended = new Promise((resolve) => child.once('exit', resolve));
-    child.kill('SIGKILL');
-    await ended;
-}
 
 test('a first launch shows the tutorial, taps play a set and overshoot, and hiding the page keeps the hi-score',
     {timeout: 180000}, async () => {
@@ -323,6 +315,10 @@ test('sharing puts the text on the clipboard and downloads the picture where the
             assert.equal(pictures.length, 1, game.messages.join('\n'));
             const png = readFileSync(join(downloads, pictures[0]));
             assert.deepEqual([...png.subarray(0, 8)], [0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a]);
+            // The game's notice says where both went, as on the desktop.
+            await game.waitShown('Game/ShareNotice/Text');
+            assert.equal((await game.probe('Game/ShareNotice/Text')).display,
+                'Text copied to the clipboard. The picture is in your downloads.');
             const copied = await game.page.evaluate(() => navigator.clipboard.readText());
             assert.ok(copied.length > 0, 'the share text is on the clipboard');
             // No best yet: an invitation, and with no store links set, both name this page.
