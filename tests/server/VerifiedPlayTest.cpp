@@ -251,9 +251,11 @@ TEST_P(VerifiedPlays, TheLargestRecordFitsTheBodyAndAHugeOneIsRefused) {
     auto& c = StartVerifying();
     const auto ann = MustRegister(c, "ann@example.com");
     // Survival refills its clock on every set: a player who always solves plays until the tap cap.
-    auto longest = zeroin::testing::PlayWell("Survival", 7, 40, protocol::MaxRecordTaps);
+    // Slow taps write long times: this one is larger than the body limit the server had before plays.
+    auto longest = zeroin::testing::PlayWell("Survival", 7, 5000, protocol::MaxRecordTaps);
     longest.offline = true;
     ASSERT_EQ(longest.taps.size(), protocol::MaxRecordTaps);
+    ASSERT_GT(protocol::WritePlayRecordText(longest).size(), std::size_t{256} * 1024);
     const auto reply = Submit(c, ann.token, SurvivalEvent, longest);
     EXPECT_EQ(reply.status, 200) << reply.body.substr(0, 200);
 
@@ -270,8 +272,8 @@ TEST_P(VerifiedPlays, TheLargestRecordFitsTheBodyAndAHugeOneIsRefused) {
     EXPECT_EQ(tooLarge.ErrorCode(), "BODY_TOO_LARGE");
 }
 
-TEST_P(VerifiedPlays, WithinARaisedBodyLimitTooManyTapsAreTooLarge) {
-    auto& c = StartVerifying({"--max-body-bytes", "16000000"});
+TEST_P(VerifiedPlays, MoreTapsThanARecordHoldsAreTooLarge) {
+    auto& c = StartVerifying();
     const auto ann = MustRegister(c, "ann@example.com");
     auto record = PlayOn(StartPlay(c, ann.token, "Classic"), "Classic");
     record.taps.resize(protocol::MaxRecordTaps + 1, record.taps.back());
