@@ -19,6 +19,7 @@ std::optional<Response> GameService::PostScore(const std::string& eventKey, cons
     }
     Board& board = *found->second;
     std::int64_t score = 0;
+    std::string play;
     json extra = json::object();
     if (attributes.contains("PLAY")) {
         // The ticket is spent in the database and a long record takes a while to replay.
@@ -30,9 +31,10 @@ std::optional<Response> GameService::PostScore(const std::string& eventKey, cons
             return verdict.refusal;
         }
         if (verdict.ticket && !verdict.ticket->day.empty()) {
-            return PostDailyScore(board, *verdict.ticket, verdict.score, playerId);
+            return PostDailyScore(board, verdict, playerId);
         }
         score = verdict.score;
+        play = std::move(verdict.play);
         extra["verifiedScore"] = score;
     } else if (config.unverifiedScores == "accept") {
         score = IntegerField(attributes, "SCORE");
@@ -57,7 +59,8 @@ std::optional<Response> GameService::PostScore(const std::string& eventKey, cons
         extra["newBest"] = false;
         return Json(200, {{"scriptData", std::move(extra)}});
     }
-    return Write(BatchedWrite{BatchedWrite::Kind::Score, playerId, now, board.ShortCode(), score, "", "", 0},
+    return Write(BatchedWrite{BatchedWrite::Kind::Score, playerId, now, board.ShortCode(), score, "", "", 0,
+                              std::move(play)},
                  mayBlock, later, extra);
 }
 

@@ -47,12 +47,17 @@ struct Response {
     std::vector<std::pair<std::string, std::string>> headers;
 };
 
+// Where the UTC day ("2027-01-02") starts, in microseconds since the Unix epoch.
+std::int64_t DayStart(const std::string& day);
+
 // A score event's play: refused, or replayed to its score, with the ticket it spent (none for a play
 // dealt offline).
 struct PlayVerdict {
     std::optional<Response> refusal;
     std::int64_t score = 0;
     std::optional<PlayTicket> ticket;
+    // The record as the board keeps it (JSON text).
+    std::string play;
 };
 
 // Every request of the protocol, independent of the transport. Thread-safe. Handle() may block (storage
@@ -140,7 +145,8 @@ private:
 
     // PlayRequests.cpp.
     Response StartPlay(const json& body, std::int64_t playerId);
-    // The UTC day the daily challenge is on now ("2027-01-02"), and the day's seed.
+    // The clock of the daily challenge, the UTC day it is on now ("2027-01-02"), and the day's seed.
+    std::int64_t DailyNow() const;
     std::string DailyDay() const;
     std::int64_t DailySeedOf(const std::string& day);
 
@@ -148,9 +154,12 @@ private:
     PlayVerdict VerifyPlay(const LeaderboardConfig& board, const json& attributes, std::int64_t playerId);
     PlayVerdict SpendTicketOf(const LeaderboardConfig& board, const rules::PlayRecord& record,
                               std::int64_t playerId);
-    std::optional<Response> PostDailyScore(Board& board, const PlayTicket& ticket, std::int64_t score,
-                                           std::int64_t playerId);
+    std::optional<Response> PostDailyScore(Board& board, const PlayVerdict& verdict, std::int64_t playerId);
     const LeaderboardConfig& SetupOf(const Board& board) const;
+    // The player's rank in the board's period, from the database; nothing without a row there.
+    std::optional<std::int64_t> StoredRank(const BoardPeriod& where, std::int64_t playerId);
+    // The record of a player's kept best (no session needed).
+    Response KeptPlay(const json& body);
 
     // BatchedWrites.cpp. Through the group commit: answered later when there is a later, else waited for.
     // The members of extra join the reply's "scriptData".

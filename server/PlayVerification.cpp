@@ -5,6 +5,7 @@
 #include "server/GameService.hpp"
 #include "server/JsonReplies.hpp"
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace zeroin::server {
@@ -50,7 +51,7 @@ std::string_view CodeOf(rules::ReplayFault fault) {
 }
 
 PlayVerdict Refused(std::string_view code, const std::string& message) {
-    return {Error(400, code, message), 0, std::nullopt};
+    return {Error(400, code, message), 0, std::nullopt, {}};
 }
 
 // What can be told from the record alone, before its ticket is spent.
@@ -88,6 +89,14 @@ const LeaderboardConfig& GameService::SetupOf(const Board& board) const {
     throw std::logic_error("a board without its configuration");
 }
 
+std::optional<std::int64_t> GameService::StoredRank(const BoardPeriod& where, std::int64_t playerId) {
+    const auto kept = storage.KeptPlayOf(where, playerId);
+    if (!kept) {
+        return std::nullopt;
+    }
+    return storage.CountBetter(StoredBoardName(where), kept->score, kept->reachedAt, playerId) + 1;
+}
+
 PlayVerdict GameService::VerifyPlay(const LeaderboardConfig& board, const json& attributes,
                                     std::int64_t playerId) {
     const auto& play = attributes["PLAY"];
@@ -103,7 +112,7 @@ PlayVerdict GameService::VerifyPlay(const LeaderboardConfig& board, const json& 
     }
     const auto& record = *read.record;
     if (auto fault = RecordFault(board, record, attributes)) {
-        return {std::move(fault), 0, std::nullopt};
+        return {std::move(fault), 0, std::nullopt, {}};
     }
     auto verdict = SpendTicketOf(board, record, playerId);
     if (verdict.refusal) {
@@ -121,6 +130,7 @@ PlayVerdict GameService::VerifyPlay(const LeaderboardConfig& board, const json& 
         return Refused(CodeOf(result.fault), result.message);
     }
     verdict.score = result.score;
+    verdict.play = protocol::WritePlayRecordText(record);
     return verdict;
 }
 
@@ -140,7 +150,7 @@ PlayVerdict GameService::SpendTicketOf(const LeaderboardConfig& board, const rul
                                            record.seed, NowMicros());
     switch (spent.outcome) {
     case TicketSpend::Spent:
-        return {std::nullopt, 0, spent.ticket};
+        return {std::nullopt, 0, spent.ticket, {}};
     case TicketSpend::Unknown:
         return Refused(error::TicketUnknown, "the server never issued this ticket, or it expired long ago");
     case TicketSpend::Used:
@@ -155,14 +165,17 @@ PlayVerdict GameService::SpendTicketOf(const LeaderboardConfig& board, const rul
                    "is not the record's");
 }
 
-std::optional<Response> GameService::PostDailyScore(Board& board, const PlayTicket& ticket,
-                                                    std::int64_t score, std::int64_t playerId) {
-    json extra = {{"verifiedScore", score}};
+std::optional<Response> GameService::PostDailyScore(Board& board, const PlayVerdict& verdict,
+                                                    std::int64_t playerId) {
+    const auto& ticket = *verdict.ticket;
+    json extra = {{"verifiedScore", verdict.score}};
     bool newBest = false;
     if (ticket.ranked) {
-        // FIXME: ranks on the board as it stands now; a ticket of yesterday should rank in its own day.
-        auto committed = Write(BatchedWrite{BatchedWrite::Kind::Score, playerId, NowMicros(),
-                                            board.ShortCode(), score, "", "", 0},
+        // The attempt ranks in its ticket's day, also when it is submitted after midnight.
+        const auto dayStart = DayStart(ticket.day);
+        const auto now = std::clamp(DailyNow(), dayStart, *PeriodEnd(Period::Day, dayStart) - 1);
+        auto committed = Write(BatchedWrite{BatchedWrite::Kind::Score, playerId, now, board.ShortCode(),
+                                            verdict.score, "", "", 0, verdict.play},
                                true, nullptr, extra);
         if (!committed || committed->status != 200) {
             return committed;
@@ -170,8 +183,9 @@ std::optional<Response> GameService::PostDailyScore(Board& board, const PlayTick
         newBest = json::parse(committed->body)["scriptData"]["newBest"].get<bool>();
     }
     json daily = {{"date", ticket.day}, {"ranked", ticket.ranked}};
-    if (const auto entry = board.EntryOf(playerId)) {
-        daily["rank"] = entry->rank;
+    if (const auto rank =
+            StoredRank(CurrentPeriod(board.ShortCode(), Period::Day, DayStart(ticket.day)), playerId)) {
+        daily["rank"] = *rank;
     }
     extra["newBest"] = newBest;
     extra["daily"] = std::move(daily);

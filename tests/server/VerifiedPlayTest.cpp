@@ -45,6 +45,11 @@ Reply Submit(Client& c, const std::string& token, const std::string& event, cons
     return Event(c, token, event, {{"SCORE", record.score}, {"PLAY", protocol::PlayRecordToJson(record)}});
 }
 
+Reply Watch(Client& c, const std::string& board, const std::string& userId, const std::string& period) {
+    return c.Post("/v1/leaderboard/play",
+                  json{{"leaderboardShortCode", board}, {"userId", userId}, {"period", period}});
+}
+
 TEST_P(VerifiedPlays, AnHonestPlayIsReplayedAndRanksOnce) {
     auto& c = StartVerifying();
     const auto ann = MustRegister(c, "ann@example.com", "correct horse", "Ann");
@@ -62,6 +67,20 @@ TEST_P(VerifiedPlays, AnHonestPlayIsReplayedAndRanksOnce) {
 
     const auto again = Submit(c, ann.token, ClassicEvent, record);
     EXPECT_EQ(again.ErrorCode(), "TICKET_USED") << again.body;
+
+    // Anyone may watch the kept best, in each period it counts in.
+    for (const char* period : {"all", "week", "day"}) {
+        const auto watched = Watch(c, Classic, ann.playerId, period);
+        ASSERT_EQ(watched.status, 200) << watched.body;
+        EXPECT_EQ(watched.json["userName"], "Ann");
+        EXPECT_EQ(watched.json["SCORE"], record.score);
+        EXPECT_EQ(watched.json["period"], period);
+        EXPECT_EQ(watched.json["play"], protocol::PlayRecordToJson(record));
+    }
+    EXPECT_EQ(Watch(c, Survival, ann.playerId, "all").ErrorCode(), "NOT_FOUND");
+    EXPECT_EQ(Watch(c, "LEADERBOARD_NONE", ann.playerId, "all").ErrorCode(), "UNKNOWN_LEADERBOARD");
+    EXPECT_EQ(Watch(c, Classic, "Ann", "all").ErrorCode(), "BAD_FIELD");
+    EXPECT_EQ(Watch(c, Daily, ann.playerId, "all").ErrorCode(), "BAD_FIELD");
 }
 
 TEST_P(VerifiedPlays, ForgedPlaysAreRefusedWithTheirCodeAndRankNothing) {
@@ -251,17 +270,18 @@ TEST_P(VerifiedPlays, TheLargestRecordFitsTheBodyAndAHugeOneIsRefused) {
     auto& c = StartVerifying();
     const auto ann = MustRegister(c, "ann@example.com");
     // Survival refills its clock on every set: a player who always solves plays until the tap cap.
-    // Slow taps write long times: this one is larger than the body limit the server had before plays.
-    auto longest = zeroin::testing::PlayWell("Survival", 7, 5000, protocol::MaxRecordTaps);
+    // Slow taps (each set well within Survival's 12 s) write long times.
+    auto longest = zeroin::testing::PlayWell("Survival", 7, 1400, protocol::MaxRecordTaps);
     longest.offline = true;
     ASSERT_EQ(longest.taps.size(), protocol::MaxRecordTaps);
-    ASSERT_GT(protocol::WritePlayRecordText(longest).size(), std::size_t{256} * 1024);
+    ASSERT_GT(protocol::WritePlayRecordText(longest).size(), std::size_t{240000});
     const auto reply = Submit(c, ann.token, SurvivalEvent, longest);
     EXPECT_EQ(reply.status, 200) << reply.body.substr(0, 200);
 
-    // A 10 MB record: the server answers from the header, before it reads the body.
+    // A 10 MB record: the server answers from the header, before it reads the body (so only its start is
+    // sent: the rest could meet a closed connection).
     std::string start = R"({"eventKey":"SUBMITSCORELEADERBOARD_CLASSIC","attributes":{"PLAY":{"taps":[)";
-    while (start.size() < 64 * 1024) {
+    while (start.size() < 1024) {
         start += "[1,100000],";
     }
     const auto tooLarge =
@@ -306,7 +326,7 @@ TEST_P(VerifiedPlays, TheDailyIsOneSeedForAllAndOneRankedAttemptEach) {
     ASSERT_EQ(second.status, 200) << second.body;
     EXPECT_EQ(second.json["scriptData"]["daily"], (json{{"date", day}, {"ranked", false}, {"rank", 1}}));
     EXPECT_EQ(second.json["scriptData"]["newBest"], false);
-    EXPECT_EQ(Top(c, Daily, 5).json["data"][0]["SCORE"], ranked.score);
+    EXPECT_EQ(Watch(c, Daily, ann.playerId, "day").json["SCORE"], ranked.score);
 
     // A daily play on another seed than the day's.
     auto otherSeed = PlayOn(bobsRanked, "Daily");
