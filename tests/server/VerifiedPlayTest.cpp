@@ -3,6 +3,7 @@
 #include "tests/rules/RecordedPlays.hpp"
 
 #include <functional>
+#include <sstream>
 #include <thread>
 
 namespace zeroin::server::testing {
@@ -352,6 +353,45 @@ TEST_P(VerifiedPlays, StartingAPlayNeedsARankedMode) {
     EXPECT_EQ(reply.status, 400);
     EXPECT_EQ(reply.ErrorCode(), "UNKNOWN_MODE");
     EXPECT_EQ(c.Post("/v1/play/start", json{{"mode", 3}}, ann.token).ErrorCode(), "BAD_FIELD");
+}
+
+TEST_P(VerifiedPlays, VerifyBoardFindsAndRemovesAKeptPlayThatNoLongerReplays) {
+    // Ranked under a lower tap floor than the one the rules now have.
+    auto& c = StartVerifying({"--min-tap-gap-ms", "30"});
+    const auto ann = MustRegister(c, "ann@example.com", "correct horse", "Ann");
+    const auto bob = MustRegister(c, "bob@example.com", "correct horse", "Bob");
+    const auto fast = PlayOn(StartPlay(c, ann.token, "Classic"), "Classic", 35);
+    const auto slow = PlayOn(StartPlay(c, bob.token, "Classic"), "Classic", 300);
+    ASSERT_EQ(Submit(c, ann.token, ClassicEvent, fast).status, 200);
+    ASSERT_EQ(Submit(c, bob.token, ClassicEvent, slow).status, 200);
+
+    int status = -1;
+    const auto report = RunServerCommand({"verify-board", "--database", database->Url()}, &status);
+    EXPECT_EQ(status, 3) << report;
+    // Each of the three periods of Ann's row, and nothing of Bob's.
+    std::vector<json> lines;
+    std::istringstream in(report);
+    for (std::string line; std::getline(in, line);) {
+        if (const auto parsed = json::parse(line, nullptr, false); parsed.is_object()) {
+            lines.push_back(parsed);
+        }
+    }
+    ASSERT_EQ(lines.size(), 3U) << report;
+    for (const auto& line : lines) {
+        EXPECT_EQ(line["board"], Classic);
+        EXPECT_EQ(line["playerId"], ann.playerId);
+        EXPECT_EQ(line["score"], fast.score);
+        EXPECT_EQ(line["fault"], "TOO_FAST");
+        EXPECT_EQ(line["removed"], false);
+    }
+    EXPECT_EQ(Watch(c, Classic, ann.playerId, "all").status, 200);
+
+    RunServerCommand({"verify-board", "--database", database->Url(), "--remove"}, &status);
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(Watch(c, Classic, ann.playerId, "all").ErrorCode(), "NOT_FOUND");
+    EXPECT_EQ(Watch(c, Classic, bob.playerId, "all").status, 200);
+    RunServerCommand({"verify-board", "--database", database->Url(), "--min-tap-gap-ms", "40"}, &status);
+    EXPECT_EQ(status, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Databases, VerifiedPlays,
