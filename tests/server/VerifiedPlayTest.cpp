@@ -66,7 +66,10 @@ TEST_P(VerifiedPlays, AnHonestPlayIsReplayedAndRanksOnce) {
     EXPECT_EQ(reply.json["scriptData"]["verifiedScore"], record.score);
     EXPECT_EQ(Top(c, Classic, 5).json["data"][0]["SCORE"], record.score);
 
-    const auto again = Submit(c, ann.token, ClassicEvent, record);
+    // Tickets are kept in the database: another process knows this one is spent.
+    ServerProcess other(database->Url(), {"--unverified-scores", "refuse"});
+    Client otherClient(other.Port());
+    const auto again = Submit(otherClient, ann.token, ClassicEvent, record);
     EXPECT_EQ(again.ErrorCode(), "TICKET_USED") << again.body;
 
     // Anyone may watch the kept best, in each period it counts in.
