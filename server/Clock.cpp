@@ -26,13 +26,14 @@ std::int64_t OffsetMicros(const std::string& path) {
 } // namespace
 
 const std::optional<std::string>& TestClockFile() {
-    static const std::optional<std::string> path = []() -> std::optional<std::string> {
+    // Never destroyed: threads of a process that exits without stopping them may still read the clock.
+    static const auto& path = *new std::optional<std::string>([]() -> std::optional<std::string> {
         const char* value = std::getenv("ZEROIN_TEST_CLOCK_FILE");
         if (value == nullptr || *value == '\0') {
             return std::nullopt;
         }
         return std::string(value);
-    }();
+    }());
     return path;
 }
 

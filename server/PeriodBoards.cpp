@@ -42,8 +42,9 @@ std::shared_ptr<Board> GameService::FindBoard(const std::string& code, Period pe
     const auto index = static_cast<std::size_t>(at - periods.begin());
     const auto wanted = CurrentPeriod(code, period, now);
     {
+        // A clock stepped back across a period's start keeps the newer period.
         const std::lock_guard lock(boardsMutex);
-        if (found->second.periods[index] == wanted) {
+        if (found->second.periods[index].start >= wanted.start) {
             return found->second.boards[index];
         }
     }
@@ -57,9 +58,9 @@ std::shared_ptr<Board> GameService::FindBoard(const std::string& code, Period pe
     auto& current = found->second;
     if (current.periods[index].start < wanted.start) {
         current.periods[index] = wanted;
-        current.boards[index] = std::move(made);
+        current.boards[index] = made;
     }
-    return current.periods[index] == wanted ? current.boards[index] : made;
+    return current.boards[index];
 }
 
 std::shared_ptr<Board> GameService::BoardOf(const BoardPeriod& where) {

@@ -67,8 +67,9 @@ std::optional<Period> ParsePeriod(std::string_view name) {
 }
 
 const std::vector<Period>& PeriodsOf(std::string_view board) {
-    static const std::vector<Period> all = {Period::All, Period::Week, Period::Day};
-    static const std::vector<Period> dayOnly = {Period::Day};
+    // Never destroyed: threads of a process that exits without stopping them may still ask.
+    static const auto& all = *new std::vector<Period>{Period::All, Period::Week, Period::Day};
+    static const auto& dayOnly = *new std::vector<Period>{Period::Day};
     return board == DailyBoard ? dayOnly : all;
 }
 

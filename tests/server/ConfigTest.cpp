@@ -75,6 +75,7 @@ TEST(ServerConfig, BadSettingsAreRefusedWithTheirName) {
         {{"--leaderboard", "A=E="}, "--leaderboard"},
         {{"--unverified-scores", "maybe"}, "--unverified-scores"},
         {{"--min-tap-gap-ms", "0"}, "--min-tap-gap-ms"},
+        {{"--leaderboard", "A/day/2027-01-02=E"}, "holds a \"/\""},
         {{"--frobnicate", "1"}, "--frobnicate"},
         {{"--database"}, "--database"},
         {{"--config", "/nonexistent/zeroin.json"}, "/nonexistent/zeroin.json"},
