@@ -17,10 +17,22 @@ std::optional<Response> GameService::PostScore(const std::string& eventKey, cons
         return Error(400, error::UnknownEvent, "no event is configured with this code",
                      {{"eventKey", eventKey}});
     }
-    const auto score = IntegerField(attributes, "SCORE");
+    const auto& code = found->second;
+    if (attributes.contains("PLAY")) {
+        return PostPlay(code, attributes, playerId, mayBlock, later);
+    }
+    if (config.unverifiedScores != "accept") {
+        return Error(400, error::UnverifiedScore,
+                     "a score ranks only with the record of its play (\"PLAY\"), which the server replays");
+    }
+    return RankScore(code, playerId, IntegerField(attributes, "SCORE"), {}, json::object(), mayBlock, later);
+}
+
+std::optional<Response> GameService::RankScore(const std::string& code, std::int64_t playerId,
+                                               std::int64_t score, std::string play, json extra,
+                                               bool mayBlock, const Reply* later) {
     const auto now = NowMicros();
     // The narrowest period's row: a score that does not beat it beats no row of the board.
-    const auto& code = found->second;
     const auto board = FindBoard(code, PeriodsOf(code).back(), now, mayBlock);
     if (!board->InMemory() && !mayBlock) {
         throw NeedsWorker{};
@@ -35,10 +47,12 @@ std::optional<Response> GameService::PostScore(const std::string& eventKey, cons
         // Redis is away: the database decides.
     }
     if (stored && !RanksBefore(RankKey{score, now, playerId}, *stored)) {
-        return Json(200, {{"scriptData", {{"newBest", false}}}});
+        extra["newBest"] = false;
+        return Json(200, {{"scriptData", std::move(extra)}});
     }
-    return Write(BatchedWrite{BatchedWrite::Kind::Score, playerId, now, code, score, "", "", 0, ""}, mayBlock,
-                 later);
+    return Write(
+        BatchedWrite{BatchedWrite::Kind::Score, playerId, now, code, score, "", "", 0, std::move(play)},
+        mayBlock, later, extra);
 }
 
 Period GameService::PeriodOf(const json& body, const std::string& code) {

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "protocol/Requests.hpp"
+#include "rules/PlayRecord.hpp"
+#include "rules/Replay.hpp"
 #include "server/Config.hpp"
 #include "server/Credentials.hpp"
 #include "server/Leaderboard.hpp"
@@ -10,6 +12,7 @@
 #include "server/RedisClient.hpp"
 #include "server/SessionCache.hpp"
 #include "server/Storage.hpp"
+#include "server/TicketBatcher.hpp"
 #include "server/WriteBatcher.hpp"
 
 #include <atomic>
@@ -44,6 +47,15 @@ struct Response {
     std::string body;
     std::string contentType = "application/json";
     std::vector<std::pair<std::string, std::string>> headers;
+};
+
+// Where the UTC day ("2027-01-02") starts, in microseconds since the Unix epoch.
+std::int64_t DayStart(const std::string& day);
+
+// A score event's play, read and replayed; its ticket is not spent yet.
+struct CheckedPlay {
+    rules::PlayRecord record;
+    rules::ReplayResult replay;
 };
 
 // Every request of the protocol, independent of the transport. Thread-safe. Handle() may block (storage
@@ -149,8 +161,35 @@ private:
     void RollOver(std::int64_t now);
     std::shared_ptr<Board> MakeBoard(const BoardPeriod& where);
 
+    // PlayRequests.cpp.
+    Response StartPlay(const json& body, std::int64_t playerId);
+    // The clock of the daily challenge, the UTC day it is on now ("2027-01-02"), and the day's seed.
+    std::int64_t DailyNow() const;
+    std::string DailyDay() const;
+    std::int64_t DailySeedOf(const std::string& day);
+
+    // PlayVerification.cpp. A score event's play: read, checked and replayed at once, its ticket spent
+    // through the ticket group commit, then ranked (or refused). Answered later when there is a later.
+    std::optional<Response> PostPlay(const std::string& code, const json& attributes, std::int64_t playerId,
+                                     bool mayBlock, const Reply* later);
+    std::optional<Response> AfterSpend(const std::string& code, const CheckedPlay& play,
+                                       std::int64_t playerId, const std::optional<SpentTicket>& spent,
+                                       const Reply* later);
+    std::optional<Response> PostDailyScore(const std::string& code, const CheckedPlay& play,
+                                           const PlayTicket& ticket, std::int64_t playerId);
+    // BoardRequests.cpp: ranks a score on the board of this code (with its play's record, empty for none).
+    std::optional<Response> RankScore(const std::string& code, std::int64_t playerId, std::int64_t score,
+                                      std::string play, json extra, bool mayBlock, const Reply* later);
+    const LeaderboardConfig& SetupOf(const std::string& code) const;
+    // The player's rank in the board's period, from the database; nothing without a row there.
+    std::optional<std::int64_t> StoredRank(const BoardPeriod& where, std::int64_t playerId);
+    // The record of a player's kept best (no session needed).
+    Response KeptPlay(const json& body);
+
     // BatchedWrites.cpp. Through the group commit: answered later when there is a later, else waited for.
-    std::optional<Response> Write(BatchedWrite write, bool mayBlock, const Reply* later);
+    // The members of extra join the reply's "scriptData".
+    std::optional<Response> Write(BatchedWrite write, bool mayBlock, const Reply* later,
+                                  const json& extra = json::object());
     void AfterCommit(const std::vector<BatchedWrite>& writes, const std::vector<WriteOutcome>& outcomes);
 
     // Refresher.cpp.
@@ -175,6 +214,9 @@ private:
     // Event key to board short code.
     std::map<std::string, std::string> scoreEvents;
     SessionCache sessions;
+    std::mutex dailyMutex;
+    // The daily seeds this process has read, by day.
+    std::map<std::string, std::int64_t> dailySeeds;
     // Revocations already applied from the window the polls overlap in (time, token hash, player).
     std::set<std::tuple<std::int64_t, std::string, std::int64_t>> appliedRevocations;
 
@@ -182,8 +224,10 @@ private:
     std::condition_variable refreshWake;
     bool stopping = false;
     std::thread refresher;
-    // Last: it answers its queued writes as it goes, and those touch the boards.
+    // It answers its queued writes as it goes, and those touch the boards.
     WriteBatcher batcher;
+    // Last: its answers hand scores to the batcher.
+    TicketBatcher tickets;
 };
 
 } // namespace zeroin::server
