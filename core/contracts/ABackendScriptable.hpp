@@ -54,8 +54,10 @@ public:
                                           TopEntriesCallback onSuccess, Callback onFail) = 0;
     virtual void GetPlayerLeaderboardEntry(const std::vector<std::string>& leaderboardShortCode,
                                            PlayerEntriesCallback onSuccess, Callback onFail) = 0;
+    // playRecord: the JSON text of the record of the play that reached the score (empty: none kept).
     virtual void SubmitScoreToLeaderboard(const std::string& leaderboardEventCode, std::int64_t score,
-                                          Callback onSuccess, Callback onFail) = 0;
+                                          const std::string& playRecord, Callback onSuccess,
+                                          Callback onFail) = 0;
     virtual void LoadData(const std::string& key, const RecordKind& type, BackendDataType dataType,
                           LoadCallback onSuccess, Callback onFail) = 0;
     virtual void SaveData(const std::string& key, const RecordData& data, BackendDataType dataType,
