@@ -11,7 +11,7 @@ using nlohmann::json;
 namespace error = protocol::error;
 
 // The answer to a write of the group commit; its failure was logged by the batcher.
-Response WriteAnswer(std::optional<WriteOutcome> outcome) {
+Response WriteAnswer(std::optional<WriteOutcome> outcome, const json& extra) {
     if (!outcome) {
         return Error(500, error::Internal, "the server could not complete the request; nothing was changed");
     }
@@ -24,15 +24,18 @@ Response WriteAnswer(std::optional<WriteOutcome> outcome) {
     case WriteOutcome::NotBest:
         break;
     }
-    return Json(200, {{"scriptData", {{"newBest", *outcome == WriteOutcome::NewBest}}}});
+    json data = extra;
+    data["newBest"] = *outcome == WriteOutcome::NewBest;
+    return Json(200, {{"scriptData", std::move(data)}});
 }
 
 } // namespace
 
-std::optional<Response> GameService::Write(BatchedWrite write, bool mayBlock, const Reply* later) {
+std::optional<Response> GameService::Write(BatchedWrite write, bool mayBlock, const Reply* later,
+                                           const json& extra) {
     if (later) {
-        batcher.Submit(std::move(write), [reply = *later](std::optional<WriteOutcome> outcome) {
-            reply(WriteAnswer(outcome));
+        batcher.Submit(std::move(write), [reply = *later, extra](std::optional<WriteOutcome> outcome) {
+            reply(WriteAnswer(outcome, extra));
         });
         return std::nullopt;
     }
@@ -45,7 +48,7 @@ std::optional<Response> GameService::Write(BatchedWrite write, bool mayBlock, co
     auto outcome = committed.get_future();
     batcher.Submit(std::move(write),
                    [&committed](std::optional<WriteOutcome> result) { committed.set_value(result); });
-    return WriteAnswer(outcome.get());
+    return WriteAnswer(outcome.get(), extra);
 }
 
 void GameService::FlushWrites() {

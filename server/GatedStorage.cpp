@@ -53,4 +53,20 @@ std::vector<WriteOutcome> GatedStorage::WriteBatch(const std::vector<BatchedWrit
     return inner.WriteBatch(writes);
 }
 
+PlayTicket GatedStorage::CreateTicket(const std::string& ticketHash, const PlayTicket& ticket) {
+    const auto pass = gate.Enter();
+    return inner.CreateTicket(ticketHash, ticket);
+}
+
+SpentTicket GatedStorage::SpendTicket(const std::string& ticketHash, std::int64_t playerId,
+                                      const std::string& mode, std::int64_t seed, std::int64_t now) {
+    const auto pass = gate.Enter();
+    return inner.SpendTicket(ticketHash, playerId, mode, seed, now);
+}
+
+std::int64_t GatedStorage::DailySeed(const std::string& day, std::int64_t candidate) {
+    const auto pass = gate.Enter();
+    return inner.DailySeed(day, candidate);
+}
+
 } // namespace zeroin::server

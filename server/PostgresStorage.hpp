@@ -52,6 +52,10 @@ public:
     ScoreChanges ScoreChangesSince(const std::string& board, std::int64_t mark) override;
     std::int64_t CountBetter(const std::string& board, std::int64_t score, std::int64_t reachedAt,
                              std::int64_t playerId) override;
+    PlayTicket CreateTicket(const std::string& ticketHash, const PlayTicket& ticket) override;
+    SpentTicket SpendTicket(const std::string& ticketHash, std::int64_t playerId, const std::string& mode,
+                            std::int64_t seed, std::int64_t now) override;
+    std::int64_t DailySeed(const std::string& day, std::int64_t candidate) override;
 
     // The catch-up ($1 the board, $2 the mark): the rows changed since the mark, and the next mark.
     static const char* const CatchUpStatement;

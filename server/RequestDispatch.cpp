@@ -30,6 +30,7 @@ bool AnswersFromMemory(protocol::Route route) {
     case Route::Register:
     case Route::SignOut:
     case Route::DeleteAccount:
+    case Route::StartPlay:
         return false;
     }
     return false;
@@ -136,6 +137,8 @@ std::optional<Response> GameService::Answer(protocol::Route route, const Call& c
         return SignOut(*call.token);
     case Route::DeleteAccount:
         return DeleteAccount(*call.player);
+    case Route::StartPlay:
+        return StartPlay(call.body, *call.player);
     }
     throw std::logic_error("a request of the table has no handler");
 }

@@ -85,8 +85,31 @@ struct DataVersion {
     std::string data;
 };
 
+// A seed the server dealt for one play: spent by the first submission of a play of it.
+struct PlayTicket {
+    std::int64_t playerId = 0;
+    std::string mode;
+    std::int64_t seed = 0;
+    std::int64_t expiresAt = 0;
+    // A daily ticket's UTC day ("2027-01-02"), and whether it was the player's first ticket of that day:
+    // the one attempt the day's board ranks.
+    std::string day;
+    bool ranked = false;
+};
+
+enum class TicketSpend { Spent, Unknown, Used, Expired, OtherPlay };
+
+struct SpentTicket {
+    TicketSpend outcome = TicketSpend::Unknown;
+    // With Spent: the ticket as it was issued.
+    PlayTicket ticket;
+};
+
 // How long a revocation is kept: far longer than any process takes to see it.
 constexpr std::int64_t RevocationKeepMicros = 3600LL * 1000000;
+
+// How long the record of a player's ranked daily attempt outlives its ticket: past the end of its day.
+constexpr std::int64_t DailyAttemptKeepMicros = 3LL * 24 * 3600 * 1000000;
 
 // A database fault (connection lost, disk full): the request fails with an internal error.
 class StorageError : public std::runtime_error {
@@ -152,7 +175,8 @@ public:
     virtual void LiftLockout(const std::string& subject) = 0;
     // A round trip to the database; throws StorageError when it cannot be reached.
     virtual void Ping() = 0;
-    // Deletes expired sessions, lockout entries that no longer count and revocations older than an hour.
+    // Deletes expired sessions and tickets, lockout entries that no longer count, revocations older than
+    // an hour and ranked daily attempts of days long past.
     virtual void PurgeExpired(std::int64_t now, std::int64_t window) = 0;
 
     // Keeps the better of the stored row and (score, now); true when the new score became the row.
@@ -176,6 +200,18 @@ public:
     // Rows of the board that rank before the given key.
     virtual std::int64_t CountBetter(const std::string& board, std::int64_t score, std::int64_t reachedAt,
                                      std::int64_t playerId) = 0;
+
+    // Stores a ticket under the hash of its text. A daily ticket (with its day) is ranked when it is the
+    // player's first of the day, decided in the same transaction: the ticket as stored.
+    virtual PlayTicket CreateTicket(const std::string& ticketHash, const PlayTicket& ticket) = 0;
+    // Spends the ticket when it is unspent, unexpired and was issued to this player for this mode and
+    // seed, in one statement: of two concurrent spends one wins. Otherwise says why and changes nothing.
+    // Expired tickets are deleted by PurgeExpired.
+    virtual SpentTicket SpendTicket(const std::string& ticketHash, std::int64_t playerId,
+                                    const std::string& mode, std::int64_t seed, std::int64_t now) = 0;
+    // The day's seed: the candidate when the day has none yet, else the one stored first, so that every
+    // process deals the same daily.
+    virtual std::int64_t DailySeed(const std::string& day, std::int64_t candidate) = 0;
 };
 
 // "sqlite:PATH" or a PostgreSQL connection URI ("postgresql://...").
