@@ -35,6 +35,7 @@ public:
                                   TopEntriesCallback onSuccess, Callback onFail) override;
     void GetPlayerLeaderboardEntry(const std::vector<std::string>& leaderboardShortCode,
                                    PlayerEntriesCallback onSuccess, Callback onFail) override;
+    void StartPlay(const std::string& mode, TicketCallback onSuccess, Callback onFail) override;
     void SubmitScoreToLeaderboard(const std::string& leaderboardEventCode, std::int64_t score,
                                   const std::string& playRecord, Callback onSuccess,
                                   Callback onFail) override;

@@ -3,11 +3,14 @@
 #include "core/ActionQueue.hpp"
 #include "core/GameData.hpp"
 #include "core/SettingsData.hpp"
+#include "core/Singleton.hpp"
+#include "platform/engine/Clock.hpp"
 #include "platform/engine/Engine.hpp"
 #include "platform/engine/EngineContext.hpp"
 #include "platform/engine/Random.hpp"
 #include "protocol/PlayRecordFormat.hpp"
 
+#include <chrono>
 #include <cmath>
 #include <limits>
 #include <memory>
@@ -78,10 +81,45 @@ std::uint32_t ClassicGameMode::DrawSeed() {
     return static_cast<std::uint32_t>(random.Range(0, std::numeric_limits<std::int32_t>::max()));
 }
 
+bool ClassicGameMode::ChooseSeed(std::uint32_t& seed, std::string& ticket) {
+    if (play && !play->Started() && (!record.offline || !reserve)) {
+        seed = record.seed;
+        ticket = record.ticket;
+        return true;
+    }
+    const auto nowSeconds =
+        std::chrono::duration_cast<std::chrono::seconds>(platform::Clock::Now().time_since_epoch()).count();
+    if (reserve && (reserve->expiresAt == 0 || reserve->expiresAt > nowSeconds)) {
+        seed = reserve->seed;
+        ticket = reserve->ticket;
+        reserve.reset();
+        return true;
+    }
+    reserve.reset();
+    if (DealsOnlyFromTickets()) {
+        return false;
+    }
+    seed = play && !play->Started() ? record.seed : DrawSeed();
+    ticket.clear();
+    return true;
+}
+
 void ClassicGameMode::PreparePlay() {
     ApplyBoosters();
-    const bool keepsSeed = play && !play->Started();
-    const auto seed = keepsSeed ? record.seed : DrawSeed();
+    std::uint32_t seed = 0;
+    std::string ticket;
+    const bool dealt = ChooseSeed(seed, ticket);
+    AskForTicket();
+    clockSeconds = 0.0;
+    dealtSinceTap = false;
+    Game->IsBeatHiScoreInCurrentGame = false;
+    Game->IsRunningOutOfTime = false;
+    if (!dealt) {
+        play.reset();
+        record = {};
+        Game->InputNumbers.SetValue(std::make_shared<std::vector<std::int32_t>>());
+        return;
+    }
     const auto boosters = AppliedBoosterEffects();
     play.emplace(Rules(), seed, boosters);
     record = {};
@@ -91,14 +129,42 @@ void ClassicGameMode::PreparePlay() {
         record.boosters.push_back(booster.name);
     }
     record.gameVersion = ZEROIN_VERSION;
-    record.offline = true;
+    record.ticket = ticket;
+    record.offline = ticket.empty();
     record.score = play->Score();
-    clockSeconds = 0.0;
-    dealtSinceTap = false;
-    Game->IsBeatHiScoreInCurrentGame = false;
-    Game->IsRunningOutOfTime = false;
     MirrorPlay();
     MirrorDeal();
+}
+
+void ClassicGameMode::AskForTicket() {
+    auto* backend = Singleton::Get<ABackendScriptable>();
+    if (backend == nullptr || reserve || askingForTicket) {
+        return;
+    }
+    askingForTicket = true;
+    const std::weak_ptr<int> alive = lifetime;
+    backend->StartPlay(
+        Name(),
+        [this, alive](const ABackendScriptable::PlayTicket& ticket) {
+            if (!alive.expired()) {
+                OnTicket(ticket);
+            }
+        },
+        [this, alive] {
+            if (!alive.expired()) {
+                askingForTicket = false;
+            }
+        });
+}
+
+void ClassicGameMode::OnTicket(const ABackendScriptable::PlayTicket& ticket) {
+    askingForTicket = false;
+    reserve = ticket;
+    // A play still waiting in the menu on the device's own seed (or none) is dealt again from the service's.
+    const bool waiting = !play || (!play->Started() && record.offline);
+    if (waiting && Game->GameMode.Value() == this && Game->GameState.Value() == GameStateType::GameMenu) {
+        PreparePlay();
+    }
 }
 
 std::int64_t ClassicGameMode::ClockMs() const {

@@ -1,12 +1,14 @@
 #pragma once
 
 #include "core/GameStateType.hpp"
+#include "core/contracts/ABackendScriptable.hpp"
 #include "modes/GameModeScriptable.hpp"
 #include "platform/engine/Subscription.hpp"
 #include "rules/Play.hpp"
 #include "rules/PlayRecord.hpp"
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 
 namespace zeroin {
@@ -29,6 +31,7 @@ public:
     void Update() override;
     bool TapTile(std::size_t place) override;
     std::string PlayRecordText() const override;
+    bool CanPlay() const override { return play.has_value(); }
 
     void Load(const platform::AuthoredFields& fields) override;
     rules::ModeRules Rules() const override;
@@ -41,8 +44,12 @@ public:
 protected:
     virtual void OnGameStateSet(GameStateType state);
 
-    // Deals the next play (keeping the seed of one prepared and not yet started) with the boosters bought.
+    // Deals the next play with the boosters bought: a play prepared and not yet started keeps its seed; a
+    // new one takes the service's ticket kept in reserve, or else a seed of the device's own (which a mode
+    // that deals only from tickets cannot take: it then has no play until a ticket comes).
     void PreparePlay();
+    // The daily challenge deals only the service's seed of the day.
+    bool DealsOnlyFromTickets() const { return SubmitsEveryPlay(); }
     void RaiseHiScore();
     static void Play(const char* sound);
 
@@ -58,12 +65,21 @@ private:
     void MirrorPlay();
     void MirrorDeal();
     void EndPlay();
+    // Asks the service for the ticket of a later play, unless one is kept or asked for already.
+    void AskForTicket();
+    void OnTicket(const ABackendScriptable::PlayTicket& ticket);
+    // The seed and ticket of the play to prepare; false when it has none it may take.
+    bool ChooseSeed(std::uint32_t& seed, std::string& ticket);
 
     std::optional<rules::Play> play;
     rules::PlayRecord record;
     double clockSeconds = 0.0;
     // A set was dealt at the end of a frame since the last tap.
     bool dealtSinceTap = false;
+    std::optional<ABackendScriptable::PlayTicket> reserve;
+    bool askingForTicket = false;
+    // Ends with the mode, so that an answer arriving later finds it gone.
+    std::shared_ptr<int> lifetime = std::make_shared<int>(0);
     platform::Subscriptions subscriptions;
 };
 

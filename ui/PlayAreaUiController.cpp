@@ -6,6 +6,7 @@
 #include "platform/engine/EngineContext.hpp"
 #include "platform/ui/Button.hpp"
 #include "platform/ui/SceneFields.hpp"
+#include "platform/ui/Strings.hpp"
 #include "platform/ui/Text.hpp"
 #include "platform/ui/UiElement.hpp"
 #include "platform/ui/UiImage.hpp"
@@ -88,6 +89,11 @@ void PlayAreaUiController::OnInputNumbersSet(const NumberArray& inputNumbers) {
         tile.Button->OnClick.RemoveAllListeners();
         tile.Button->OnClick.AddListener([this, &tile, i] { OnTileTapped(tile, i); });
     }
+    // A mode without a play (the daily challenge without the day's seed) deals no tiles at all.
+    for (std::size_t i = numbers.size(); i < inputRectangles.size(); ++i) {
+        inputRectangles[i].RectangleUi->Hide(false);
+        inputRectangles[i].Button->OnClick.RemoveAllListeners();
+    }
 }
 
 void PlayAreaUiController::OnTileTapped(const PlayAreaUiRectangle& tile, std::size_t place) {
@@ -115,6 +121,11 @@ void PlayAreaUiController::Update() {
     playAreaTexts.AccumulatedScore->SetText(std::to_string(Game->AccumulatedScore));
     playAreaTexts.LifeCount->SetText(std::to_string(Game->LifeCount));
     modeChangerButton.Text->SetText(mode->Name());
+    if (!mode->CanPlay()) {
+        // FIXME: the target's plate is the only text of the play area; the line needs a place of its own.
+        aimRectangle.NumberValueText->SetText(
+            platform::Strings::Translate("Sign in and connect to play the daily challenge."));
+    }
     playAreaTexts.TimerValue->SetText(FormatTimer(Game->TimerValue));
     const float fill = mode->PlayTimeLength == 0.0F ? 0.0F : Game->TimerValue / mode->PlayTimeLength;
     radialTimerImage->SetFillAmount(std::clamp(fill, 0.0F, 1.0F));

@@ -37,6 +37,8 @@ public:
     // The record of the play being prepared or played, and of the last one once it ended, as the JSON
     // text the service reads (protocol/PlayRecordFormat.hpp); empty for a mode that keeps none.
     virtual std::string PlayRecordText() const { return {}; }
+    // Whether a play is dealt and can be started; a mode waiting for the service's seed has none.
+    virtual bool CanPlay() const { return true; }
 
     // The daily challenge's board ranks every attempt of the day, not only a new best.
     bool SubmitsEveryPlay() const { return LeaderboardCode == "LEADERBOARD_DAILY"; }
