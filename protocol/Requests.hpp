@@ -22,7 +22,8 @@ enum class Route {
     PlayerEntries,
     SignOut,
     DeleteAccount,
-    StartPlay
+    StartPlay,
+    KeptPlay
 };
 
 // A GET request also answers HEAD.
@@ -67,10 +68,11 @@ inline constexpr std::array Event = {
 inline constexpr std::array TopEntries = {error::UnknownLeaderboard, error::BadEntryCount};
 inline constexpr std::array PlayerEntries = {error::UnknownLeaderboard, error::TooManyLeaderboards};
 inline constexpr std::array StartPlay = {error::UnknownMode};
+inline constexpr std::array KeptPlay = {error::UnknownLeaderboard};
 } // namespace errors_of
 
 // In the order of Route.
-inline constexpr std::array<Request, 11> Requests = {{
+inline constexpr std::array<Request, 12> Requests = {{
     {Route::Health, "/health", Method::Get, Body::None, Session::None, {}},
     {Route::Ready, "/ready", Method::Get, Body::None, Session::None, errors_of::Ready},
     {Route::Metrics, "/metrics", Method::Get, Body::None, Session::None, {}},
@@ -85,6 +87,7 @@ inline constexpr std::array<Request, 11> Requests = {{
     {Route::SignOut, "/v1/signout", Method::Post, Body::Ignored, Session::Token, {}},
     {Route::DeleteAccount, "/v1/account/delete", Method::Post, Body::Ignored, Session::Player, {}},
     {Route::StartPlay, "/v1/play/start", Method::Post, Body::Object, Session::Player, errors_of::StartPlay},
+    {Route::KeptPlay, "/v1/leaderboard/play", Method::Post, Body::Object, Session::None, errors_of::KeptPlay},
 }};
 
 constexpr bool RowsFollowRoutes() {

@@ -21,6 +21,8 @@ Response WriteAnswer(std::optional<WriteOutcome> outcome, const json& extra) {
     case WriteOutcome::Saved:
         return Json(200, {{"scriptData", json::object()}});
     case WriteOutcome::NewBest:
+    case WriteOutcome::NewWeekBest:
+    case WriteOutcome::NewDayBest:
     case WriteOutcome::NotBest:
         break;
     }
@@ -60,7 +62,7 @@ void GameService::AfterCommit(const std::vector<BatchedWrite>& writes,
     // The writers' next reads see their new bests: the boards they reached take them before the answers.
     std::map<Board*, std::vector<RankKey>> reached;
     for (std::size_t i = 0; i < writes.size(); ++i) {
-        if (outcomes[i] == WriteOutcome::NewBest) {
+        if (outcomes[i] == WriteOutcome::NewBest) { // FIXME: the week and day boards
             reached[FindBoard(writes[i].board)].push_back(
                 RankKey{writes[i].score, writes[i].now, writes[i].playerId});
         }

@@ -365,6 +365,8 @@ std::string UsageText() {
   zeroin-server find-player --database URL --email ADDRESS
   zeroin-server delete-player --database URL --player ID
   zeroin-server unlock --database URL --email ADDRESS      lift a sign-in lockout
+  zeroin-server verify-board --database URL [--min-tap-gap-ms MS] [--remove]
+                                   replay every kept best play; list (and remove) those that fail
 )";
     return out.str();
 }

@@ -43,9 +43,14 @@ void GatedStorage::LiftLockout(const std::string& subject) {
 }
 
 bool GatedStorage::SubmitScore(const std::string& board, std::int64_t playerId, std::int64_t score,
-                               std::int64_t now) {
+                               std::int64_t now, const std::string& play) {
     const auto pass = gate.Enter();
-    return inner.SubmitScore(board, playerId, score, now);
+    return inner.SubmitScore(board, playerId, score, now, play);
+}
+
+bool GatedStorage::RemoveScore(const BoardPeriod& where, std::int64_t playerId) {
+    const auto pass = gate.Enter();
+    return inner.RemoveScore(where, playerId);
 }
 
 std::vector<WriteOutcome> GatedStorage::WriteBatch(const std::vector<BatchedWrite>& writes) {
@@ -62,6 +67,11 @@ SpentTicket GatedStorage::SpendTicket(const std::string& ticketHash, std::int64_
                                       const std::string& mode, std::int64_t seed, std::int64_t now) {
     const auto pass = gate.Enter();
     return inner.SpendTicket(ticketHash, playerId, mode, seed, now);
+}
+
+std::vector<SpentTicket> GatedStorage::SpendTickets(const std::vector<TicketSpendRequest>& requests) {
+    const auto pass = gate.Enter();
+    return inner.SpendTickets(requests);
 }
 
 std::int64_t GatedStorage::DailySeed(const std::string& day, std::int64_t candidate) {

@@ -31,6 +31,7 @@ bool AnswersFromMemory(protocol::Route route) {
     case Route::SignOut:
     case Route::DeleteAccount:
     case Route::StartPlay:
+    case Route::KeptPlay:
         return false;
     }
     return false;
@@ -139,6 +140,8 @@ std::optional<Response> GameService::Answer(protocol::Route route, const Call& c
         return DeleteAccount(*call.player);
     case Route::StartPlay:
         return StartPlay(call.body, *call.player);
+    case Route::KeptPlay:
+        return KeptPlay(call.body);
     }
     throw std::logic_error("a request of the table has no handler");
 }

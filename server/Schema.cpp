@@ -136,6 +136,19 @@ DROP INDEX scores_version;
 DROP INDEX score_removals_version;
 )sql";
 
+// Each best keeps the record of the play that reached it (none for scores taken without one); a
+// removal tells one removed row (the player may come back) from a deleted account. The rows already
+// there keep their board's short code, the name of its all-time period.
+constexpr std::string_view SqliteKeptPlays = R"sql(
+ALTER TABLE scores ADD COLUMN play TEXT;
+ALTER TABLE score_removals ADD COLUMN row_only INTEGER NOT NULL DEFAULT 0;
+)sql";
+
+constexpr std::string_view PostgresKeptPlays = R"sql(
+ALTER TABLE scores ADD COLUMN play TEXT;
+ALTER TABLE score_removals ADD COLUMN row_only BOOLEAN NOT NULL DEFAULT FALSE;
+)sql";
+
 // Plays' tickets (by the hash of their text, as sessions are kept), the daily challenge's seed of each
 // day, and which players already took their ranked daily attempt of a day.
 constexpr std::string_view SqlitePlayTickets = R"sql(
@@ -183,15 +196,15 @@ CREATE INDEX daily_attempts_player ON daily_attempts(player_id);
 } // namespace
 
 const std::vector<std::string_view>& SqliteMigrations() {
-    static const std::vector<std::string_view> migrations = {SqliteFirstSchema, SqliteSignInChecks,
-                                                             SqliteSessionRevocations, SqlitePlayTickets};
+    static const std::vector<std::string_view> migrations = {
+        SqliteFirstSchema, SqliteSignInChecks, SqliteSessionRevocations, SqliteKeptPlays, SqlitePlayTickets};
     return migrations;
 }
 
 const std::vector<std::string_view>& PostgresMigrations() {
-    static const std::vector<std::string_view> migrations = {PostgresFirstSchema, PostgresSignInChecks,
+    static const std::vector<std::string_view> migrations = {PostgresFirstSchema,        PostgresSignInChecks,
                                                              PostgresSessionRevocations, PostgresScoreWriters,
-                                                             PostgresPlayTickets};
+                                                             PostgresKeptPlays,          PostgresPlayTickets};
     return migrations;
 }
 

@@ -1,6 +1,9 @@
 #pragma once
 
+#include "server/Periods.hpp"
+
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -25,7 +28,9 @@ struct Profile {
     std::string country;
 };
 
-// One change to a leaderboard, in the order the database accepted it. A removal carries no score.
+// One change to a leaderboard, in the order the database accepted it. A removal carries no score; it is
+// a deleted account's (the player never comes back) unless rowOnly (one row removed, say a best play
+// that no longer replays: the player may rank there again).
 struct ScoreChange {
     std::int64_t version = 0;
     std::int64_t playerId = 0;
@@ -36,6 +41,7 @@ struct ScoreChange {
     std::string displayName;
     std::string city;
     std::string country;
+    bool rowOnly = false;
 };
 
 // What a catch-up reads: its changes, oldest first, and where the next catch-up starts.
@@ -63,16 +69,43 @@ struct BatchedWrite {
     Kind kind = Kind::Score;
     std::int64_t playerId = 0;
     std::int64_t now = 0;
-    // A score's board and score.
+    // A score's board (its short code: the score counts in each of the board's periods that hold `now`)
+    // and score.
     std::string board;
     std::int64_t score = 0;
     // A save's key, data and how many versions to keep.
     std::string key;
     std::string data;
     int keepVersions = 0;
+    // The record of the play that reached the score (JSON text, kept as it is), or empty for none.
+    std::string play;
 };
 
-enum class WriteOutcome { Saved, NewBest, NotBest, AccountGone };
+// A score's outcome names the widest of its board's periods whose row it improved (a score that beats
+// a wider period's row beats the narrower ones' too): NewBest for the board's widest period (all time;
+// the day on a board that has only the day), NewWeekBest for the week and the day, NewDayBest for the
+// day alone.
+enum class WriteOutcome { Saved, NewBest, NewWeekBest, NewDayBest, NotBest, AccountGone };
+
+inline bool ImprovedAny(WriteOutcome outcome) {
+    return outcome == WriteOutcome::NewBest || outcome == WriteOutcome::NewWeekBest ||
+           outcome == WriteOutcome::NewDayBest;
+}
+
+// The periods a score's outcome improved, widest first.
+std::vector<Period> ImprovedPeriods(const std::string& board, WriteOutcome outcome);
+
+// The outcome of a score whose rows in the given periods (widest first) improved where `improved` says.
+WriteOutcome OutcomeOf(const std::vector<BoardPeriod>& periods, const std::vector<bool>& improved);
+
+// A best score with the record of the play that reached it.
+struct KeptPlay {
+    BoardPeriod where;
+    std::int64_t playerId = 0;
+    std::int64_t score = 0;
+    std::int64_t reachedAt = 0;
+    std::string play;
+};
 
 struct SignInSubject {
     std::string name;
@@ -98,6 +131,14 @@ struct PlayTicket {
 };
 
 enum class TicketSpend { Spent, Unknown, Used, Expired, OtherPlay };
+
+struct TicketSpendRequest {
+    std::string ticketHash;
+    std::int64_t playerId = 0;
+    std::string mode;
+    std::int64_t seed = 0;
+    std::int64_t now = 0;
+};
 
 struct SpentTicket {
     TicketSpend outcome = TicketSpend::Unknown;
@@ -179,9 +220,11 @@ public:
     // an hour and ranked daily attempts of days long past.
     virtual void PurgeExpired(std::int64_t now, std::int64_t window) = 0;
 
-    // Keeps the better of the stored row and (score, now); true when the new score became the row.
+    // For each period of the board that holds now, keeps the better of the stored row and (score, now),
+    // with the play's record (none when play is empty); true when the new score became the row of the
+    // board's widest period.
     virtual bool SubmitScore(const std::string& board, std::int64_t playerId, std::int64_t score,
-                             std::int64_t now) = 0;
+                             std::int64_t now, const std::string& play) = 0;
     // A number that changes whenever a leaderboard change commits to the database (on SQLite: anything),
     // read without touching its tables (SQLite's data_version; PostgreSQL's notifications, which come
     // after the commit and are forced every second should one be lost); nothing when the database
@@ -193,6 +236,7 @@ public:
     virtual std::vector<WriteOutcome> WriteBatch(const std::vector<BatchedWrite>& writes) = 0;
     // How many write transactions are worth running at once: one where writers exclude each other.
     virtual std::size_t ConcurrentWriters() const = 0;
+    // The rest take a board's period by its stored name (StoredBoardName()).
     // The changes that committed since the call that returned `mark` (0: every row of the board), with
     // the players' profiles, and the mark to pass next time. A later call may return a change again;
     // calls made one after another and applied in order leave the board as the database has it.
@@ -200,6 +244,36 @@ public:
     // Rows of the board that rank before the given key.
     virtual std::int64_t CountBetter(const std::string& board, std::int64_t score, std::int64_t reachedAt,
                                      std::int64_t playerId) = 0;
+
+    // The player's best in the board's period with the record that reached it; nothing when the player
+    // has no row there or the row keeps no record.
+    virtual std::optional<KeptPlay> KeptPlayOf(const BoardPeriod& where, std::int64_t playerId) = 0;
+    // Up to limit rows that keep a record, after (stored board name, player id) in that order: pages of
+    // a walk over every kept play.
+    virtual std::vector<KeptPlay> KeptPlaysAfter(const std::string& storedBoard, std::int64_t playerId,
+                                                 std::size_t limit) = 0;
+    // Removes the player's row from the board's period as a deletion would (the rows after it move up;
+    // the player may rank there again). False when there was no row.
+    virtual bool RemoveScore(const BoardPeriod& where, std::int64_t playerId) = 0;
+
+    // Every kept play of every board and period, a page at a time.
+    void ForEachKeptPlay(const std::function<void(const KeptPlay&)>& visit) {
+        std::string board;
+        std::int64_t player = 0;
+        for (;;) {
+            const auto page = KeptPlaysAfter(board, player, KeptPlaysPage);
+            for (const auto& kept : page) {
+                visit(kept);
+            }
+            if (page.size() < KeptPlaysPage) {
+                return;
+            }
+            board = StoredBoardName(page.back().where);
+            player = page.back().playerId;
+        }
+    }
+
+    static constexpr std::size_t KeptPlaysPage = 500;
 
     // Stores a ticket under the hash of its text. A daily ticket (with its day) is ranked when it is the
     // player's first of the day, decided in the same transaction: the ticket as stored.
@@ -209,6 +283,8 @@ public:
     // Expired tickets are deleted by PurgeExpired.
     virtual SpentTicket SpendTicket(const std::string& ticketHash, std::int64_t playerId,
                                     const std::string& mode, std::int64_t seed, std::int64_t now) = 0;
+    // The same for each, in one transaction; the outcomes in the requests' order.
+    virtual std::vector<SpentTicket> SpendTickets(const std::vector<TicketSpendRequest>& requests) = 0;
     // The day's seed: the candidate when the day has none yet, else the one stored first, so that every
     // process deals the same daily.
     virtual std::int64_t DailySeed(const std::string& day, std::int64_t candidate) = 0;
