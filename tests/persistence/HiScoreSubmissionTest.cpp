@@ -71,5 +71,25 @@ TEST_F(HiScoreSubmission, ASignInSubmitsTheLiveHiScoreForTheRegistrationAndTheAu
               (Submitted{{"SUBMITSCORELEADERBOARD_CLASSIC", 8}, {"SUBMITSCORELEADERBOARD_CLASSIC", 8}}));
 }
 
+TEST_F(HiScoreSubmission, AHiScoreGoesWithTheRecordThatReachedItAndEveryDailyAttemptIsSubmitted) {
+    ASSERT_NE(backend, nullptr);
+    session.classic->HiScore = 12;
+    session.classic->HiScorePlay = R"({"version":1,"mode":"Classic","seed":4,"boosters":[],"taps":[]})";
+    session.game->IsBeatHiScoreInCurrentGame = true;
+    session.game->GameState.SetValue(GameStateType::Results);
+    EXPECT_EQ(backend->records, std::vector<std::string>{session.classic->HiScorePlay});
+
+    // The daily challenge ranks each attempt of the day: a play below the best is submitted too.
+    backend->submitted.clear();
+    auto* daily = session.assets.Find<GameModeScriptable>("Daily");
+    ASSERT_NE(daily, nullptr);
+    daily->HiScore = 30;
+    session.game->GameMode.SetValue(daily);
+    session.game->Score = 6;
+    session.game->IsBeatHiScoreInCurrentGame = false;
+    session.game->GameState.SetValue(GameStateType::Results);
+    EXPECT_EQ(backend->submitted, (Submitted{{"SUBMITSCORELEADERBOARD_DAILY", 6}}));
+}
+
 } // namespace
 } // namespace zeroin::testing
