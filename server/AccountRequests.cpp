@@ -169,7 +169,7 @@ Response GameService::SignOut(const std::string& token) {
 Response GameService::DeleteAccount(std::int64_t playerId) {
     storage.DeleteAccount(playerId, NowMicros());
     sessions.ForgetPlayer(playerId);
-    for (auto& [code, board] : boards) {
+    for (const auto& board : AllBoards()) {
         board->Removed(playerId);
     }
     log.Info("account_deleted", {{"playerId", playerId}});

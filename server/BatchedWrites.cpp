@@ -1,6 +1,7 @@
 #include "server/GameService.hpp"
 #include "server/JsonReplies.hpp"
 
+#include <algorithm>
 #include <future>
 
 namespace zeroin::server {
@@ -60,15 +61,35 @@ void GameService::FlushWrites() {
 void GameService::AfterCommit(const std::vector<BatchedWrite>& writes,
                               const std::vector<WriteOutcome>& outcomes) {
     // The writers' next reads see their new bests: the boards they reached take them before the answers.
-    std::map<Board*, std::vector<RankKey>> reached;
+    // Only the boards of periods that still hold the present: an ended period is no longer read.
+    std::map<std::shared_ptr<Board>, std::vector<RankKey>> reached;
     for (std::size_t i = 0; i < writes.size(); ++i) {
-        if (outcomes[i] == WriteOutcome::NewBest) { // FIXME: the week and day boards
-            reached[FindBoard(writes[i].board)].push_back(
-                RankKey{writes[i].score, writes[i].now, writes[i].playerId});
+        const auto& write = writes[i];
+        for (const auto period : ImprovedPeriods(write.board, outcomes[i])) {
+            if (auto board = BoardOf(CurrentPeriod(write.board, period, write.now))) {
+                reached[std::move(board)].push_back(RankKey{write.score, write.now, write.playerId});
+            }
+        }
+    }
+    // Boards in Redis keep the players' names beside their rows: read once for all the periods.
+    std::vector<Profile> profiles;
+    if (redis && !reached.empty()) {
+        std::vector<std::int64_t> ids;
+        for (const auto& [board, bests] : reached) {
+            for (const auto& best : bests) {
+                ids.push_back(best.playerId);
+            }
+        }
+        std::sort(ids.begin(), ids.end());
+        ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
+        try {
+            profiles = storage.Profiles(ids);
+        } catch (const StorageError&) {
+            // Each board reads them again, or notes what it missed.
         }
     }
     for (auto& [board, bests] : reached) {
-        board->Committed(bests);
+        board->Committed(bests, profiles);
     }
 }
 

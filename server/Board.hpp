@@ -1,6 +1,7 @@
 #pragma once
 
 #include "server/RankIndex.hpp"
+#include "server/Storage.hpp"
 
 #include <cstdint>
 #include <memory>
@@ -18,21 +19,26 @@ struct RankedRow {
     std::string country;
 };
 
-// The ranks of one leaderboard with each ranked player's profile, derived from the database, which stays
-// the store of record. Kept in this process's memory (Leaderboard) or in Redis, shared by every process
-// (RedisBoard). Thread-safe.
+// The ranks of one period of one leaderboard with each ranked player's profile, derived from the database,
+// which stays the store of record. Kept in this process's memory (Leaderboard) or in Redis, shared by every
+// process (RedisBoard). Thread-safe.
 class Board {
 public:
     virtual ~Board() = default;
 
+    // The leaderboard's short code, the same for each of its periods.
     virtual const std::string& ShortCode() const = 0;
+    // Its period's name in the stores (StoredBoardName()).
+    virtual const std::string& StoredName() const = 0;
     // True when reads never block (answered from this process's memory).
     virtual bool InMemory() const = 0;
     // Brings the board up with the database, for writes that did not come through Committed() and
     // Removed() (other processes', or ones the board failed to take). Called on a short timer.
     virtual void CatchUp() = 0;
-    // This process committed these new best rows to the database.
-    virtual void Committed(const std::vector<RankKey>& newBests) = 0;
+    // This process committed these new best rows to the database. profiles: the players' profiles when
+    // the caller read them already (once for all the periods a write reached), else empty.
+    virtual void Committed(const std::vector<RankKey>& newBests,
+                           const std::vector<Profile>& profiles = {}) = 0;
     // This process committed the removal of a deleted player's rows.
     virtual void Removed(std::int64_t playerId) = 0;
 

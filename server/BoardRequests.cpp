@@ -17,30 +17,32 @@ std::optional<Response> GameService::PostScore(const std::string& eventKey, cons
         return Error(400, error::UnknownEvent, "no event is configured with this code",
                      {{"eventKey", eventKey}});
     }
-    Board& board = *found->second;
+    const auto& code = found->second;
     if (attributes.contains("PLAY")) {
-        return PostPlay(board, attributes, playerId, mayBlock, later);
+        return PostPlay(code, attributes, playerId, mayBlock, later);
     }
     if (config.unverifiedScores != "accept") {
         return Error(400, error::UnverifiedScore,
                      "a score ranks only with the record of its play (\"PLAY\"), which the server replays");
     }
-    return RankScore(board, playerId, IntegerField(attributes, "SCORE"), {}, json::object(), mayBlock, later);
+    return RankScore(code, playerId, IntegerField(attributes, "SCORE"), {}, json::object(), mayBlock, later);
 }
 
-std::optional<Response> GameService::RankScore(Board& board, std::int64_t playerId, std::int64_t score,
-                                               std::string play, json extra, bool mayBlock,
-                                               const Reply* later) {
-    if (!board.InMemory() && !mayBlock) {
+std::optional<Response> GameService::RankScore(const std::string& code, std::int64_t playerId,
+                                               std::int64_t score, std::string play, json extra,
+                                               bool mayBlock, const Reply* later) {
+    const auto now = NowMicros();
+    // The narrowest period's row: a score that does not beat it beats no row of the board.
+    const auto board = FindBoard(code, PeriodsOf(code).back(), now, mayBlock);
+    if (!board->InMemory() && !mayBlock) {
         throw NeedsWorker{};
     }
-    const auto now = NowMicros();
     // The board holds every committed row of this process and, within the refresh interval, of the
     // others (in Redis: of every process at once); a score that does not beat the row there cannot beat
     // the stored one.
     std::optional<RankKey> stored;
     try {
-        stored = board.KeyOf(playerId);
+        stored = board->KeyOf(playerId);
     } catch (const StorageError&) {
         // Redis is away: the database decides.
     }
@@ -48,29 +50,45 @@ std::optional<Response> GameService::RankScore(Board& board, std::int64_t player
         extra["newBest"] = false;
         return Json(200, {{"scriptData", std::move(extra)}});
     }
-    return Write(BatchedWrite{BatchedWrite::Kind::Score, playerId, now, board.ShortCode(), score, "", "", 0,
-                              std::move(play)},
-                 mayBlock, later, extra);
+    return Write(
+        BatchedWrite{BatchedWrite::Kind::Score, playerId, now, code, score, "", "", 0, std::move(play)},
+        mayBlock, later, extra);
 }
 
-Board* GameService::FindBoard(const std::string& shortCode) {
-    auto found = boards.find(shortCode);
-    return found == boards.end() ? nullptr : found->second.get();
+Period GameService::PeriodOf(const json& body, const std::string& code) {
+    const auto found = body.find("period");
+    if (found == body.end()) {
+        return DefaultPeriod(code);
+    }
+    const auto& periods = PeriodsOf(code);
+    std::string expected;
+    for (const auto period : periods) {
+        expected += (expected.empty() ? "\"" : " or \"") + std::string(PeriodName(period)) + "\"";
+    }
+    if (!found->is_string()) {
+        throw FieldError{"period", expected + " for " + code};
+    }
+    const auto period = ParsePeriod(found->get<std::string>());
+    if (!period || std::find(periods.begin(), periods.end(), *period) == periods.end()) {
+        throw FieldError{"period", expected + " for " + code};
+    }
+    return *period;
 }
 
 Response GameService::TopEntries(const json& body, bool mayBlock) {
     const auto& code = StringField(body, "leaderboardShortCode");
     const auto count = IntegerField(body, "entryCount");
-    Board* board = FindBoard(code);
-    if (!board) {
+    if (!IsBoard(code)) {
         return Error(400, error::UnknownLeaderboard, "no leaderboard has this short code",
                      {{"leaderboardShortCode", code}});
     }
+    const auto period = PeriodOf(body, code);
     if (count < 1 || count > config.limits.maxEntryCount) {
         return Error(400, error::BadEntryCount,
                      "\"entryCount\" must be from 1 to " + std::to_string(config.limits.maxEntryCount),
                      {{"leaderboardShortCode", code}});
     }
+    const auto board = FindBoard(code, period, NowMicros(), mayBlock);
     if (!board->InMemory() && !mayBlock) {
         throw NeedsWorker{};
     }
@@ -85,8 +103,8 @@ Response GameService::TopEntries(const json& body, bool mayBlock) {
         }
         text += (*rendered)[i];
     }
-    text +=
-        "],\"leaderboardShortCode\":" + json(code).dump(-1, ' ', false, json::error_handler_t::replace) + "}";
+    text += "],\"leaderboardShortCode\":" + json(code).dump(-1, ' ', false, json::error_handler_t::replace) +
+            ",\"period\":\"" + std::string(PeriodName(period)) + "\"}";
     return Response{200, std::move(text), "application/json", {}};
 }
 
@@ -100,35 +118,46 @@ Response GameService::PlayerEntries(const json& body, std::int64_t playerId, boo
                      "at most " + std::to_string(config.limits.maxLeaderboardsPerQuery) +
                          " leaderboards per query");
     }
-    std::vector<Board*> wanted;
+    if (body.contains("period") &&
+        (!body["period"].is_string() || !ParsePeriod(body["period"].get<std::string>()))) {
+        throw FieldError{"period", "\"all\", \"week\" or \"day\""};
+    }
+    const auto now = NowMicros();
+    std::vector<std::pair<std::string, std::shared_ptr<Board>>> wanted;
     for (const auto& code : *found) {
         if (!code.is_string()) {
             throw FieldError{"leaderboards", "an array of short codes"};
         }
-        Board* board = FindBoard(code.get<std::string>());
-        if (!board) {
+        const auto& name = code.get<std::string>();
+        if (!IsBoard(name)) {
             return Error(400, error::UnknownLeaderboard, "no leaderboard has this short code",
                          {{"leaderboardShortCode", code}});
         }
+        auto board = FindBoard(name, PeriodOf(body, name), now, mayBlock);
         if (!board->InMemory() && !mayBlock) {
             throw NeedsWorker{};
         }
-        wanted.push_back(board);
+        wanted.emplace_back(name, std::move(board));
     }
     json data = json::object();
-    for (Board* board : wanted) {
+    for (const auto& [code, board] : wanted) {
         const auto entry = board->EntryOf(playerId);
         if (!entry) {
             continue;
         }
-        data[board->ShortCode()] = {{"rank", entry->rank},
-                                    {"SCORE", entry->key.score},
-                                    {"userName", entry->displayName},
-                                    {"userId", std::to_string(playerId)},
-                                    {"city", entry->city},
-                                    {"country", entry->country}};
+        data[code] = {{"rank", entry->rank},
+                      {"SCORE", entry->key.score},
+                      {"userName", entry->displayName},
+                      {"userId", std::to_string(playerId)},
+                      {"city", entry->city},
+                      {"country", entry->country},
+                      {"period", PeriodName(PeriodOf(body, code))}};
     }
-    return Json(200, {{"data", data}});
+    json reply = {{"data", data}};
+    if (body.contains("period")) {
+        reply["period"] = body["period"];
+    }
+    return Json(200, reply);
 }
 
 } // namespace zeroin::server

@@ -480,6 +480,10 @@ void Validate(const ServerConfig& config) {
         if (board.shortCode.empty() || board.scoreEvent.empty()) {
             throw ConfigError("a leaderboard has an empty short code or score event");
         }
+        if (board.shortCode.find('/') != std::string::npos) {
+            // The stores keep a board's periods under "CODE/week/..." and "CODE/day/...".
+            throw ConfigError("the leaderboard short code " + board.shortCode + " holds a \"/\"");
+        }
         if (!codes.insert(board.shortCode).second) {
             throw ConfigError("the leaderboard " + board.shortCode + " is configured twice");
         }

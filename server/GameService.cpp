@@ -1,7 +1,6 @@
 #include "server/GameService.hpp"
 
 #include "server/Clock.hpp"
-#include "server/RedisBoard.hpp"
 
 namespace zeroin::server {
 
@@ -21,18 +20,17 @@ GameService::GameService(const ServerConfig& config, Storage& storage, Log& log,
     if (!config.redisAddress.empty()) {
         redis = std::make_unique<RedisClient>(config.redisAddress);
     }
+    if (const auto& clockFile = TestClockFile()) {
+        log.Info("test_clock", {{"file", *clockFile}, {"note", "the clock is moved by this file"}});
+    }
+    const auto now = NowMicros();
     for (const auto& board : config.leaderboards) {
-        std::unique_ptr<Board> leaderboard;
-        if (redis) {
-            leaderboard =
-                std::make_unique<RedisBoard>(board.shortCode, storage, *redis, config.redisKeyPrefix, log);
-        } else {
-            leaderboard = std::make_unique<Leaderboard>(
-                board.shortCode, storage, static_cast<std::size_t>(config.limits.maxEntryCount));
-            leaderboard->CatchUp();
+        scoreEvents[board.scoreEvent] = board.shortCode;
+        auto& current = boards[board.shortCode];
+        for (auto& where : CurrentPeriods(board.shortCode, now)) {
+            current.boards.push_back(MakeBoard(where));
+            current.periods.push_back(std::move(where));
         }
-        scoreEvents[board.scoreEvent] = leaderboard.get();
-        boards[board.shortCode] = std::move(leaderboard);
     }
     PurgeNowAndThen(NowMicros());
     refresher = std::thread([this] { Refresh(); });

@@ -139,7 +139,27 @@ private:
                                       std::int64_t playerId, bool mayBlock, const Reply* later);
     Response TopEntries(const json& body, bool mayBlock);
     Response PlayerEntries(const json& body, std::int64_t playerId, bool mayBlock);
-    Board* FindBoard(const std::string& shortCode);
+    // The query's "period" for the board: its default when the body names none; throws FieldError for
+    // one the board does not have.
+    static Period PeriodOf(const json& body, const std::string& code);
+
+    // PeriodBoards.cpp. Each board's periods that hold the present; a period's board is made when the
+    // period starts (by the refresher, or by the first request that needs it) and dropped when it ends.
+    struct CurrentBoards {
+        std::vector<BoardPeriod> periods;
+        std::vector<std::shared_ptr<Board>> boards;
+    };
+    bool IsBoard(const std::string& code) const { return boards.contains(code); }
+    // The board of the code's period that holds now; nothing for an unknown code or a period the board
+    // does not have. Making a period's board blocks: without mayBlock that needs a worker.
+    std::shared_ptr<Board> FindBoard(const std::string& code, Period period, std::int64_t now, bool mayBlock);
+    // The board of that period while it is one that holds the present, else nothing.
+    std::shared_ptr<Board> BoardOf(const BoardPeriod& where);
+    // Every current period's board of every leaderboard.
+    std::vector<std::shared_ptr<Board>> AllBoards();
+    // Makes the boards of the periods that started by now.
+    void RollOver(std::int64_t now);
+    std::shared_ptr<Board> MakeBoard(const BoardPeriod& where);
 
     // PlayRequests.cpp.
     Response StartPlay(const json& body, std::int64_t playerId);
@@ -150,16 +170,17 @@ private:
 
     // PlayVerification.cpp. A score event's play: read, checked and replayed at once, its ticket spent
     // through the ticket group commit, then ranked (or refused). Answered later when there is a later.
-    std::optional<Response> PostPlay(Board& board, const json& attributes, std::int64_t playerId,
+    std::optional<Response> PostPlay(const std::string& code, const json& attributes, std::int64_t playerId,
                                      bool mayBlock, const Reply* later);
-    std::optional<Response> AfterSpend(Board& board, const CheckedPlay& play, std::int64_t playerId,
-                                       const std::optional<SpentTicket>& spent, const Reply* later);
-    std::optional<Response> PostDailyScore(Board& board, const CheckedPlay& play, const PlayTicket& ticket,
-                                           std::int64_t playerId);
-    // BoardRequests.cpp: ranks a score (with its play's record, empty for none).
-    std::optional<Response> RankScore(Board& board, std::int64_t playerId, std::int64_t score,
+    std::optional<Response> AfterSpend(const std::string& code, const CheckedPlay& play,
+                                       std::int64_t playerId, const std::optional<SpentTicket>& spent,
+                                       const Reply* later);
+    std::optional<Response> PostDailyScore(const std::string& code, const CheckedPlay& play,
+                                           const PlayTicket& ticket, std::int64_t playerId);
+    // BoardRequests.cpp: ranks a score on the board of this code (with its play's record, empty for none).
+    std::optional<Response> RankScore(const std::string& code, std::int64_t playerId, std::int64_t score,
                                       std::string play, json extra, bool mayBlock, const Reply* later);
-    const LeaderboardConfig& SetupOf(const Board& board) const;
+    const LeaderboardConfig& SetupOf(const std::string& code) const;
     // The player's rank in the board's period, from the database; nothing without a row there.
     std::optional<std::int64_t> StoredRank(const BoardPeriod& where, std::int64_t playerId);
     // The record of a player's kept best (no session needed).
@@ -187,8 +208,11 @@ private:
     RateLimiter authLimiter;
     // Only with redis.address set.
     std::unique_ptr<RedisClient> redis;
-    std::map<std::string, std::unique_ptr<Board>> boards;
-    std::map<std::string, Board*> scoreEvents;
+    // The keys are fixed at construction; the boards change under boardsMutex.
+    std::mutex boardsMutex;
+    std::map<std::string, CurrentBoards> boards;
+    // Event key to board short code.
+    std::map<std::string, std::string> scoreEvents;
     SessionCache sessions;
     std::mutex dailyMutex;
     // The daily seeds this process has read, by day.

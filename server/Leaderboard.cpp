@@ -14,8 +14,11 @@ std::string RenderRow(const RankedRow& row) {
     return entry.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
-Leaderboard::Leaderboard(std::string shortCode, Storage& storage, std::size_t renderedRows)
-    : shortCode(std::move(shortCode)), storage(storage), renderedRows(renderedRows) {}
+Leaderboard::Leaderboard(std::string storedName, Storage& storage, std::size_t renderedRows)
+    : storedName(std::move(storedName)),
+      code(ShortCodeOf(this->storedName)),
+      storage(storage),
+      renderedRows(renderedRows) {}
 
 bool Leaderboard::InRenderedRange(const RankKey& key) const {
     return index.CountBefore(key) < renderedRows;
@@ -57,7 +60,7 @@ void Leaderboard::CatchUp() {
     }
     const auto covers = catchUpCalls.load();
     // The query runs outside the read lock, so reads go on meanwhile.
-    const auto read = storage.ScoreChangesSince(shortCode, mark);
+    const auto read = storage.ScoreChangesSince(storedName, mark);
     {
         const std::lock_guard lock(mutex);
         for (const auto& change : read.changes) {

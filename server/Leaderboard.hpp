@@ -21,16 +21,21 @@ namespace zeroin::server {
 // timer for the writes of other processes.
 class Leaderboard final : public Board {
 public:
-    // The first renderedRows rows are kept rendered as reply JSON until a change reaches them.
-    Leaderboard(std::string shortCode, Storage& storage, std::size_t renderedRows = 100);
+    // storedName: the period's name in the stores (StoredBoardName()). The first renderedRows rows are
+    // kept rendered as reply JSON until a change reaches them.
+    Leaderboard(std::string storedName, Storage& storage, std::size_t renderedRows = 100);
 
-    const std::string& ShortCode() const override { return shortCode; }
+    const std::string& ShortCode() const override { return code; }
+    const std::string& StoredName() const override { return storedName; }
     bool InMemory() const override { return true; }
 
     // Brings the index up to the database. The query runs outside the lock, so reads go on meanwhile.
     void CatchUp() override;
     // Both read the changes back from the database, in the order it accepted them.
-    void Committed(const std::vector<RankKey>& /*newBests*/) override { CatchUp(); }
+    void Committed(const std::vector<RankKey>& /*newBests*/,
+                   const std::vector<Profile>& /*profiles*/ = {}) override {
+        CatchUp();
+    }
     void Removed(std::int64_t /*playerId*/) override { CatchUp(); }
     std::vector<RankedRow> Top(std::size_t n) override;
     std::optional<RankedRow> EntryOf(std::int64_t playerId) override;
@@ -50,7 +55,8 @@ private:
     void Apply(const ScoreChange& change);
     bool InRenderedRange(const RankKey& key) const;
 
-    std::string shortCode;
+    std::string storedName;
+    std::string code;
     Storage& storage;
     const std::size_t renderedRows;
     // Held by one catch-up at a time, through its query; reads take only `mutex`.

@@ -146,6 +146,11 @@ std::optional<BoardPeriod> ParseStoredBoardName(std::string_view name) {
     return BoardPeriod{std::string(name.substr(0, periodAt)), *period, *start};
 }
 
+std::string ShortCodeOf(std::string_view storedName) {
+    const auto where = ParseStoredBoardName(storedName);
+    return where ? where->board : std::string(storedName);
+}
+
 std::vector<Period> ImprovedPeriods(const std::string& board, WriteOutcome outcome) {
     const auto& periods = PeriodsOf(board);
     const auto from = [&](Period widest) {

@@ -49,5 +49,7 @@ std::vector<BoardPeriod> CurrentPeriods(const std::string& board, std::int64_t n
 std::string StoredBoardName(const BoardPeriod& where);
 // Nothing for a name that is not one of the above.
 std::optional<BoardPeriod> ParseStoredBoardName(std::string_view name);
+// The short code in a stored name (the name itself when it is not one).
+std::string ShortCodeOf(std::string_view storedName);
 
 } // namespace zeroin::server

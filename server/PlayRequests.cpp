@@ -85,7 +85,7 @@ Response GameService::StartPlay(const json& body, std::int64_t playerId) {
 Response GameService::KeptPlay(const json& body) {
     const auto& code = StringField(body, "leaderboardShortCode");
     const auto& user = StringField(body, "userId");
-    if (!FindBoard(code)) {
+    if (!IsBoard(code)) {
         return Error(400, error::UnknownLeaderboard, "no leaderboard has this short code",
                      {{"leaderboardShortCode", code}});
     }

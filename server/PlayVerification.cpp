@@ -99,9 +99,9 @@ std::optional<Response> RecordFault(const LeaderboardConfig& board, const rules:
 
 } // namespace
 
-const LeaderboardConfig& GameService::SetupOf(const Board& board) const {
+const LeaderboardConfig& GameService::SetupOf(const std::string& code) const {
     for (const auto& setup : config.leaderboards) {
-        if (setup.shortCode == board.ShortCode()) {
+        if (setup.shortCode == code) {
             return setup;
         }
     }
@@ -116,11 +116,12 @@ std::optional<std::int64_t> GameService::StoredRank(const BoardPeriod& where, st
     return storage.CountBetter(StoredBoardName(where), kept->score, kept->reachedAt, playerId) + 1;
 }
 
-std::optional<Response> GameService::PostPlay(Board& board, const json& attributes, std::int64_t playerId,
-                                              bool mayBlock, const Reply* later) {
-    const auto& setup = SetupOf(board);
+std::optional<Response> GameService::PostPlay(const std::string& code, const json& attributes,
+                                              std::int64_t playerId, bool mayBlock, const Reply* later) {
+    const auto& setup = SetupOf(code);
     // A daily play's rank is read from the database.
-    if (!mayBlock && (!later || !board.InMemory() || setup.mode == DailyMode)) {
+    if (!mayBlock && (!later || setup.mode == DailyMode ||
+                      !FindBoard(code, PeriodsOf(code).back(), NowMicros(), false)->InMemory())) {
         throw NeedsWorker{};
     }
     const auto& play = attributes["PLAY"];
@@ -148,7 +149,7 @@ std::optional<Response> GameService::PostPlay(Board& board, const json& attribut
             return Refused(error::TicketUnknown,
                            "the daily board ranks only plays dealt with the day's ticket");
         }
-        return AfterSpend(board, *checked, playerId, SpentTicket{TicketSpend::Spent, {}}, later);
+        return AfterSpend(code, *checked, playerId, SpentTicket{TicketSpend::Spent, {}}, later);
     }
     if (record.ticket.empty()) {
         return Refused(error::TicketUnknown, "the record carries no ticket and is not an offline play");
@@ -156,11 +157,11 @@ std::optional<Response> GameService::PostPlay(Board& board, const json& attribut
     TicketSpendRequest spend{Credentials::HashToken(record.ticket), playerId, record.mode, record.seed,
                              NowMicros()};
     if (later) {
-        tickets.Submit(std::move(spend), [this, &board, checked, playerId,
+        tickets.Submit(std::move(spend), [this, code, checked, playerId,
                                           reply = *later](const std::optional<SpentTicket>& spent) {
             std::optional<Response> response;
             try {
-                response = AfterSpend(board, *checked, playerId, spent, &reply);
+                response = AfterSpend(code, *checked, playerId, spent, &reply);
             } catch (const std::exception& e) {
                 log.Error("internal", {{"route", "/v1/event"}, {"what", e.what()}});
                 response = Error(500, error::Internal, "the server could not complete the request");
@@ -175,10 +176,11 @@ std::optional<Response> GameService::PostPlay(Board& board, const json& attribut
     auto outcome = committed.get_future();
     tickets.Submit(std::move(spend),
                    [&committed](const std::optional<SpentTicket>& spent) { committed.set_value(spent); });
-    return AfterSpend(board, *checked, playerId, outcome.get(), nullptr);
+    return AfterSpend(code, *checked, playerId, outcome.get(), nullptr);
 }
 
-std::optional<Response> GameService::AfterSpend(Board& board, const CheckedPlay& play, std::int64_t playerId,
+std::optional<Response> GameService::AfterSpend(const std::string& code, const CheckedPlay& play,
+                                                std::int64_t playerId,
                                                 const std::optional<SpentTicket>& spent, const Reply* later) {
     if (!spent) {
         return Error(500, error::Internal, "the server could not complete the request; nothing was changed");
@@ -190,19 +192,21 @@ std::optional<Response> GameService::AfterSpend(Board& board, const CheckedPlay&
     // the same ticket, edited until it passes.
     if (!play.replay.Verified()) {
         log.Info("play_refused", {{"player", playerId},
-                                  {"board", board.ShortCode()},
+                                  {"board", code},
                                   {"fault", rules::FaultName(play.replay.fault)},
                                   {"tap", play.replay.tap}});
         return Refused(CodeOf(play.replay.fault), play.replay.message);
     }
     if (!spent->ticket.day.empty()) {
-        return PostDailyScore(board, play, spent->ticket, playerId);
+        return PostDailyScore(code, play, spent->ticket, playerId);
     }
-    return RankScore(board, playerId, play.replay.score, protocol::WritePlayRecordText(play.record),
-                     json{{"verifiedScore", play.replay.score}}, later == nullptr, later);
+    // May block: off the network threads (a worker, or the ticket commit's thread, which only blocks when
+    // a new period's board has to be made), and with a later the write is answered later anyway.
+    return RankScore(code, playerId, play.replay.score, protocol::WritePlayRecordText(play.record),
+                     json{{"verifiedScore", play.replay.score}}, true, later);
 }
 
-std::optional<Response> GameService::PostDailyScore(Board& board, const CheckedPlay& play,
+std::optional<Response> GameService::PostDailyScore(const std::string& code, const CheckedPlay& play,
                                                     const PlayTicket& ticket, std::int64_t playerId) {
     const auto score = play.replay.score;
     json extra = {{"verifiedScore", score}};
@@ -211,8 +215,8 @@ std::optional<Response> GameService::PostDailyScore(Board& board, const CheckedP
         // The attempt ranks in its ticket's day, also when it is submitted after midnight.
         const auto dayStart = DayStart(ticket.day);
         const auto now = std::clamp(DailyNow(), dayStart, *PeriodEnd(Period::Day, dayStart) - 1);
-        auto committed = Write(BatchedWrite{BatchedWrite::Kind::Score, playerId, now, board.ShortCode(),
-                                            score, "", "", 0, protocol::WritePlayRecordText(play.record)},
+        auto committed = Write(BatchedWrite{BatchedWrite::Kind::Score, playerId, now, code, score, "", "", 0,
+                                            protocol::WritePlayRecordText(play.record)},
                                true, nullptr, extra);
         if (!committed || committed->status != 200) {
             return committed;
@@ -220,8 +224,7 @@ std::optional<Response> GameService::PostDailyScore(Board& board, const CheckedP
         newBest = json::parse(committed->body)["scriptData"]["newBest"].get<bool>();
     }
     json daily = {{"date", ticket.day}, {"ranked", ticket.ranked}};
-    if (const auto rank =
-            StoredRank(CurrentPeriod(board.ShortCode(), Period::Day, DayStart(ticket.day)), playerId)) {
+    if (const auto rank = StoredRank(CurrentPeriod(code, Period::Day, DayStart(ticket.day)), playerId)) {
         daily["rank"] = *rank;
     }
     extra["newBest"] = newBest;

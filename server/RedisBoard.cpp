@@ -70,6 +70,30 @@ if reached then redis.call('SET', KEYS[4], ARGV[2]) end
 return #ARGV - 2
 )";
 
+// KEYS: set, rows, names, version. ARGV: the rows the version covers, a new version, then player ids.
+// A removed row leaves no "gone": the player may reach the board again.
+constexpr const char* RemoveRowScript = R"(
+local reach, reached = tonumber(ARGV[1]), false
+for i = 3, #ARGV do
+  local old = redis.call('HGET', KEYS[2], ARGV[i])
+  if old and old ~= 'gone' then
+    local rank = redis.call('ZREVRANK', KEYS[1], old)
+    if rank ~= false and rank < reach then reached = true end
+    redis.call('ZREM', KEYS[1], old)
+    redis.call('HDEL', KEYS[2], ARGV[i])
+    redis.call('HDEL', KEYS[3], ARGV[i])
+  end
+end
+if reached then redis.call('SET', KEYS[4], ARGV[2]) end
+return #ARGV - 2
+)";
+
+// KEYS: the board's keys. ARGV: when they expire (Unix seconds).
+constexpr const char* ExpireScript = R"(
+for i = 1, #KEYS do redis.call('EXPIREAT', KEYS[i], ARGV[1]) end
+return #KEYS
+)";
+
 // Reads answer only from a whole board: until a replay has finished (Redis lost its data, or a replay
 // runs), a read is an error, never a short board. KEYS[4] is the ":built" key.
 constexpr const char* RequireBuilt = R"(
@@ -164,19 +188,22 @@ RankKey MustDecode(const std::string& member) {
 
 } // namespace
 
-RedisBoard::RedisBoard(std::string shortCode, Storage& storage, RedisClient& redis,
-                       const std::string& keyPrefix, Log& log)
-    : shortCode(std::move(shortCode)),
+RedisBoard::RedisBoard(std::string storedName, Storage& storage, RedisClient& redis,
+                       const std::string& keyPrefix, Log& log, std::optional<std::int64_t> expiresAt)
+    : storedName(std::move(storedName)),
+      code(ShortCodeOf(this->storedName)),
       storage(storage),
       redis(redis),
-      key(keyPrefix + "{" + this->shortCode + "}"),
+      key(keyPrefix + "{" + this->storedName + "}"),
       log(log),
+      expiresAt(expiresAt),
       versionPrefix(RandomPrefix()) {
     try {
         Replay();
+        RefreshExpiry();
     } catch (const StorageError& e) {
         behind = true;
-        log.Error("redis_replay", {{"board", this->shortCode}, {"what", e.what()}});
+        log.Error("redis_replay", {{"board", this->storedName}, {"what", e.what()}});
     }
 }
 
@@ -240,9 +267,9 @@ void RedisBoard::Improve(const std::vector<ScoreChange>& rows) {
     }
 }
 
-void RedisBoard::Remove(const std::vector<std::int64_t>& playerIds) {
+void RedisBoard::Remove(const std::vector<std::int64_t>& playerIds, bool rowOnly) {
     for (std::size_t from = 0; from < playerIds.size(); from += ReplayChunk) {
-        auto args = VersionedScript(RemoveScript);
+        auto args = VersionedScript(rowOnly ? RemoveRowScript : RemoveScript);
         for (std::size_t i = from; i < std::min(playerIds.size(), from + ReplayChunk); ++i) {
             args.push_back(std::to_string(playerIds[i]));
         }
@@ -253,14 +280,17 @@ void RedisBoard::Remove(const std::vector<std::int64_t>& playerIds) {
 void RedisBoard::Replay() {
     std::vector<ScoreChange> rows;
     std::vector<std::int64_t> removed;
-    auto board = storage.ScoreChangesSince(shortCode, 0);
+    std::vector<std::int64_t> removedRows;
+    auto board = storage.ScoreChangesSince(storedName, 0);
     for (auto& change : board.changes) {
         if (change.removed) {
-            removed.push_back(change.playerId);
+            (change.rowOnly ? removedRows : removed).push_back(change.playerId);
         } else {
             rows.push_back(std::move(change));
         }
     }
+    // A row the player reached again after a removal is newer than the removal: it goes in after it.
+    Remove(removedRows, true);
     Remove(removed);
     Improve(rows);
     // A new version even when no replayed row reached the top: the set may have been lost with rows
@@ -270,7 +300,7 @@ void RedisBoard::Replay() {
             .Command({"EVAL", MarkBuiltScript, "3", key, key + ":built", key + ":version",
                       std::to_string(rows.size()), NewVersion()})
             .integer == 0) {
-        throw StorageError("Redis: the board " + shortCode + " lost rows while it was replayed");
+        throw StorageError("Redis: the board " + storedName + " lost rows while it was replayed");
     }
 }
 
@@ -284,15 +314,31 @@ void RedisBoard::CatchUp() {
     try {
         if (behind.exchange(false) || redis.Command({"EXISTS", key + ":built"}).integer == 0) {
             Replay();
-            log.Info("redis_replayed", {{"board", shortCode}});
+            log.Info("redis_replayed", {{"board", storedName}});
         }
+        RefreshExpiry();
     } catch (...) {
         behind = true;
         throw;
     }
 }
 
-void RedisBoard::Committed(const std::vector<RankKey>& newBests) {
+void RedisBoard::RefreshExpiry() {
+    // Keys made since the last round (the first row of a new period makes the set) get theirs too.
+    if (expiresAt) {
+        redis.Command({"EVAL", ExpireScript, "5", key, key + ":rows", key + ":names", key + ":built",
+                       key + ":version", std::to_string(*expiresAt)});
+    }
+}
+
+void RedisBoard::RemoveRow(RedisClient& redis, const std::string& keyPrefix, const std::string& storedName,
+                           std::int64_t playerId) {
+    const auto key = keyPrefix + "{" + storedName + "}";
+    redis.Command({"EVAL", RemoveRowScript, "4", key, key + ":rows", key + ":names", key + ":version",
+                   std::to_string(VersionedRows), RandomPrefix() + "removed", std::to_string(playerId)});
+}
+
+void RedisBoard::Committed(const std::vector<RankKey>& newBests, const std::vector<Profile>& given) {
     if (newBests.empty()) {
         return;
     }
@@ -303,8 +349,8 @@ void RedisBoard::Committed(const std::vector<RankKey>& newBests) {
             ids.push_back(best.playerId);
         }
         std::unordered_map<std::int64_t, Profile> profiles;
-        for (auto& profile : storage.Profiles(ids)) {
-            profiles.emplace(profile.id, std::move(profile));
+        for (auto& profile : given.empty() ? storage.Profiles(ids) : given) {
+            profiles.emplace(profile.id, profile);
         }
         std::vector<ScoreChange> rows;
         rows.reserve(newBests.size());
@@ -319,7 +365,7 @@ void RedisBoard::Committed(const std::vector<RankKey>& newBests) {
         Improve(rows);
     } catch (const std::exception& e) {
         behind = true;
-        log.Error("redis_write", {{"board", shortCode}, {"what", e.what()}, {"note", "replayed later"}});
+        log.Error("redis_write", {{"board", storedName}, {"what", e.what()}, {"note", "replayed later"}});
     }
 }
 
@@ -328,7 +374,7 @@ void RedisBoard::Removed(std::int64_t playerId) {
         Remove({playerId});
     } catch (const std::exception& e) {
         behind = true;
-        log.Error("redis_write", {{"board", shortCode}, {"what", e.what()}, {"note", "replayed later"}});
+        log.Error("redis_write", {{"board", storedName}, {"what", e.what()}, {"note", "replayed later"}});
     }
 }
 

@@ -26,6 +26,8 @@ namespace zeroin::server {
 //   P{C}:rows   hash, player id -> that player's member, or "gone" once the account was deleted
 //   P{C}:names  hash, player id -> ["display name", "city", "country"]
 //   P{C}:built  present once a process replayed the whole board from the database into Redis
+//   (C is the stored name of the board's period: "CODE", "CODE/week/2026-12-28", "CODE/day/2027-01-02";
+//   the week's and the day's keys expire two days after their period ends)
 //   P{C}:version  a text that is replaced, in the same script, by every change that reaches the first
 //               VersionedRows rows, and at the end of every replay; unique per change (a random
 //               prefix per process and a counter), so a board that Redis lost and got back never
@@ -58,17 +60,20 @@ namespace zeroin::server {
 // it is answered, so every read after it (of this process or any other) sees it.
 class RedisBoard final : public Board {
 public:
-    // keyPrefix: see above. Replays the board from the database (an error is logged, and CatchUp()
-    // retries it).
-    RedisBoard(std::string shortCode, Storage& storage, RedisClient& redis, const std::string& keyPrefix,
-               Log& log);
+    // storedName: the period's name in the stores (StoredBoardName()); keyPrefix: see above.
+    // Replays the board from the database (an error is logged, and CatchUp() retries it). With expiresAt
+    // (Unix seconds), the board's keys expire then: a week's or a day's board is read no more once its
+    // period ended.
+    RedisBoard(std::string storedName, Storage& storage, RedisClient& redis, const std::string& keyPrefix,
+               Log& log, std::optional<std::int64_t> expiresAt = std::nullopt);
 
-    const std::string& ShortCode() const override { return shortCode; }
+    const std::string& ShortCode() const override { return code; }
+    const std::string& StoredName() const override { return storedName; }
     bool InMemory() const override { return false; }
     // Replays the board when a write to Redis failed or the board is not built there; it asks Redis at
     // most once a second.
     void CatchUp() override;
-    void Committed(const std::vector<RankKey>& newBests) override;
+    void Committed(const std::vector<RankKey>& newBests, const std::vector<Profile>& profiles = {}) override;
     void Removed(std::int64_t playerId) override;
     std::vector<RankedRow> Top(std::size_t n) override;
     std::optional<RankedRow> EntryOf(std::int64_t playerId) override;
@@ -82,6 +87,10 @@ public:
 
     // Replays every row and removal of the board from the database into Redis, then marks it built.
     void Replay();
+    // Takes one removed row (Storage::RemoveScore()) out of the board in Redis at once, for a process
+    // that has no RedisBoard of it; the player may rank there again.
+    static void RemoveRow(RedisClient& redis, const std::string& keyPrefix, const std::string& storedName,
+                          std::int64_t playerId);
 
     // The member that encodes the key, and back; nothing for a text that is not one.
     static std::string Member(const RankKey& key);
@@ -99,15 +108,19 @@ private:
     std::pair<std::optional<std::string>, std::vector<RankedRow>> VersionAndTop(std::size_t n);
     std::string NewVersion();
     void Improve(const std::vector<ScoreChange>& rows);
-    void Remove(const std::vector<std::int64_t>& playerIds);
+    // A deleted account's rows stay "gone"; removed rows (rowOnly) only leave.
+    void Remove(const std::vector<std::int64_t>& playerIds, bool rowOnly = false);
+    void RefreshExpiry();
     // The opening of a write script's command: its keys, the rows the version covers and a new version.
     std::vector<std::string> VersionedScript(const std::string& script);
 
-    std::string shortCode;
+    std::string storedName;
+    std::string code;
     Storage& storage;
     RedisClient& redis;
     const std::string key;
     Log& log;
+    const std::optional<std::int64_t> expiresAt;
     // Set when Redis missed a write of this process (or a replay failed): the next CatchUp() replays.
     std::atomic<bool> behind{false};
     std::mutex checkMutex;

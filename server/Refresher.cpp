@@ -41,7 +41,9 @@ void GameService::RefreshOnce(std::optional<std::int64_t>& lastMark, std::int64_
     // The mark is read before the changes, so a commit between the two is caught now or next round.
     const auto mark = storage.ChangeMark();
     const bool changed = !mark || mark != lastMark;
-    for (auto& [code, board] : boards) {
+    // A period that started since the last round gets its board here, before any request needs it.
+    RollOver(NowMicros());
+    for (const auto& board : AllBoards()) {
         // A board in Redis asks Redis itself whether it needs a replay (at most once a second).
         if (changed || !board->InMemory()) {
             board->CatchUp();
@@ -61,7 +63,7 @@ void GameService::RefreshOnce(std::optional<std::int64_t>& lastMark, std::int64_
             // A deletion, by another process or an operator's command: boards in Redis drop the player
             // here too, should its process have failed to.
             sessions.ForgetPlayer(revocation.playerId);
-            for (auto& [code, board] : boards) {
+            for (const auto& board : AllBoards()) {
                 if (!board->InMemory()) {
                     board->Removed(revocation.playerId);
                 }

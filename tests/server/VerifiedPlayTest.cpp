@@ -328,6 +328,7 @@ TEST_P(VerifiedPlays, TheDailyIsOneSeedForAllAndOneRankedAttemptEach) {
     EXPECT_EQ(second.json["scriptData"]["daily"], (json{{"date", day}, {"ranked", false}, {"rank", 1}}));
     EXPECT_EQ(second.json["scriptData"]["newBest"], false);
     EXPECT_EQ(Watch(c, Daily, ann.playerId, "day").json["SCORE"], ranked.score);
+    EXPECT_EQ(Top(c, Daily, 5).json["data"][0]["SCORE"], ranked.score);
 
     // A daily play on another seed than the day's.
     auto otherSeed = PlayOn(bobsRanked, "Daily");

@@ -1,0 +1,484 @@
+#include "server/Periods.hpp"
+
+#include "ServerFixture.hpp"
+#include "server/Clock.hpp"
+#include "server/Leaderboard.hpp"
+#include "server/PostgresConnection.hpp"
+#include "server/RedisBoard.hpp"
+#include "server/Schema.hpp"
+#include "server/Storage.hpp"
+
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+namespace zeroin::server::testing {
+namespace {
+
+using std::chrono::days;
+using std::chrono::hours;
+
+constexpr const char* Code = "LEADERBOARD_CLASSIC";
+
+std::int64_t At(std::chrono::sys_days day, hours hour = hours{12}) {
+    return std::chrono::duration_cast<std::chrono::microseconds>((day + hour).time_since_epoch()).count();
+}
+
+// Wednesday 6 January 2027, noon UTC; its week began on Monday the 4th.
+const std::int64_t Wednesday = At(std::chrono::sys_days{std::chrono::year{2027} / 1 / 6});
+const std::int64_t Thursday = At(std::chrono::sys_days{std::chrono::year{2027} / 1 / 7});
+const std::int64_t NextMonday = At(std::chrono::sys_days{std::chrono::year{2027} / 1 / 11}, hours{0});
+const std::int64_t SundayNight = NextMonday - 1;
+
+TEST(Periods, WeeksStartOnMondayAndDaysAtMidnightUtc) {
+    struct Case {
+        std::int64_t now;
+        Period period;
+        const char* stored;
+    };
+    const std::vector<Case> cases = {
+        {Wednesday, Period::All, "LEADERBOARD_CLASSIC"},
+        {Wednesday, Period::Week, "LEADERBOARD_CLASSIC/week/2027-01-04"},
+        {Wednesday, Period::Day, "LEADERBOARD_CLASSIC/day/2027-01-06"},
+        {SundayNight, Period::Week, "LEADERBOARD_CLASSIC/week/2027-01-04"},
+        {SundayNight, Period::Day, "LEADERBOARD_CLASSIC/day/2027-01-10"},
+        {NextMonday, Period::Week, "LEADERBOARD_CLASSIC/week/2027-01-11"},
+        {NextMonday, Period::Day, "LEADERBOARD_CLASSIC/day/2027-01-11"},
+        // Before the epoch too (a Thursday): the Monday before it.
+        {-1, Period::Week, "LEADERBOARD_CLASSIC/week/1969-12-29"},
+    };
+    for (const auto& c : cases) {
+        const auto where = CurrentPeriod(Code, c.period, c.now);
+        EXPECT_EQ(StoredBoardName(where), c.stored) << c.now;
+        EXPECT_EQ(ParseStoredBoardName(c.stored), where) << c.stored;
+    }
+    EXPECT_EQ(PeriodEnd(Period::Day, SundayNight), NextMonday);
+    EXPECT_EQ(PeriodEnd(Period::Week, Wednesday), NextMonday);
+    for (const char* bad : {"", "X/day/2027-01-05x", "X/week/2027-01-05", "X/day/2027-02-30",
+                            "X/all/2027-01-04", "/day/2027-01-04"}) {
+        EXPECT_FALSE(ParseStoredBoardName(bad)) << bad;
+    }
+    EXPECT_EQ(PeriodsOf("LEADERBOARD_DAILY"), std::vector<Period>{Period::Day});
+    EXPECT_EQ(DefaultPeriod("LEADERBOARD_DAILY"), Period::Day);
+    EXPECT_EQ(DefaultPeriod(Code), Period::All);
+}
+
+// The stores on each kind of database, with the boards in memory or in Redis.
+class StoredPeriods : public ::testing::TestWithParam<TestDatabase::Kind> {
+protected:
+    void SetUp() override {
+        storage = OpenStorage(database.Url());
+        storage->Migrate();
+        for (const char* name : {"ann", "bob", "cid"}) {
+            ids.push_back(*storage->CreateAccount(std::string(name) + "@example.com", "x", name, 0));
+        }
+    }
+
+    // The period's ranks as a board made now reads them from the database: player ids in rank order.
+    std::vector<std::int64_t> Ranks(Period period, std::int64_t now) {
+        const auto name = StoredBoardName(CurrentPeriod(Code, period, now));
+        std::unique_ptr<Board> board;
+        if (database.UsesRedis()) {
+            if (!redis) {
+                redis = std::make_unique<RedisClient>(TestDatabase::RedisAddress());
+            }
+            board = std::make_unique<RedisBoard>(name, *storage, *redis, database.RedisKeyPrefix(), log);
+        } else {
+            board = std::make_unique<Leaderboard>(name, *storage);
+            board->CatchUp();
+        }
+        std::vector<std::int64_t> order;
+        for (const auto& row : board->Top(10)) {
+            order.push_back(row.key.playerId);
+        }
+        return order;
+    }
+
+    TestDatabase database{GetParam()};
+    Log log{false};
+    std::unique_ptr<Storage> storage;
+    std::unique_ptr<RedisClient> redis;
+    std::vector<std::int64_t> ids;
+};
+
+TEST_P(StoredPeriods, AScoreCountsInEveryPeriodAndANewPeriodStartsEmpty) {
+    const auto ann = ids[0];
+    const auto bob = ids[1];
+    const auto cid = ids[2];
+    ASSERT_TRUE(storage->SubmitScore(Code, ann, 50, Wednesday, ""));
+    ASSERT_TRUE(storage->SubmitScore(Code, bob, 40, Wednesday + 1, ""));
+    // Thursday: Cid's 30 leads the day but ranks third in the week and all time.
+    ASSERT_TRUE(storage->SubmitScore(Code, cid, 30, Thursday, ""));
+    // Bob's lower score is no new best of any period he has a row in... until next Monday.
+    EXPECT_FALSE(storage->SubmitScore(Code, bob, 10, Thursday, ""));
+    const std::vector<std::int64_t> three = {ann, bob, cid};
+    EXPECT_EQ(Ranks(Period::All, Thursday), three);
+    EXPECT_EQ(Ranks(Period::Week, Thursday), three);
+    EXPECT_EQ(Ranks(Period::Day, Thursday), (std::vector<std::int64_t>{cid, bob}));
+    EXPECT_EQ(Ranks(Period::Day, Wednesday), (std::vector<std::int64_t>{ann, bob}));
+
+    EXPECT_TRUE(Ranks(Period::Week, NextMonday).empty());
+    EXPECT_TRUE(Ranks(Period::Day, NextMonday).empty());
+    EXPECT_EQ(Ranks(Period::All, NextMonday), three);
+    // Bob's 10 of next Monday is a new best of that week and day only.
+    const std::vector<BatchedWrite> monday = {
+        {BatchedWrite::Kind::Score, bob, NextMonday, Code, 10, "", "", 0, ""},
+        {BatchedWrite::Kind::Score, ann, NextMonday, Code, 50, "", "", 0, ""}};
+    EXPECT_EQ(storage->WriteBatch(monday),
+              (std::vector<WriteOutcome>{WriteOutcome::NewWeekBest, WriteOutcome::NewWeekBest}));
+    EXPECT_EQ(Ranks(Period::Week, NextMonday), (std::vector<std::int64_t>{ann, bob}));
+    EXPECT_EQ(Ranks(Period::All, NextMonday), three);
+    // Tuesday: Bob's 5 beats no row but his empty day's; a score that beats no row is no best at all.
+    const auto tuesday = NextMonday + At(std::chrono::sys_days{}, hours{24});
+    const std::vector<BatchedWrite> later = {
+        {BatchedWrite::Kind::Score, bob, tuesday, Code, 5, "", "", 0, ""},
+        {BatchedWrite::Kind::Score, bob, tuesday + 1, Code, 4, "", "", 0, ""}};
+    EXPECT_EQ(storage->WriteBatch(later),
+              (std::vector<WriteOutcome>{WriteOutcome::NewDayBest, WriteOutcome::NotBest}));
+    EXPECT_EQ(Ranks(Period::Day, tuesday), std::vector<std::int64_t>{bob});
+}
+
+TEST_P(StoredPeriods, TheDailyBoardHasOnlyItsDay) {
+    const auto ann = ids[0];
+    const std::vector<BatchedWrite> daily = {
+        {BatchedWrite::Kind::Score, ann, Wednesday, "LEADERBOARD_DAILY", 12, "", "", 0, "{}"}};
+    EXPECT_EQ(storage->WriteBatch(daily), std::vector<WriteOutcome>{WriteOutcome::NewBest});
+    EXPECT_FALSE(storage->KeptPlayOf(BoardPeriod{"LEADERBOARD_DAILY", Period::All, 0}, ann));
+    EXPECT_TRUE(storage->KeptPlayOf(CurrentPeriod("LEADERBOARD_DAILY", Period::Day, Wednesday), ann));
+    EXPECT_EQ(storage->ScoreChangesSince("LEADERBOARD_DAILY", 0).changes.size(), 0u);
+}
+
+TEST_P(StoredPeriods, TheKeptPlayIsTheBestsAndOnlyANewBestReplacesIt) {
+    const auto ann = ids[0];
+    const auto week = CurrentPeriod(Code, Period::Week, Wednesday);
+    const auto all = CurrentPeriod(Code, Period::All, Wednesday);
+    ASSERT_TRUE(storage->SubmitScore(Code, ann, 50, Wednesday, R"({"taps":[1]})"));
+    auto kept = storage->KeptPlayOf(week, ann);
+    ASSERT_TRUE(kept);
+    EXPECT_EQ(kept->play, R"({"taps":[1]})");
+    EXPECT_EQ(kept->score, 50);
+    EXPECT_EQ(kept->where, week);
+
+    EXPECT_FALSE(storage->SubmitScore(Code, ann, 20, Wednesday + 1, R"({"taps":[2]})"));
+    EXPECT_EQ(storage->KeptPlayOf(all, ann)->play, R"({"taps":[1]})");
+    // Next day: the lower score is that day's best and keeps its own play; the week keeps the first.
+    storage->SubmitScore(Code, ann, 20, Thursday, R"({"taps":[3]})");
+    EXPECT_EQ(storage->KeptPlayOf(CurrentPeriod(Code, Period::Day, Thursday), ann)->play, R"({"taps":[3]})");
+    EXPECT_EQ(storage->KeptPlayOf(week, ann)->play, R"({"taps":[1]})");
+    EXPECT_TRUE(storage->SubmitScore(Code, ann, 60, Thursday + 1, R"({"taps":[4]})"));
+    EXPECT_EQ(storage->KeptPlayOf(all, ann)->play, R"({"taps":[4]})");
+    EXPECT_EQ(storage->KeptPlayOf(all, ann)->score, 60);
+    // A best taken without a record keeps none, not the one before.
+    EXPECT_TRUE(storage->SubmitScore(Code, ann, 70, Thursday + 2, ""));
+    EXPECT_FALSE(storage->KeptPlayOf(all, ann));
+    EXPECT_FALSE(storage->KeptPlayOf(week, ids[1]));
+}
+
+TEST_P(StoredPeriods, TheWalkVisitsEveryKeptPlayAndARemovalMovesRanksUp) {
+    const auto ann = ids[0];
+    const auto bob = ids[1];
+    const auto cid = ids[2];
+    ASSERT_TRUE(storage->SubmitScore(Code, ann, 50, Wednesday, "ann"));
+    ASSERT_TRUE(storage->SubmitScore(Code, bob, 40, Wednesday, "bob"));
+    ASSERT_TRUE(storage->SubmitScore(Code, cid, 30, Wednesday, ""));
+    std::vector<std::tuple<std::string, std::int64_t, std::string>> walked;
+    storage->ForEachKeptPlay([&](const KeptPlay& kept) {
+        walked.emplace_back(StoredBoardName(kept.where), kept.playerId, kept.play);
+    });
+    // Two plays in each of the three periods; Cid's score kept none.
+    EXPECT_EQ(walked.size(), 6u);
+    for (const auto& [board, player, play] : walked) {
+        EXPECT_EQ(play, player == ann ? "ann" : "bob") << board;
+    }
+
+    const auto all = CurrentPeriod(Code, Period::All, Wednesday);
+    EXPECT_TRUE(storage->RemoveScore(all, ann));
+    EXPECT_FALSE(storage->RemoveScore(all, ann));
+    EXPECT_EQ(Ranks(Period::All, Wednesday), (std::vector<std::int64_t>{bob, cid}));
+    EXPECT_EQ(Ranks(Period::Week, Wednesday), (std::vector<std::int64_t>{ann, bob, cid}));
+    EXPECT_FALSE(storage->KeptPlayOf(all, ann));
+    // The player may rank there again, below Bob now.
+    EXPECT_TRUE(storage->SubmitScore(Code, ann, 35, Thursday, "again"));
+    EXPECT_EQ(Ranks(Period::All, Thursday), (std::vector<std::int64_t>{bob, ann, cid}));
+}
+
+// A board in memory follows the removal through its catch-up; one in Redis takes it at once.
+TEST_P(StoredPeriods, ALiveBoardDropsARemovedRowAndTakesThePlayerBack) {
+    const auto ann = ids[0];
+    const auto bob = ids[1];
+    const auto where = CurrentPeriod(Code, Period::Day, Wednesday);
+    const auto name = StoredBoardName(where);
+    ASSERT_TRUE(storage->SubmitScore(Code, ann, 50, Wednesday, "a"));
+    ASSERT_TRUE(storage->SubmitScore(Code, bob, 40, Wednesday, "b"));
+    std::unique_ptr<Board> board;
+    if (database.UsesRedis()) {
+        redis = std::make_unique<RedisClient>(TestDatabase::RedisAddress());
+        board = std::make_unique<RedisBoard>(name, *storage, *redis, database.RedisKeyPrefix(), log);
+    } else {
+        board = std::make_unique<Leaderboard>(name, *storage);
+        board->CatchUp();
+    }
+    ASSERT_EQ(board->EntryOf(bob)->rank, 2);
+    ASSERT_TRUE(storage->RemoveScore(where, ann));
+    if (database.UsesRedis()) {
+        RedisBoard::RemoveRow(*redis, database.RedisKeyPrefix(), name, ann);
+    } else {
+        board->CatchUp();
+    }
+    EXPECT_EQ(board->EntryOf(bob)->rank, 1);
+    EXPECT_FALSE(board->EntryOf(ann));
+    // Her all-time and week rows still hold the 50: the 45 is a best of the day alone.
+    const std::vector<BatchedWrite> again = {
+        {BatchedWrite::Kind::Score, ann, Wednesday + 1, Code, 45, "", "", 0, "again"}};
+    ASSERT_EQ(storage->WriteBatch(again), std::vector<WriteOutcome>{WriteOutcome::NewDayBest});
+    board->Committed({RankKey{45, Wednesday + 1, ann}});
+    board->CatchUp();
+    ASSERT_TRUE(board->EntryOf(ann));
+    EXPECT_EQ(board->EntryOf(ann)->rank, 1);
+}
+
+// A database as it was before periods and kept plays: every migration but the last, an account with a
+// best on each board and a deleted account's removal.
+void MakeOldDatabase(const TestDatabase& database) {
+    const auto& url = database.Url();
+    const std::string rows =
+        "INSERT INTO accounts(email, password_hash, display_name, created_at) "
+        "VALUES('old@example.com', 'x', 'Old', 1);"
+        "INSERT INTO scores(board, player_id, score, reached_at, version) "
+        "VALUES('LEADERBOARD_CLASSIC', 1, 77, 5, 1), ('LEADERBOARD_SURVIVAL', 1, 9, 6, 2);"
+        "INSERT INTO score_removals(version, board, player_id) "
+        "VALUES(3, 'LEADERBOARD_CLASSIC', 2);";
+    if (url.rfind("sqlite:", 0) == 0) {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(url.substr(7).c_str(), &db), SQLITE_OK);
+        std::string sql = "CREATE TABLE schema_version(version INTEGER NOT NULL);";
+        const auto& migrations = SqliteMigrations();
+        for (std::size_t i = 0; i + 1 < migrations.size(); ++i) {
+            sql += std::string(migrations[i]) + "INSERT INTO schema_version VALUES(" + std::to_string(i + 1) +
+                   ");";
+        }
+        sql += rows + "UPDATE counters SET value = 3 WHERE name = 'score_version';";
+        EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+        sqlite3_close(db);
+        return;
+    }
+    PostgresConnection c(url);
+    std::string sql = "CREATE TABLE schema_version(version INTEGER NOT NULL);";
+    const auto& migrations = PostgresMigrations();
+    for (std::size_t i = 0; i + 1 < migrations.size(); ++i) {
+        sql +=
+            std::string(migrations[i]) + "INSERT INTO schema_version VALUES(" + std::to_string(i + 1) + ");";
+    }
+    c.Exec((sql + rows + "SELECT setval('score_version', 3);").c_str());
+}
+
+TEST_P(StoredPeriods, AnOldDatabaseUpgradesInPlaceAndItsRowsRankAllTime) {
+    TestDatabase old{GetParam()};
+    MakeOldDatabase(old);
+    auto upgraded = OpenStorage(old.Url());
+    upgraded->Migrate();
+    upgraded->Migrate(); // a second start finds it current
+    const auto changes = upgraded->ScoreChangesSince(Code, 0).changes;
+    ASSERT_EQ(changes.size(), 2u);
+    // In version order: the best, then the deleted account's removal.
+    EXPECT_EQ(changes[0].score, 77);
+    EXPECT_EQ(changes[0].displayName, "Old");
+    EXPECT_TRUE(changes[1].removed);
+    EXPECT_FALSE(changes[1].rowOnly);
+    EXPECT_EQ(upgraded->ScoreChangesSince("LEADERBOARD_SURVIVAL", 0).changes.at(0).score, 9);
+    EXPECT_FALSE(upgraded->KeptPlayOf(BoardPeriod{Code, Period::All, 0}, 1));
+    // The old best still decides: a lower score is no all-time best, a higher one is, with its play.
+    EXPECT_FALSE(upgraded->SubmitScore(Code, 1, 70, Wednesday, "low"));
+    EXPECT_TRUE(upgraded->SubmitScore(Code, 1, 80, Wednesday + 1, "high"));
+    EXPECT_EQ(upgraded->KeptPlayOf(BoardPeriod{Code, Period::All, 0}, 1)->play, "high");
+}
+
+INSTANTIATE_TEST_SUITE_P(Databases, StoredPeriods,
+                         ::testing::Values(TestDatabase::Kind::Sqlite, TestDatabase::Kind::Postgres,
+                                           TestDatabase::Kind::PostgresRedis,
+                                           TestDatabase::Kind::SqliteRedis),
+                         [](const auto& info) { return KindText(info.param); });
+
+// Moves a server's clock: ZEROIN_TEST_CLOCK_FILE holds the seconds added to the system clock.
+class MovedClock {
+public:
+    MovedClock() { Set(0); }
+    // The server's clock at `at` (microseconds since the epoch), give or take the test's own running.
+    void MoveTo(std::int64_t at) { Set((at - NowMicros()) / 1000000); }
+    void Set(std::int64_t seconds) {
+        offset = seconds;
+        const auto temp = path.string() + ".new";
+        std::ofstream(temp) << seconds << "\n";
+        std::filesystem::rename(temp, path);
+    }
+    std::string Path() const { return path.string(); }
+    std::int64_t Offset() const { return offset * 1000000; }
+
+private:
+    TempDir dir;
+    std::filesystem::path path = dir.Path() / "clock";
+    std::int64_t offset = 0;
+};
+
+Reply PeriodTop(Client& c, const std::string& code, const nlohmann::json& period) {
+    nlohmann::json body = {{"leaderboardShortCode", code}, {"entryCount", 10}};
+    if (!period.is_null()) {
+        body["period"] = period;
+    }
+    return c.Post("/v1/leaderboard/top", body);
+}
+
+std::vector<std::string> Names(const Reply& reply) {
+    std::vector<std::string> names;
+    for (const auto& row : reply.json["data"]) {
+        names.push_back(row["userName"].get<std::string>());
+    }
+    return names;
+}
+
+// The period's top names once they are as expected (a new period's board is made by the refresher or
+// by the first query that needs it), or as they were when the time was up.
+std::vector<std::string> NamesEventually(Client& c, const char* period,
+                                         const std::vector<std::string>& expected) {
+    return Names(Eventually([&] { return PeriodTop(c, Classic, period); },
+                            [&](const Reply& r) { return r.status == 200 && Names(r) == expected; },
+                            CrossProcessSeconds));
+}
+
+// One server, its clock moved from a Wednesday to the Thursday and to the next Monday: each new day and
+// week starts empty while all time keeps every score, with no restart.
+TEST_P(ServerTest, PeriodsRollOverAtMidnightWithoutARestart) {
+    MovedClock clock;
+    // The Wednesday after next, at noon: whatever day the tests run, a whole week lies ahead.
+    const auto wednesday = *PeriodEnd(Period::Week, NowMicros()) + At(std::chrono::sys_days{}, hours{60});
+    clock.MoveTo(wednesday);
+    setenv("ZEROIN_TEST_CLOCK_FILE", clock.Path().c_str(), 1);
+    auto& c = Start();
+    unsetenv("ZEROIN_TEST_CLOCK_FILE");
+    const auto ann = MustRegister(c, "ann@example.com", "correct horse", "Ann");
+    const auto bob = MustRegister(c, "bob@example.com", "correct horse", "Bob");
+    const auto cid = MustRegister(c, "cid@example.com", "correct horse", "Cid");
+    ASSERT_EQ(Event(c, ann.token, ClassicEvent, {{"SCORE", 50}}).json["scriptData"]["newBest"], true);
+    ASSERT_EQ(Event(c, bob.token, ClassicEvent, {{"SCORE", 40}}).json["scriptData"]["newBest"], true);
+    const std::vector<std::string> annBob = {"Ann", "Bob"};
+    for (const char* period : {"all", "week", "day"}) {
+        const auto top = PeriodTop(c, Classic, period);
+        EXPECT_EQ(top.json["period"], period) << top.body;
+        EXPECT_EQ(Names(top), annBob) << period;
+    }
+    EXPECT_EQ(PeriodTop(c, Classic, nullptr).json["period"], "all");
+
+    clock.MoveTo(wednesday + At(std::chrono::sys_days{}, hours{24}));
+    EXPECT_EQ(NamesEventually(c, "day", {}), std::vector<std::string>{});
+    EXPECT_EQ(Names(PeriodTop(c, Classic, "week")), annBob);
+    // Thursday: Cid's 30 leads the day; Bob's lower 20 is no new best, but his day's first.
+    EXPECT_EQ(Event(c, cid.token, ClassicEvent, {{"SCORE", 30}}).json["scriptData"]["newBest"], true);
+    EXPECT_EQ(Event(c, bob.token, ClassicEvent, {{"SCORE", 20}}).json["scriptData"]["newBest"], false);
+    EXPECT_EQ(Names(PeriodTop(c, Classic, "day")), (std::vector<std::string>{"Cid", "Bob"}));
+    EXPECT_EQ(Names(PeriodTop(c, Classic, "week")), (std::vector<std::string>{"Ann", "Bob", "Cid"}));
+    const auto entries = c.Post("/v1/leaderboard/player",
+                                nlohmann::json{{"leaderboards", {Classic}}, {"period", "day"}}, bob.token);
+    ASSERT_EQ(entries.status, 200) << entries.body;
+    EXPECT_EQ(entries.json["period"], "day");
+    EXPECT_EQ(entries.json["data"][Classic]["rank"], 2);
+    EXPECT_EQ(entries.json["data"][Classic]["SCORE"], 20);
+    EXPECT_EQ(PlayerEntries(c, bob.token, {Classic}).json["data"][Classic]["SCORE"], 40);
+
+    clock.MoveTo(wednesday + At(std::chrono::sys_days{}, hours{5 * 24 - 12}));
+    EXPECT_EQ(NamesEventually(c, "week", {}), std::vector<std::string>{});
+    EXPECT_TRUE(Names(PeriodTop(c, Classic, "day")).empty());
+    EXPECT_EQ(Names(PeriodTop(c, Classic, "all")), (std::vector<std::string>{"Ann", "Bob", "Cid"}));
+    EXPECT_EQ(Event(c, cid.token, ClassicEvent, {{"SCORE", 1}}).status, 200);
+    EXPECT_EQ(Names(PeriodTop(c, Classic, "week")), std::vector<std::string>{"Cid"});
+
+    if (database->UsesRedis()) {
+        // A period's keys expire after it; all time's never.
+        RedisClient redis(TestDatabase::RedisAddress());
+        const auto prefix = database->RedisKeyPrefix();
+        const auto day = StoredBoardName(CurrentPeriod(Classic, Period::Day, NowMicros() + clock.Offset()));
+        // Set within a catch-up's round (a second) of the key's making.
+        const auto deadline =
+            std::chrono::steady_clock::now() + std::chrono::duration<double>(CrossProcessSeconds);
+        auto ttl = redis.Command({"TTL", prefix + "{" + day + "}"}).integer;
+        while (ttl < 0 && std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            ttl = redis.Command({"TTL", prefix + "{" + day + "}"}).integer;
+        }
+        // Two days after the day ends, at most three from now by the server's clock (Redis counts from
+        // its own, which the test did not move).
+        const auto moved = clock.Offset() / 1000000;
+        EXPECT_GT(ttl, moved + 2 * 86400);
+        EXPECT_LE(ttl, moved + 3 * 86400 + 60);
+        EXPECT_EQ(redis.Command({"TTL", prefix + "{" + std::string(Classic) + "}"}).integer, -1);
+    }
+}
+
+TEST_P(ServerTest, APeriodTheBoardDoesNotHaveIsABadField) {
+    auto& c = Start({"--leaderboard", "LEADERBOARD_CLASSIC=SUBMITSCORELEADERBOARD_CLASSIC", "--leaderboard",
+                     "LEADERBOARD_DAILY=SUBMITSCORELEADERBOARD_DAILY"});
+    const auto ann = MustRegister(c, "ann@example.com", "correct horse", "Ann");
+    ASSERT_EQ(Event(c, ann.token, "SUBMITSCORELEADERBOARD_DAILY", {{"SCORE", 5}}).status, 200);
+    for (const nlohmann::json& bad : {nlohmann::json("month"), nlohmann::json(1), nlohmann::json("Day")}) {
+        const auto reply = PeriodTop(c, Classic, bad);
+        EXPECT_EQ(reply.ErrorCode(), "BAD_FIELD") << bad;
+        EXPECT_EQ(reply.json["error"]["field"], "period");
+    }
+    EXPECT_EQ(PeriodTop(c, "LEADERBOARD_DAILY", "all").ErrorCode(), "BAD_FIELD");
+    EXPECT_EQ(PeriodTop(c, "LEADERBOARD_DAILY", "week").ErrorCode(), "BAD_FIELD");
+    const auto daily = PeriodTop(c, "LEADERBOARD_DAILY", nullptr);
+    EXPECT_EQ(daily.json["period"], "day");
+    EXPECT_EQ(Names(daily), std::vector<std::string>{"Ann"});
+    // Without a period each board answers from its own default.
+    const auto both = PlayerEntries(c, ann.token, {Classic, "LEADERBOARD_DAILY"});
+    ASSERT_EQ(both.status, 200) << both.body;
+    EXPECT_EQ(both.json["data"]["LEADERBOARD_DAILY"]["period"], "day");
+    EXPECT_FALSE(both.json["data"].contains(Classic));
+    EXPECT_EQ(c.Post("/v1/leaderboard/player",
+                     nlohmann::json{{"leaderboards", {Classic, "LEADERBOARD_DAILY"}}, {"period", "all"}},
+                     ann.token)
+                  .ErrorCode(),
+              "BAD_FIELD");
+}
+
+// Two processes on one PostgreSQL, with their boards in memory or in one Redis: each one's week and day
+// follow the other's scores as all time does, and both roll over to the next day on their own.
+class TwoServers : public ::testing::TestWithParam<TestDatabase::Kind> {};
+
+TEST_P(TwoServers, EachFollowsTheOthersScoresInEveryPeriod) {
+    TestDatabase database(GetParam());
+    MovedClock clock;
+    const auto wednesday = *PeriodEnd(Period::Week, NowMicros()) + At(std::chrono::sys_days{}, hours{60});
+    clock.MoveTo(wednesday);
+    setenv("ZEROIN_TEST_CLOCK_FILE", clock.Path().c_str(), 1);
+    ServerProcess first(database.Url());
+    ServerProcess second(database.Url());
+    unsetenv("ZEROIN_TEST_CLOCK_FILE");
+    Client a(first.Port());
+    Client b(second.Port());
+    const auto ann = MustRegister(a, "ann@example.com", "correct horse", "Ann");
+    const auto bob = MustRegister(b, "bob@example.com", "correct horse", "Bob");
+    ASSERT_EQ(Event(a, ann.token, ClassicEvent, {{"SCORE", 50}}).status, 200);
+    ASSERT_EQ(Event(b, bob.token, ClassicEvent, {{"SCORE", 60}}).status, 200);
+    const std::vector<std::string> bobAnn = {"Bob", "Ann"};
+    for (Client* client : {&a, &b}) {
+        for (const char* period : {"all", "week", "day"}) {
+            EXPECT_EQ(NamesEventually(*client, period, bobAnn), bobAnn) << period;
+        }
+    }
+    clock.MoveTo(wednesday + At(std::chrono::sys_days{}, hours{24}));
+    ASSERT_EQ(NamesEventually(b, "day", {}), std::vector<std::string>{});
+    ASSERT_EQ(Event(a, ann.token, ClassicEvent, {{"SCORE", 5}}).status, 200);
+    for (Client* client : {&a, &b}) {
+        EXPECT_EQ(NamesEventually(*client, "day", {"Ann"}), std::vector<std::string>{"Ann"});
+        EXPECT_EQ(Names(PeriodTop(*client, Classic, "week")), bobAnn);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Databases, TwoServers,
+                         ::testing::Values(TestDatabase::Kind::Postgres, TestDatabase::Kind::PostgresRedis),
+                         [](const auto& info) { return KindText(info.param); });
+
+} // namespace
+} // namespace zeroin::server::testing
