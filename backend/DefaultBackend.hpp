@@ -53,8 +53,11 @@ public:
                                   TopEntriesCallback onSuccess, Callback onFail) override;
     void GetPlayerLeaderboardEntry(const std::vector<std::string>& leaderboardShortCode,
                                    PlayerEntriesCallback onSuccess, Callback onFail) override;
+    // The device alone deals no ranked play.
+    void StartPlay(const std::string& mode, TicketCallback onSuccess, Callback onFail) override;
     void SubmitScoreToLeaderboard(const std::string& leaderboardEventCode, std::int64_t score,
-                                  Callback onSuccess, Callback onFail) override;
+                                  const std::string& playRecord, Callback onSuccess,
+                                  Callback onFail) override;
     // The device's file whatever the target.
     void LoadData(const std::string& key, const RecordKind& type, BackendDataType dataType,
                   LoadCallback onSuccess, Callback onFail) override;

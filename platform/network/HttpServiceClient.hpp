@@ -42,6 +42,7 @@ public:
                    ReplyHandler onReply) override;
     void GetTopEntries(const std::string& leaderboardShortCode, std::int64_t entryCount,
                        ReplyHandler onReply) override;
+    void StartPlay(const std::string& mode, ReplyHandler onReply) override;
     void GetPlayerEntries(const std::vector<std::string>& leaderboardShortCodes,
                           ReplyHandler onReply) override;
     void DeleteAccount(ReplyHandler onReply) override;
@@ -50,7 +51,7 @@ public:
     void Shutdown() override;
 
 private:
-    enum class Kind { Account, Event, TopEntries, PlayerEntries, Deletion };
+    enum class Kind { Account, Event, TopEntries, PlayerEntries, Deletion, Ticket };
 
     // What the main thread sees; replies reach it only while it lives and is not shut down.
     struct MainState {

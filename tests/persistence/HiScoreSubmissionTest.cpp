@@ -12,12 +12,15 @@ namespace {
 // The device's backend, keeping every score submitted to it.
 struct RecordingBackend : DefaultBackend {
     std::vector<std::pair<std::string, std::int64_t>> submitted;
+    std::vector<std::string> records;
 
     void SubmitScoreToLeaderboard(const std::string& leaderboardEventCode, std::int64_t score,
-                                  Callback onSuccess, Callback onFail) override {
+                                  const std::string& playRecord, Callback onSuccess,
+                                  Callback onFail) override {
         submitted.emplace_back(leaderboardEventCode, score);
-        DefaultBackend::SubmitScoreToLeaderboard(leaderboardEventCode, score, std::move(onSuccess),
-                                                 std::move(onFail));
+        records.push_back(playRecord);
+        DefaultBackend::SubmitScoreToLeaderboard(leaderboardEventCode, score, playRecord,
+                                                 std::move(onSuccess), std::move(onFail));
     }
 };
 
@@ -66,6 +69,26 @@ TEST_F(HiScoreSubmission, ASignInSubmitsTheLiveHiScoreForTheRegistrationAndTheAu
     backend->RegisterOrAuthenticate("ann@example.com", "not kept", "Ann", nullptr, nullptr);
     EXPECT_EQ(backend->submitted,
               (Submitted{{"SUBMITSCORELEADERBOARD_CLASSIC", 8}, {"SUBMITSCORELEADERBOARD_CLASSIC", 8}}));
+}
+
+TEST_F(HiScoreSubmission, AHiScoreGoesWithTheRecordThatReachedItAndEveryDailyAttemptIsSubmitted) {
+    ASSERT_NE(backend, nullptr);
+    session.classic->HiScore = 12;
+    session.classic->HiScorePlay = R"({"version":1,"mode":"Classic","seed":4,"boosters":[],"taps":[]})";
+    session.game->IsBeatHiScoreInCurrentGame = true;
+    session.game->GameState.SetValue(GameStateType::Results);
+    EXPECT_EQ(backend->records, std::vector<std::string>{session.classic->HiScorePlay});
+
+    // The daily challenge ranks each attempt of the day: a play below the best is submitted too.
+    backend->submitted.clear();
+    auto* daily = session.assets.Find<GameModeScriptable>("Daily");
+    ASSERT_NE(daily, nullptr);
+    daily->HiScore = 30;
+    session.game->GameMode.SetValue(daily);
+    session.game->Score = 6;
+    session.game->IsBeatHiScoreInCurrentGame = false;
+    session.game->GameState.SetValue(GameStateType::Results);
+    EXPECT_EQ(backend->submitted, (Submitted{{"SUBMITSCORELEADERBOARD_DAILY", 6}}));
 }
 
 } // namespace
