@@ -35,6 +35,8 @@ public:
                                   TopEntriesCallback onSuccess, Callback onFail) override;
     void GetPlayerLeaderboardEntry(const std::vector<std::string>& leaderboardShortCode,
                                    PlayerEntriesCallback onSuccess, Callback onFail) override;
+    void GetKeptPlay(const std::string& leaderboardShortCode, const std::string& userId,
+                     const std::string& period, KeptPlayCallback onSuccess, Callback onFail) override;
     void SubmitScoreToLeaderboard(const std::string& leaderboardEventCode, std::int64_t score,
                                   Callback onSuccess, Callback onFail) override;
     void LoadData(const std::string& key, const RecordKind& type, BackendDataType dataType,
@@ -75,6 +77,8 @@ private:
     void SendDeviceCopy(const std::string& key, const RecordKind& type);
     void OnAvailabilityChanged(bool available);
     void CloudSave(const std::string& key, const RecordData& data, Callback onSuccess, Callback onFail);
+    // A Daily score's reply says where the day's ranked attempt stands.
+    void ReadDailyStanding(const platform::ServiceReply& reply, std::int64_t score);
 
     std::unique_ptr<platform::ServiceClient> client;
     // Keys whose cloud copy this account may overwrite: its copy was loaded (or it has none) since the

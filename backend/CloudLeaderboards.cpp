@@ -40,7 +40,7 @@ void CloudBackend::GetTopLeaderboardEntries(const std::string& leaderboardShortC
             for (const auto& row : reply.body["data"]) {
                 entries.push_back({NumberOr0(row, "rank"), NumberOr0(row, "SCORE"),
                                    TextOr(row, "userName", ""), TextOr(row, "city", ""),
-                                   TextOr(row, "country", "")});
+                                   TextOr(row, "country", ""), TextOr(row, "userId", "")});
             }
             topLeaderboardEntries[code] = std::move(entries);
             if (onSuccess) {
@@ -70,13 +70,51 @@ void CloudBackend::GetPlayerLeaderboardEntry(const std::vector<std::string>& lea
             }
             // The rank is read as a 32-bit number and widened.
             const auto rank = static_cast<std::int32_t>(NumberOr0(*row, "rank"));
-            playerLeaderboardEntry[code] = {rank, NumberOr0(*row, "SCORE"), TextOr(*row, "userName", ""),
-                                            TextOr(*row, "city", ""), TextOr(*row, "country", "")};
+            playerLeaderboardEntry[code] = {rank,
+                                            NumberOr0(*row, "SCORE"),
+                                            TextOr(*row, "userName", ""),
+                                            TextOr(*row, "city", ""),
+                                            TextOr(*row, "country", ""),
+                                            TextOr(*row, "userId", "")};
         }
         if (onSuccess) {
             onSuccess(playerLeaderboardEntry);
         }
     });
+}
+
+void CloudBackend::GetKeptPlay(const std::string& leaderboardShortCode, const std::string& userId,
+                               const std::string& period, KeptPlayCallback onSuccess, Callback onFail) {
+    client->GetKeptPlay(leaderboardShortCode, userId, period,
+                        [this, leaderboardShortCode, userId, onSuccess = std::move(onSuccess),
+                         onFail = std::move(onFail)](const ServiceReply& reply) {
+                            if (!reply.ok) {
+                                Debugger->Log(DebuggerType::Log, "No kept play of {0} on {1}.",
+                                              {userId, leaderboardShortCode});
+                                Call(onFail);
+                                return;
+                            }
+                            KeptPlay play{leaderboardShortCode, userId, TextOr(reply.body, "userName", ""),
+                                          NumberOr0(reply.body, "SCORE"), reply.body["play"].dump()};
+                            if (onSuccess) {
+                                onSuccess(play);
+                            }
+                        });
+}
+
+void CloudBackend::ReadDailyStanding(const ServiceReply& reply, std::int64_t score) {
+    const auto script = reply.body.find("scriptData");
+    if (script == reply.body.end() || !script->is_object()) {
+        return;
+    }
+    const auto daily = script->find("daily");
+    if (daily == script->end() || !daily->is_object()) {
+        return;
+    }
+    const auto ranked = daily->find("ranked");
+    dailyStanding = {TextOr(*daily, "date", ""),
+                     ranked != daily->end() && ranked->is_boolean() && ranked->get<bool>(),
+                     NumberOr0(*daily, "rank"), score, dailyStanding.replies + 1};
 }
 
 void CloudBackend::SubmitScoreToLeaderboard(const std::string& leaderboardEventCode, std::int64_t score,
@@ -85,10 +123,11 @@ void CloudBackend::SubmitScoreToLeaderboard(const std::string& leaderboardEventC
         // A score only ever raises the player's best, so the same submission twice changes nothing.
         leaderboardEventCode, {{"SCORE", score}}, platform::ServiceClient::Repeat::Safe,
         platform::ServiceClient::Order::Any,
-        [this, leaderboardEventCode, onSuccess = std::move(onSuccess),
+        [this, leaderboardEventCode, score, onSuccess = std::move(onSuccess),
          onFail = std::move(onFail)](const ServiceReply& reply) {
             if (reply.ok) {
                 Debugger->Log(DebuggerType::Log, "Score submit to {0} successful!", {leaderboardEventCode});
+                ReadDailyStanding(reply, score);
                 Call(onSuccess);
             } else {
                 Debugger->Log(DebuggerType::Log, "Score submit to {0} failed!", {leaderboardEventCode});

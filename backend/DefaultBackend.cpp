@@ -121,6 +121,14 @@ void DefaultBackend::GetPlayerLeaderboardEntry(const std::vector<std::string>& l
     }
 }
 
+void DefaultBackend::GetKeptPlay(const std::string& /*leaderboardShortCode*/, const std::string& /*userId*/,
+                                 const std::string& /*period*/, KeptPlayCallback /*onSuccess*/,
+                                 Callback onFail) {
+    if (onFail) {
+        onFail();
+    }
+}
+
 void DefaultBackend::SubmitScoreToLeaderboard(const std::string& /*leaderboardEventCode*/,
                                               std::int64_t /*score*/, Callback onSuccess,
                                               Callback /*onFail*/) {

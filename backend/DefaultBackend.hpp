@@ -44,6 +44,8 @@ public:
     bool IsAuthenticated() const override { return isAuthenticated; }
     // Every save here is done before the call returns.
     bool HasPendingSaves() const override { return false; }
+    // The device ranks no one: no reply ever fills it here.
+    const DailyStanding& LastDailyStanding() const override { return dailyStanding; }
 
     void Initialize() override;
     void RegisterOrAuthenticate(const std::string& userName, const std::string& password,
@@ -53,6 +55,9 @@ public:
                                   TopEntriesCallback onSuccess, Callback onFail) override;
     void GetPlayerLeaderboardEntry(const std::vector<std::string>& leaderboardShortCode,
                                    PlayerEntriesCallback onSuccess, Callback onFail) override;
+    // The device keeps no plays to watch: always a failure.
+    void GetKeptPlay(const std::string& leaderboardShortCode, const std::string& userId,
+                     const std::string& period, KeptPlayCallback onSuccess, Callback onFail) override;
     void SubmitScoreToLeaderboard(const std::string& leaderboardEventCode, std::int64_t score,
                                   Callback onSuccess, Callback onFail) override;
     // The device's file whatever the target.
@@ -66,6 +71,8 @@ public:
 
 protected:
     void Reset() override;
+
+    DailyStanding dailyStanding;
 
     // A save file larger than this is no save of this game.
     static constexpr std::size_t MaxSaveFileBytes = std::size_t{1} << 20U;

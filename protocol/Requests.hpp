@@ -21,7 +21,8 @@ enum class Route {
     TopEntries,
     PlayerEntries,
     SignOut,
-    DeleteAccount
+    DeleteAccount,
+    LeaderboardPlay
 };
 
 // A GET request also answers HEAD.
@@ -60,10 +61,11 @@ inline constexpr std::array Event = {error::TooManyAttributes, error::UnknownEve
                                      error::DataTooLarge};
 inline constexpr std::array TopEntries = {error::UnknownLeaderboard, error::BadEntryCount};
 inline constexpr std::array PlayerEntries = {error::UnknownLeaderboard, error::TooManyLeaderboards};
+inline constexpr std::array LeaderboardPlay = {error::UnknownLeaderboard};
 } // namespace errors_of
 
 // In the order of Route.
-inline constexpr std::array<Request, 10> Requests = {{
+inline constexpr std::array<Request, 11> Requests = {{
     {Route::Health, "/health", Method::Get, Body::None, Session::None, {}},
     {Route::Ready, "/ready", Method::Get, Body::None, Session::None, errors_of::Ready},
     {Route::Metrics, "/metrics", Method::Get, Body::None, Session::None, {}},
@@ -77,6 +79,9 @@ inline constexpr std::array<Request, 10> Requests = {{
      errors_of::PlayerEntries},
     {Route::SignOut, "/v1/signout", Method::Post, Body::Ignored, Session::Token, {}},
     {Route::DeleteAccount, "/v1/account/delete", Method::Post, Body::Ignored, Session::Player, {}},
+    // A player's kept best play on a board, to watch: anyone may, as anyone may see the top.
+    {Route::LeaderboardPlay, "/v1/leaderboard/play", Method::Post, Body::Object, Session::None,
+     errors_of::LeaderboardPlay},
 }};
 
 constexpr bool RowsFollowRoutes() {

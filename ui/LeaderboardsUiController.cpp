@@ -9,6 +9,7 @@
 #include "platform/ui/SceneFields.hpp"
 #include "platform/ui/Strings.hpp"
 #include "platform/ui/Text.hpp"
+#include "ui/WatchPlayUiController.hpp"
 
 namespace zeroin {
 
@@ -63,10 +64,16 @@ void LeaderboardsUiController::Fill(const LeaderboardEntryText& row, const Leade
     row.RankText->SetText(std::to_string(entry.Rank));
     row.NameText->SetVerbatimText(entry.DisplayName);
     row.ScoreText->SetText(std::to_string(entry.Score));
+    row.RowButton->OnClick.RemoveAllListeners();
+    if (!entry.UserId.empty()) {
+        row.RowButton->OnClick.AddListener(
+            [this, entry] { watchPlay->Watch(shownCode, entry.UserId, shownPeriod, entry.DisplayName); });
+    }
 }
 
 platform::Routine LeaderboardsUiController::LoadEntries(std::string leaderboardShortCode) {
     DisplayPanel(PanelToDisplay::Loading);
+    shownCode = leaderboardShortCode;
     isLoadedTopEntries = false;
     isLoadedPlayerEntry = false;
     isLoadFailed = false;
@@ -129,7 +136,8 @@ namespace {
 LeaderboardsUiController::LeaderboardEntryText EntryRow(const platform::SceneFile::Refs& row,
                                                         const std::string& path) {
     return {&row.Object(path), &row.Get<platform::Text>(path + "/Rank"),
-            &row.Get<platform::Text>(path + "/Name"), &row.Get<platform::Text>(path + "/Score")};
+            &row.Get<platform::Text>(path + "/Name"), &row.Get<platform::Text>(path + "/Score"),
+            &row.Get<platform::Button>(path)};
 }
 
 } // namespace
@@ -145,6 +153,7 @@ const platform::SceneFields<LeaderboardsUiController>& LeaderboardsUiController:
         platform::Ref("loadingPanel", &C::loadingPanel),
         platform::Made("topLeaderboardEntryTexts", &C::topLeaderboardEntryTexts, EntryRow),
         platform::Made("playerLeaderboardEntryText", &C::playerLeaderboardEntryText, EntryRow),
+        platform::Ref("watchPlay", &C::watchPlay),
     };
     return fields;
 }

@@ -20,6 +20,7 @@ class Text;
 namespace zeroin {
 
 struct LeaderboardEntry;
+class WatchPlayUiController;
 
 // The leaderboards screen: the top entries of the current mode and the player's own, loaded each time
 // the screen is entered, with panels for signing in, no service and loading.
@@ -40,6 +41,8 @@ public:
         platform::Text* RankText = nullptr;
         platform::Text* NameText = nullptr;
         platform::Text* ScoreText = nullptr;
+        // A tap on the row watches its player's kept play.
+        platform::Button* RowButton = nullptr;
     };
 
     platform::Button* backToGameButton = nullptr;
@@ -50,6 +53,7 @@ public:
     platform::SceneObject* loadingPanel = nullptr;
     std::vector<LeaderboardEntryText> topLeaderboardEntryTexts;
     LeaderboardEntryText playerLeaderboardEntryText;
+    WatchPlayUiController* watchPlay = nullptr;
     std::shared_ptr<ActionQueue> loadEntriesAction =
         std::make_shared<ActionQueue>("LeaderboardsUiController: Load Entries()", true);
 
@@ -62,8 +66,11 @@ protected:
 private:
     void OnGameStateSet(GameStateType state);
     platform::Routine LoadEntries(std::string leaderboardShortCode);
-    static void Fill(const LeaderboardEntryText& row, const LeaderboardEntry& entry);
+    void Fill(const LeaderboardEntryText& row, const LeaderboardEntry& entry);
 
+    // The board and period on screen, which a row's watch asks for.
+    std::string shownCode;
+    std::string shownPeriod = "all";
     bool isLoadedTopEntries = false;
     bool isLoadedPlayerEntry = false;
     bool isLoadFailed = false;

@@ -112,6 +112,13 @@ void HttpServiceClient::GetPlayerEntries(const std::vector<std::string>& leaderb
          std::move(onReply));
 }
 
+void HttpServiceClient::GetKeptPlay(const std::string& leaderboardShortCode, const std::string& userId,
+                                    const std::string& period, ReplyHandler onReply) {
+    Send(Kind::KeptPlay, Route::LeaderboardPlay,
+         {{"leaderboardShortCode", leaderboardShortCode}, {"userId", userId}, {"period", period}},
+         Repeat::Safe, std::move(onReply));
+}
+
 void HttpServiceClient::DeleteAccount(ReplyHandler onReply) {
     // A deletion that seemed to fail may have happened: sending it again would answer as if it had not.
     Send(Kind::Deletion, Route::DeleteAccount, Json::object(), Repeat::Unsafe, std::move(onReply));
@@ -248,6 +255,8 @@ bool HttpServiceClient::HasExpectedShape(Kind kind, const Json& body) {
                allObjects(body["data"]);
     case Kind::PlayerEntries:
         return IsObject(body, "data") && allObjects(body["data"]);
+    case Kind::KeptPlay:
+        return IsString(body, "userName") && IsObject(body, "play");
     case Kind::Deletion:
         return body.contains("deleted") && body["deleted"] == true;
     }

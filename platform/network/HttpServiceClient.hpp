@@ -44,13 +44,15 @@ public:
                        ReplyHandler onReply) override;
     void GetPlayerEntries(const std::vector<std::string>& leaderboardShortCodes,
                           ReplyHandler onReply) override;
+    void GetKeptPlay(const std::string& leaderboardShortCode, const std::string& userId,
+                     const std::string& period, ReplyHandler onReply) override;
     void DeleteAccount(ReplyHandler onReply) override;
     void Reset() override;
     void Disconnect() override;
     void Shutdown() override;
 
 private:
-    enum class Kind { Account, Event, TopEntries, PlayerEntries, Deletion };
+    enum class Kind { Account, Event, TopEntries, PlayerEntries, KeptPlay, Deletion };
 
     // What the main thread sees; replies reach it only while it lives and is not shut down.
     struct MainState {

@@ -71,6 +71,11 @@ public:
     virtual void GetPlayerEntries(const std::vector<std::string>& leaderboardShortCodes,
                                   ReplyHandler onReply) = 0;
 
+    // A player's kept best play on a board in a period ("all", "week", "day"): a success carries
+    // "userName", "SCORE" and the record object "play". Asked without the session.
+    virtual void GetKeptPlay(const std::string& leaderboardShortCode, const std::string& userId,
+                             const std::string& period, ReplyHandler onReply) = 0;
+
     // Deletes the signed-in player's account at the service with all it keeps for it; a success reply
     // carries "deleted" and forgets the player here too. Never sent twice by the transport.
     virtual void DeleteAccount(ReplyHandler onReply) = 0;

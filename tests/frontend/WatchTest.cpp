@@ -1,0 +1,237 @@
+// Watching a kept play from the leaderboards: a row's tap fetches the play from the backend and the
+// watch plays it again on its own tiles, tap by tap on the engine's clock, at 1× and at 4×.
+#include "FrontEndFixture.hpp"
+#include "backend/DefaultBackend.hpp"
+#include "core/contracts/AGameModeScriptable.hpp"
+#include "protocol/PlayRecordFormat.hpp"
+#include "tests/rules/RecordedPlays.hpp"
+#include "ui/DailyChallengeUiController.hpp"
+#include "ui/WatchPlayUiController.hpp"
+
+#include <fstream>
+#include <map>
+
+namespace zeroin::testing {
+namespace {
+
+// A service that is there, with the player signed in, serving one board and the kept plays of its rows.
+class WatchableBackend : public DefaultBackend {
+public:
+    bool IsAvailable() const override { return true; }
+    bool IsAuthenticated() const override { return true; }
+
+    void GetTopLeaderboardEntries(const std::string& code, std::int32_t /*entryCount*/,
+                                  TopEntriesCallback onSuccess, Callback /*onFail*/) override {
+        top[code] = rows;
+        onSuccess(top);
+    }
+    void GetPlayerLeaderboardEntry(const std::vector<std::string>& codes, PlayerEntriesCallback onSuccess,
+                                   Callback /*onFail*/) override {
+        player[codes.front()] = rows.front();
+        onSuccess(player);
+    }
+    void GetKeptPlay(const std::string& code, const std::string& userId, const std::string& period,
+                     KeptPlayCallback onSuccess, Callback onFail) override {
+        asked.push_back(code + " " + userId + " " + period);
+        const auto found = plays.find(userId);
+        if (found == plays.end()) {
+            onFail();
+            return;
+        }
+        onSuccess({code, userId, "someone", 0, found->second});
+    }
+
+    std::vector<LeaderboardEntry> rows;
+    std::map<std::string, std::string> plays;
+    std::vector<std::string> asked;
+
+private:
+    TopEntries top;
+    PlayerEntries player;
+};
+
+class WatchTest : public FrontEndFixture {
+protected:
+    WatchTest()
+        : FrontEndFixture({}, 360, 640, [](platform::AssetDatabase& assets) {
+              return &assets.Add<WatchableBackend>("WatchableBackend");
+          }) {
+        backend = assets.Find<WatchableBackend>("WatchableBackend");
+    }
+
+    void SetUp() override {
+        best = PlayWell("Classic", 4021, 300, 30);
+        auto forged = best;
+        forged.score += 10;
+        backend->rows = {{1, best.score, "Bob", "", "", "18"},
+                         {2, forged.score, "Eve", "", "", "17"},
+                         {3, 5, "Nobody", "", "", "16"}};
+        backend->plays = {{"18", protocol::WritePlayRecordText(best)},
+                          {"17", protocol::WritePlayRecordText(forged)}};
+        ToGameMenu();
+        Tap("Game/GameMenu/Leaderboards");
+        Frames(14);
+        ASSERT_TRUE(Shown("Game/Leaderboards/Entries/Row1"));
+        watch = &Get<WatchPlayUiController>("Game/Leaderboards");
+    }
+
+    std::string TextOf(const std::string& path) { return Get<platform::Text>(path).GetText(); }
+
+    // Frames until the watch has ended, at most a minute of them.
+    int FramesToTheEnd() {
+        int frames = 0;
+        while (watch->Watched() != nullptr && !watch->Watched()->Finished() && frames < 3600) {
+            Frames(1);
+            ++frames;
+        }
+        return frames;
+    }
+
+    WatchableBackend* backend = nullptr;
+    WatchPlayUiController* watch = nullptr;
+    rules::PlayRecord best;
+};
+
+TEST_F(WatchTest, ARowsKeptPlayIsPlayedAgainToItsScoreAtOneAndAtFourTimes) {
+    ASSERT_GT(best.score, 0);
+    const auto target = game->TargetNumber.Value();
+    const auto numbers = *game->InputNumbers.Value();
+    const auto score = game->Score;
+
+    int frames[2] = {};
+    for (int run = 0; run < 2; ++run) {
+        Tap("Game/Leaderboards/Entries/Row1");
+        ASSERT_NE(watch->Watched(), nullptr);
+        ASSERT_TRUE(Shown("Game/Leaderboards/Watch/Board/Target"));
+        EXPECT_EQ(TextOf("Game/Leaderboards/Watch/Board/Score"), "0");
+        if (run == 1) {
+            Tap("Game/Leaderboards/Watch/Speed");
+            EXPECT_EQ(TextOf("Game/Leaderboards/Watch/Speed/Label"), "4×");
+        }
+        frames[run] = FramesToTheEnd();
+        ASSERT_TRUE(watch->Watched()->Finished());
+        EXPECT_EQ(watch->Watched()->TapsMade(), best.taps.size());
+        EXPECT_EQ(TextOf("Game/Leaderboards/Watch/Board/Score"), std::to_string(best.score));
+        Tap("Game/Leaderboards/Watch/Back");
+        EXPECT_FALSE(watch->IsOpen());
+        EXPECT_TRUE(Shown("Game/Leaderboards/Entries/Row1"));
+    }
+    EXPECT_EQ(backend->asked.front(), "LEADERBOARD_CLASSIC 18 all");
+    // The last tap's time, plus the lead-in and the hold, on the stepped clock of 60 frames a second.
+    const double played =
+        static_cast<double>(best.taps.back().ms + WatchedPlay::LeadInMs + WatchedPlay::HoldMs);
+    EXPECT_NEAR(frames[0], played * 60.0 / 1000.0, 3.0);
+    EXPECT_NEAR(frames[1], played * 60.0 / 4000.0, 3.0);
+    // The game's own play is as it was.
+    EXPECT_EQ(game->TargetNumber.Value(), target);
+    EXPECT_EQ(*game->InputNumbers.Value(), numbers);
+    EXPECT_EQ(game->Score, score);
+}
+
+TEST_F(WatchTest, APlayThatDoesNotReplayOrIsNotKeptIsRefusedInsteadOfPlayed) {
+    const struct {
+        const char* row;
+        const char* says;
+    } cases[] = {
+        {"Game/Leaderboards/Entries/Row2", "This play does not replay, so it cannot be shown."},
+        {"Game/Leaderboards/Entries/Row3", "No play of this player is kept."},
+    };
+    for (const auto& c : cases) {
+        Tap(c.row);
+        Frames(2);
+        EXPECT_EQ(watch->Watched(), nullptr) << c.row;
+        EXPECT_TRUE(Shown("Game/Leaderboards/Watch/Message")) << c.row;
+        EXPECT_EQ(TextOf("Game/Leaderboards/Watch/Message"), c.says);
+        EXPECT_FALSE(Object("Game/Leaderboards/Watch/Board").IsActiveSelf()) << c.row;
+        Tap("Game/Leaderboards/Watch/Back");
+    }
+}
+
+// Signed in at a service that ranks the day's attempts; the Daily mode as the game ships it, on Classic's
+// settings.
+class DailyBackend : public WatchableBackend {
+public:
+    void SubmitScoreToLeaderboard(const std::string& eventCode, std::int64_t score, Callback onSuccess,
+                                  Callback /*onFail*/) override {
+        submitted.push_back(eventCode);
+        dailyStanding = {DailyChallengeUiController::TodayUtc(), ranked, 12, score,
+                         dailyStanding.replies + 1};
+        if (onSuccess) {
+            onSuccess();
+        }
+    }
+
+    bool ranked = true;
+    std::vector<std::string> submitted;
+};
+
+class DailyTest : public FrontEndFixture {
+protected:
+    DailyTest()
+        : FrontEndFixture({}, 360, 640, [](platform::AssetDatabase& assets) {
+              const auto folder = std::filesystem::path(ZEROIN_SCREENSHOT_DIR) / "data" / "DailyMode";
+              std::filesystem::create_directories(folder);
+              std::ifstream classic(platform::AssetDatabase::DefaultFolder() / "data/modes/Classic.json");
+              std::string text((std::istreambuf_iterator<char>(classic)), std::istreambuf_iterator<char>());
+              for (const auto& [from, to] :
+                   {std::pair{"\"Classic\"", "\"Daily\""}, std::pair{"_CLASSIC", "_DAILY"}}) {
+                  for (auto at = text.find(from); at != std::string::npos; at = text.find(from)) {
+                      text.replace(at, std::string(from).size(), to);
+                  }
+              }
+              std::ofstream(folder / "Daily.json") << text;
+              assets.LoadFolder(folder);
+              return &assets.Add<DailyBackend>("DailyBackend");
+          }) {
+        backend = assets.Find<DailyBackend>("DailyBackend");
+    }
+
+    std::string TextOf(const std::string& path) { return Get<platform::Text>(path).GetText(); }
+
+    // From the main menu's daily button to the results of a play with one set completed.
+    void PlayTheDaily() {
+        ToGameMenu();
+        Tap("Game/GameMenu/Settings");
+        Frames(14);
+        EXPECT_EQ(TextOf("Game/MainMenu/Daily/Label"), "DAILY " + DailyChallengeUiController::TodayUtc());
+        Tap("Game/MainMenu/Daily");
+        Frames(20);
+        ASSERT_EQ(game->GameState.Value(), GameStateType::GameMenu);
+        ASSERT_EQ(game->GameMode.Value()->Name(), "Daily");
+        for (const int tile : Solution()) {
+            Tap(Tile(tile));
+        }
+        Frames(2);
+        Tap("Game/InGame/Restart");
+        Frames(20);
+        ASSERT_EQ(game->GameState.Value(), GameStateType::Results);
+    }
+
+    DailyBackend* backend = nullptr;
+};
+
+TEST_F(DailyTest, TheMenusDailyButtonPlaysTheDailyAndTheResultsSayTodaysRank) {
+    PlayTheDaily();
+    EXPECT_EQ(backend->submitted, std::vector<std::string>{"SUBMITSCORELEADERBOARD_DAILY"});
+    Frames(2);
+    EXPECT_EQ(TextOf("Game/Results/DailyRank"), "TODAY'S RANK #12");
+    EXPECT_TRUE(Shown("Game/Results/DailyRank"));
+    EXPECT_FALSE(Object("Game/Results/Hint").IsActiveSelf());
+}
+
+TEST_F(DailyTest, ALaterAttemptIsPracticeAndTheRankOfTheRankedOneStands) {
+    backend->ranked = false;
+    PlayTheDaily();
+    Frames(2);
+    EXPECT_EQ(TextOf("Game/Results/DailyRank"), "PRACTICE · TODAY'S RANK #12");
+}
+
+TEST_F(DailyTest, AClassicPlaysResultsSayNothingOfTheDay) {
+    ToResults();
+    Frames(2);
+    EXPECT_EQ(TextOf("Game/Results/DailyRank"), "");
+    EXPECT_TRUE(Object("Game/Results/Hint").IsActiveSelf());
+}
+
+} // namespace
+} // namespace zeroin::testing
