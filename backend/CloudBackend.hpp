@@ -32,9 +32,11 @@ public:
     void RegisterOrAuthenticate(const std::string& userName, const std::string& password,
                                 const std::string& displayName, Callback onSuccess, Callback onFail) override;
     void GetTopLeaderboardEntries(const std::string& leaderboardShortCode, std::int32_t entryCount,
-                                  TopEntriesCallback onSuccess, Callback onFail) override;
+                                  const std::string& period, TopEntriesCallback onSuccess,
+                                  Callback onFail) override;
     void GetPlayerLeaderboardEntry(const std::vector<std::string>& leaderboardShortCode,
-                                   PlayerEntriesCallback onSuccess, Callback onFail) override;
+                                   const std::string& period, PlayerEntriesCallback onSuccess,
+                                   Callback onFail) override;
     void GetKeptPlay(const std::string& leaderboardShortCode, const std::string& userId,
                      const std::string& period, KeptPlayCallback onSuccess, Callback onFail) override;
     void SubmitScoreToLeaderboard(const std::string& leaderboardEventCode, std::int64_t score,

@@ -24,9 +24,10 @@ std::string TextOr(const Json& row, const char* member, const std::string& fallb
 } // namespace
 
 void CloudBackend::GetTopLeaderboardEntries(const std::string& leaderboardShortCode, std::int32_t entryCount,
-                                            TopEntriesCallback onSuccess, Callback onFail) {
+                                            const std::string& period, TopEntriesCallback onSuccess,
+                                            Callback onFail) {
     client->GetTopEntries(
-        leaderboardShortCode, entryCount,
+        leaderboardShortCode, entryCount, period,
         [this, leaderboardShortCode, onSuccess = std::move(onSuccess),
          onFail = std::move(onFail)](const ServiceReply& reply) {
             const std::string code = reply.ok ? reply.Text("leaderboardShortCode") : leaderboardShortCode;
@@ -50,37 +51,39 @@ void CloudBackend::GetTopLeaderboardEntries(const std::string& leaderboardShortC
 }
 
 void CloudBackend::GetPlayerLeaderboardEntry(const std::vector<std::string>& leaderboardShortCode,
-                                             PlayerEntriesCallback onSuccess, Callback onFail) {
-    client->GetPlayerEntries(leaderboardShortCode, [this, codes = leaderboardShortCode,
-                                                    onSuccess = std::move(onSuccess),
-                                                    onFail = std::move(onFail)](const ServiceReply& reply) {
-        if (!reply.ok) {
-            Debugger->Log(DebuggerType::Log, "Error retrieving player leaderboard entry.", {});
-            Call(onFail);
-            return;
-        }
-        const Json& data = reply.body["data"];
-        Debugger->Log(DebuggerType::Log, "Successfully retrieved player leaderboard entry. {0}",
-                      {data.dump()});
-        for (const auto& code : codes) {
-            const auto row = data.find(code);
-            if (row == data.end()) {
-                Debugger->Log(DebuggerType::Log, "Player leaderboard: NULL", {});
-                continue;
+                                             const std::string& period, PlayerEntriesCallback onSuccess,
+                                             Callback onFail) {
+    client->GetPlayerEntries(
+        leaderboardShortCode, period,
+        [this, codes = leaderboardShortCode, onSuccess = std::move(onSuccess),
+         onFail = std::move(onFail)](const ServiceReply& reply) {
+            if (!reply.ok) {
+                Debugger->Log(DebuggerType::Log, "Error retrieving player leaderboard entry.", {});
+                Call(onFail);
+                return;
             }
-            // The rank is read as a 32-bit number and widened.
-            const auto rank = static_cast<std::int32_t>(NumberOr0(*row, "rank"));
-            playerLeaderboardEntry[code] = {rank,
-                                            NumberOr0(*row, "SCORE"),
-                                            TextOr(*row, "userName", ""),
-                                            TextOr(*row, "city", ""),
-                                            TextOr(*row, "country", ""),
-                                            TextOr(*row, "userId", "")};
-        }
-        if (onSuccess) {
-            onSuccess(playerLeaderboardEntry);
-        }
-    });
+            const Json& data = reply.body["data"];
+            Debugger->Log(DebuggerType::Log, "Successfully retrieved player leaderboard entry. {0}",
+                          {data.dump()});
+            for (const auto& code : codes) {
+                const auto row = data.find(code);
+                if (row == data.end()) {
+                    Debugger->Log(DebuggerType::Log, "Player leaderboard: NULL", {});
+                    continue;
+                }
+                // The rank is read as a 32-bit number and widened.
+                const auto rank = static_cast<std::int32_t>(NumberOr0(*row, "rank"));
+                playerLeaderboardEntry[code] = {rank,
+                                                NumberOr0(*row, "SCORE"),
+                                                TextOr(*row, "userName", ""),
+                                                TextOr(*row, "city", ""),
+                                                TextOr(*row, "country", ""),
+                                                TextOr(*row, "userId", "")};
+            }
+            if (onSuccess) {
+                onSuccess(playerLeaderboardEntry);
+            }
+        });
 }
 
 void CloudBackend::GetKeptPlay(const std::string& leaderboardShortCode, const std::string& userId,

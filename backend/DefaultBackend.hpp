@@ -52,9 +52,11 @@ public:
                                 const std::string& displayName, Callback onSuccess,
                                 Callback onFailed) override;
     void GetTopLeaderboardEntries(const std::string& leaderboardShortCode, std::int32_t entryCount,
-                                  TopEntriesCallback onSuccess, Callback onFail) override;
+                                  const std::string& period, TopEntriesCallback onSuccess,
+                                  Callback onFail) override;
     void GetPlayerLeaderboardEntry(const std::vector<std::string>& leaderboardShortCode,
-                                   PlayerEntriesCallback onSuccess, Callback onFail) override;
+                                   const std::string& period, PlayerEntriesCallback onSuccess,
+                                   Callback onFail) override;
     // The device keeps no plays to watch: always a failure.
     void GetKeptPlay(const std::string& leaderboardShortCode, const std::string& userId,
                      const std::string& period, KeptPlayCallback onSuccess, Callback onFail) override;

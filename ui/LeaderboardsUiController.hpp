@@ -15,6 +15,7 @@ template <typename T> class SceneFields;
 class Button;
 class SceneObject;
 class Text;
+class UiImage;
 } // namespace zeroin::platform
 
 namespace zeroin {
@@ -54,6 +55,14 @@ public:
     std::vector<LeaderboardEntryText> topLeaderboardEntryTexts;
     LeaderboardEntryText playerLeaderboardEntryText;
     WatchPlayUiController* watchPlay = nullptr;
+
+    // The switch of boards: the mode's all time, week and day, then the daily challenge's board.
+    struct BoardTab {
+        platform::Button* TabButton = nullptr;
+        platform::UiImage* TabImage = nullptr;
+    };
+    static constexpr std::size_t DailyTab = 3;
+    std::vector<BoardTab> boardTabs;
     std::shared_ptr<ActionQueue> loadEntriesAction =
         std::make_shared<ActionQueue>("LeaderboardsUiController: Load Entries()", true);
 
@@ -65,12 +74,14 @@ protected:
 
 private:
     void OnGameStateSet(GameStateType state);
-    platform::Routine LoadEntries(std::string leaderboardShortCode);
+    void ShowBoard();
+    platform::Routine LoadEntries(std::string leaderboardShortCode, std::string period);
     void Fill(const LeaderboardEntryText& row, const LeaderboardEntry& entry);
 
     // The board and period on screen, which a row's watch asks for.
     std::string shownCode;
     std::string shownPeriod = "all";
+    std::size_t shownTab = 0;
     bool isLoadedTopEntries = false;
     bool isLoadedPlayerEntry = false;
     bool isLoadFailed = false;

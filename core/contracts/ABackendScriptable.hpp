@@ -72,10 +72,13 @@ public:
     virtual void RegisterOrAuthenticate(const std::string& userName, const std::string& password,
                                         const std::string& displayName, Callback onSuccess,
                                         Callback onFailed) = 0;
+    // A board's rows in a period: "all" (all time), "week" (since Monday 00:00 UTC) or "day" (the UTC date).
     virtual void GetTopLeaderboardEntries(const std::string& leaderboardShortCode, std::int32_t entryCount,
-                                          TopEntriesCallback onSuccess, Callback onFail) = 0;
+                                          const std::string& period, TopEntriesCallback onSuccess,
+                                          Callback onFail) = 0;
     virtual void GetPlayerLeaderboardEntry(const std::vector<std::string>& leaderboardShortCode,
-                                           PlayerEntriesCallback onSuccess, Callback onFail) = 0;
+                                           const std::string& period, PlayerEntriesCallback onSuccess,
+                                           Callback onFail) = 0;
     // The kept play of a row's player in a period ("all", "week" or "day"); fails when there is none.
     virtual void GetKeptPlay(const std::string& leaderboardShortCode, const std::string& userId,
                              const std::string& period, KeptPlayCallback onSuccess, Callback onFail) = 0;

@@ -40,9 +40,11 @@ public:
                   ReplyHandler onReply) override;
     void SendEvent(const std::string& eventKey, const Json& attributes, Repeat repeat, Order order,
                    ReplyHandler onReply) override;
+    using ServiceClient::GetPlayerEntries;
+    using ServiceClient::GetTopEntries;
     void GetTopEntries(const std::string& leaderboardShortCode, std::int64_t entryCount,
-                       ReplyHandler onReply) override;
-    void GetPlayerEntries(const std::vector<std::string>& leaderboardShortCodes,
+                       const std::string& period, ReplyHandler onReply) override;
+    void GetPlayerEntries(const std::vector<std::string>& leaderboardShortCodes, const std::string& period,
                           ReplyHandler onReply) override;
     void GetKeptPlay(const std::string& leaderboardShortCode, const std::string& userId,
                      const std::string& period, ReplyHandler onReply) override;

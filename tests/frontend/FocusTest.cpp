@@ -60,7 +60,11 @@ const std::vector<Layer> Layers = {
      {"Game/GameMenu/Settings", "Game/MainMenu/Account"},
      {"Game/MainMenu/SignIn/DisplayName", "Game/MainMenu/SignIn/Email", "Game/MainMenu/SignIn/Password",
       "Game/MainMenu/SignIn/Submit", "Game/MainMenu/SignIn/Back"}},
-    {"Leaderboards", Start::GameMenu, {"Game/GameMenu/Leaderboards"}, {"Game/Leaderboards/Back"}},
+    {"Leaderboards",
+     Start::GameMenu,
+     {"Game/GameMenu/Leaderboards"},
+     {"Game/Leaderboards/Boards/AllTime", "Game/Leaderboards/Boards/Week", "Game/Leaderboards/Boards/Today",
+      "Game/Leaderboards/Boards/Daily", "Game/Leaderboards/Back"}},
     // The classic mode offers three boosters: the fourth row is not shown.
     {"Results",
      Start::Playing,

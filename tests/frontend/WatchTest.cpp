@@ -21,12 +21,14 @@ public:
     bool IsAuthenticated() const override { return true; }
 
     void GetTopLeaderboardEntries(const std::string& code, std::int32_t /*entryCount*/,
-                                  TopEntriesCallback onSuccess, Callback /*onFail*/) override {
+                                  const std::string& period, TopEntriesCallback onSuccess,
+                                  Callback /*onFail*/) override {
+        boards.push_back(code + " " + period);
         top[code] = rows;
         onSuccess(top);
     }
-    void GetPlayerLeaderboardEntry(const std::vector<std::string>& codes, PlayerEntriesCallback onSuccess,
-                                   Callback /*onFail*/) override {
+    void GetPlayerLeaderboardEntry(const std::vector<std::string>& codes, const std::string& /*period*/,
+                                   PlayerEntriesCallback onSuccess, Callback /*onFail*/) override {
         player[codes.front()] = rows.front();
         onSuccess(player);
     }
@@ -44,6 +46,7 @@ public:
     std::vector<LeaderboardEntry> rows;
     std::map<std::string, std::string> plays;
     std::vector<std::string> asked;
+    std::vector<std::string> boards;
 
 private:
     TopEntries top;
@@ -108,7 +111,15 @@ TEST_F(WatchTest, ARowsKeptPlayIsPlayedAgainToItsScoreAtOneAndAtFourTimes) {
             Tap("Game/Leaderboards/Watch/Speed");
             EXPECT_EQ(TextOf("Game/Leaderboards/Watch/Speed/Label"), "4×");
         }
-        frames[run] = FramesToTheEnd();
+        if (run == 0) {
+            Frames(150);
+            // Mid-play: the tiles left of the set, the counters and the clock drawn over the board.
+            const auto png = Screenshot("watch");
+            EXPECT_GT(ColoursIn(png, "Game/Leaderboards/Watch/Board/Target"), 2);
+            EXPECT_GT(watch->Watched()->TapsMade(), 0U);
+            frames[run] = 151;
+        }
+        frames[run] += FramesToTheEnd();
         ASSERT_TRUE(watch->Watched()->Finished());
         EXPECT_EQ(watch->Watched()->TapsMade(), best.taps.size());
         EXPECT_EQ(TextOf("Game/Leaderboards/Watch/Board/Score"), std::to_string(best.score));
@@ -145,6 +156,28 @@ TEST_F(WatchTest, APlayThatDoesNotReplayOrIsNotKeptIsRefusedInsteadOfPlayed) {
         EXPECT_FALSE(Object("Game/Leaderboards/Watch/Board").IsActiveSelf()) << c.row;
         Tap("Game/Leaderboards/Watch/Back");
     }
+}
+
+TEST_F(WatchTest, TheSwitchShowsTheModesPeriodsAndTheDailyBoardAndARowIsWatchedFromItsOwn) {
+    EXPECT_EQ(backend->boards.back(), "LEADERBOARD_CLASSIC all");
+    const struct {
+        const char* tab;
+        const char* board;
+        const char* heading;
+    } cases[] = {
+        {"Week", "LEADERBOARD_CLASSIC week", "Global: Classic"},
+        {"Today", "LEADERBOARD_CLASSIC day", "Global: Classic"},
+        {"Daily", "LEADERBOARD_DAILY day", "Global: Daily"},
+    };
+    for (const auto& c : cases) {
+        Tap(std::string("Game/Leaderboards/Boards/") + c.tab);
+        Frames(2);
+        EXPECT_EQ(backend->boards.back(), c.board) << c.tab;
+        EXPECT_EQ(TextOf("Game/Leaderboards/Mode"), c.heading) << c.tab;
+        EXPECT_TRUE(Shown("Game/Leaderboards/Entries/Row1")) << c.tab;
+    }
+    Tap("Game/Leaderboards/Entries/Row1");
+    EXPECT_EQ(backend->asked.back(), "LEADERBOARD_DAILY 18 day");
 }
 
 // Signed in at a service that ranks the day's attempts; the Daily mode as the game ships it, on Classic's
