@@ -42,6 +42,29 @@ inline constexpr std::string_view DataTooLarge = "DATA_TOO_LARGE";
 inline constexpr std::string_view UnknownLeaderboard = "UNKNOWN_LEADERBOARD";
 inline constexpr std::string_view BadEntryCount = "BAD_ENTRY_COUNT";
 inline constexpr std::string_view TooManyLeaderboards = "TOO_MANY_LEADERBOARDS";
+inline constexpr std::string_view UnknownMode = "UNKNOWN_MODE";
+
+// A score event's refused play: nothing is ranked (a ticket that passed its check stays spent).
+inline constexpr std::string_view PlayMalformed = "PLAY_MALFORMED";
+inline constexpr std::string_view PlayTooLarge = "PLAY_TOO_LARGE";
+inline constexpr std::string_view PlayVersion = "PLAY_VERSION";
+inline constexpr std::string_view PlayUnknownMode = "PLAY_UNKNOWN_MODE";
+inline constexpr std::string_view PlayWrongBoard = "PLAY_WRONG_BOARD";
+inline constexpr std::string_view PlayUnknownBooster = "PLAY_UNKNOWN_BOOSTER";
+inline constexpr std::string_view PlayTooManyBoosters = "PLAY_TOO_MANY_BOOSTERS";
+inline constexpr std::string_view PlayTooManyTaps = "PLAY_TOO_MANY_TAPS";
+inline constexpr std::string_view PlayNoSuchTile = "PLAY_NO_SUCH_TILE";
+inline constexpr std::string_view PlayTileUsed = "PLAY_TILE_USED";
+inline constexpr std::string_view PlayTimeWentBack = "PLAY_TIME_WENT_BACK";
+inline constexpr std::string_view PlayTooFast = "PLAY_TOO_FAST";
+inline constexpr std::string_view PlayOutlastsClock = "PLAY_OUTLASTS_CLOCK";
+inline constexpr std::string_view PlayAfterTheEnd = "PLAY_AFTER_THE_END";
+inline constexpr std::string_view PlayScoreMismatch = "PLAY_SCORE_MISMATCH";
+inline constexpr std::string_view TicketUnknown = "TICKET_UNKNOWN";
+inline constexpr std::string_view TicketUsed = "TICKET_USED";
+inline constexpr std::string_view TicketExpired = "TICKET_EXPIRED";
+inline constexpr std::string_view TicketOtherPlay = "TICKET_OTHER_PLAY";
+inline constexpr std::string_view UnverifiedScore = "UNVERIFIED_SCORE";
 
 // Account errors also carry the members the game's backend reads beside "code": sign-in's "DETAILS"
 // repeats the code; registration names the failed field ("USERNAME": "INVALID" or "TAKEN", ...).

@@ -22,7 +22,8 @@ enum class Route {
     PlayerEntries,
     SignOut,
     DeleteAccount,
-    LeaderboardPlay
+    StartPlay,
+    KeptPlay
 };
 
 // A GET request also answers HEAD.
@@ -57,15 +58,21 @@ inline constexpr std::array Authenticate = {error::InvalidEmail, error::Password
 inline constexpr std::array Register = {error::InvalidEmail,    error::PasswordTooShort,
                                         error::PasswordTooLong, error::InvalidDisplayName,
                                         error::Taken,           error::RateLimited};
-inline constexpr std::array Event = {error::TooManyAttributes, error::UnknownEvent, error::InvalidKey,
-                                     error::DataTooLarge};
+inline constexpr std::array Event = {
+    error::TooManyAttributes, error::UnknownEvent,       error::InvalidKey,          error::DataTooLarge,
+    error::PlayMalformed,     error::PlayTooLarge,       error::PlayVersion,         error::PlayUnknownMode,
+    error::PlayWrongBoard,    error::PlayUnknownBooster, error::PlayTooManyBoosters, error::PlayTooManyTaps,
+    error::PlayNoSuchTile,    error::PlayTileUsed,       error::PlayTimeWentBack,    error::PlayTooFast,
+    error::PlayOutlastsClock, error::PlayAfterTheEnd,    error::PlayScoreMismatch,   error::TicketUnknown,
+    error::TicketUsed,        error::TicketExpired,      error::TicketOtherPlay,     error::UnverifiedScore};
 inline constexpr std::array TopEntries = {error::UnknownLeaderboard, error::BadEntryCount};
 inline constexpr std::array PlayerEntries = {error::UnknownLeaderboard, error::TooManyLeaderboards};
-inline constexpr std::array LeaderboardPlay = {error::UnknownLeaderboard};
+inline constexpr std::array StartPlay = {error::UnknownMode};
+inline constexpr std::array KeptPlay = {error::UnknownLeaderboard};
 } // namespace errors_of
 
 // In the order of Route.
-inline constexpr std::array<Request, 11> Requests = {{
+inline constexpr std::array<Request, 12> Requests = {{
     {Route::Health, "/health", Method::Get, Body::None, Session::None, {}},
     {Route::Ready, "/ready", Method::Get, Body::None, Session::None, errors_of::Ready},
     {Route::Metrics, "/metrics", Method::Get, Body::None, Session::None, {}},
@@ -79,9 +86,8 @@ inline constexpr std::array<Request, 11> Requests = {{
      errors_of::PlayerEntries},
     {Route::SignOut, "/v1/signout", Method::Post, Body::Ignored, Session::Token, {}},
     {Route::DeleteAccount, "/v1/account/delete", Method::Post, Body::Ignored, Session::Player, {}},
-    // A player's kept best play on a board, to watch: anyone may, as anyone may see the top.
-    {Route::LeaderboardPlay, "/v1/leaderboard/play", Method::Post, Body::Object, Session::None,
-     errors_of::LeaderboardPlay},
+    {Route::StartPlay, "/v1/play/start", Method::Post, Body::Object, Session::Player, errors_of::StartPlay},
+    {Route::KeptPlay, "/v1/leaderboard/play", Method::Post, Body::Object, Session::None, errors_of::KeptPlay},
 }};
 
 constexpr bool RowsFollowRoutes() {

@@ -11,7 +11,7 @@ using nlohmann::json;
 namespace error = protocol::error;
 
 // The answer to a write of the group commit; its failure was logged by the batcher.
-Response WriteAnswer(std::optional<WriteOutcome> outcome) {
+Response WriteAnswer(std::optional<WriteOutcome> outcome, const json& extra) {
     if (!outcome) {
         return Error(500, error::Internal, "the server could not complete the request; nothing was changed");
     }
@@ -21,18 +21,23 @@ Response WriteAnswer(std::optional<WriteOutcome> outcome) {
     case WriteOutcome::Saved:
         return Json(200, {{"scriptData", json::object()}});
     case WriteOutcome::NewBest:
+    case WriteOutcome::NewWeekBest:
+    case WriteOutcome::NewDayBest:
     case WriteOutcome::NotBest:
         break;
     }
-    return Json(200, {{"scriptData", {{"newBest", *outcome == WriteOutcome::NewBest}}}});
+    json data = extra;
+    data["newBest"] = *outcome == WriteOutcome::NewBest;
+    return Json(200, {{"scriptData", std::move(data)}});
 }
 
 } // namespace
 
-std::optional<Response> GameService::Write(BatchedWrite write, bool mayBlock, const Reply* later) {
+std::optional<Response> GameService::Write(BatchedWrite write, bool mayBlock, const Reply* later,
+                                           const json& extra) {
     if (later) {
-        batcher.Submit(std::move(write), [reply = *later](std::optional<WriteOutcome> outcome) {
-            reply(WriteAnswer(outcome));
+        batcher.Submit(std::move(write), [reply = *later, extra](std::optional<WriteOutcome> outcome) {
+            reply(WriteAnswer(outcome, extra));
         });
         return std::nullopt;
     }
@@ -45,7 +50,7 @@ std::optional<Response> GameService::Write(BatchedWrite write, bool mayBlock, co
     auto outcome = committed.get_future();
     batcher.Submit(std::move(write),
                    [&committed](std::optional<WriteOutcome> result) { committed.set_value(result); });
-    return WriteAnswer(outcome.get());
+    return WriteAnswer(outcome.get(), extra);
 }
 
 void GameService::FlushWrites() {
@@ -57,7 +62,7 @@ void GameService::AfterCommit(const std::vector<BatchedWrite>& writes,
     // The writers' next reads see their new bests: the boards they reached take them before the answers.
     std::map<Board*, std::vector<RankKey>> reached;
     for (std::size_t i = 0; i < writes.size(); ++i) {
-        if (outcomes[i] == WriteOutcome::NewBest) {
+        if (outcomes[i] == WriteOutcome::NewBest) { // FIXME: the week and day boards
             reached[FindBoard(writes[i].board)].push_back(
                 RankKey{writes[i].score, writes[i].now, writes[i].playerId});
         }

@@ -17,8 +17,31 @@ std::optional<Response> GameService::PostScore(const std::string& eventKey, cons
         return Error(400, error::UnknownEvent, "no event is configured with this code",
                      {{"eventKey", eventKey}});
     }
-    const auto score = IntegerField(attributes, "SCORE");
     Board& board = *found->second;
+    std::int64_t score = 0;
+    std::string play;
+    json extra = json::object();
+    if (attributes.contains("PLAY")) {
+        // The ticket is spent in the database and a long record takes a while to replay.
+        if (!mayBlock) {
+            throw NeedsWorker{};
+        }
+        auto verdict = VerifyPlay(SetupOf(board), attributes, playerId);
+        if (verdict.refusal) {
+            return verdict.refusal;
+        }
+        if (verdict.ticket && !verdict.ticket->day.empty()) {
+            return PostDailyScore(board, verdict, playerId);
+        }
+        score = verdict.score;
+        play = std::move(verdict.play);
+        extra["verifiedScore"] = score;
+    } else if (config.unverifiedScores == "accept") {
+        score = IntegerField(attributes, "SCORE");
+    } else {
+        return Error(400, error::UnverifiedScore,
+                     "a score ranks only with the record of its play (\"PLAY\"), which the server replays");
+    }
     if (!board.InMemory() && !mayBlock) {
         throw NeedsWorker{};
     }
@@ -33,10 +56,12 @@ std::optional<Response> GameService::PostScore(const std::string& eventKey, cons
         // Redis is away: the database decides.
     }
     if (stored && !RanksBefore(RankKey{score, now, playerId}, *stored)) {
-        return Json(200, {{"scriptData", {{"newBest", false}}}});
+        extra["newBest"] = false;
+        return Json(200, {{"scriptData", std::move(extra)}});
     }
-    return Write(BatchedWrite{BatchedWrite::Kind::Score, playerId, now, board.ShortCode(), score, "", "", 0},
-                 mayBlock, later);
+    return Write(BatchedWrite{BatchedWrite::Kind::Score, playerId, now, board.ShortCode(), score, "", "", 0,
+                              std::move(play)},
+                 mayBlock, later, extra);
 }
 
 Board* GameService::FindBoard(const std::string& shortCode) {

@@ -1,5 +1,6 @@
 #include "server/Config.hpp"
 
+#include "rules/RankedModes.hpp"
 #include "server/ConfigSyntax.hpp"
 #include "server/RedisClient.hpp"
 
@@ -138,6 +139,17 @@ const std::vector<Setting>& Settings() {
         {"limits.maxLeaderboardsPerQuery", "--max-leaderboards-per-query", "N", 1, 10000,
          [](auto& c) { return Target(&c.limits.maxLeaderboardsPerQuery); },
          "most boards of one player query (default 16)"},
+        {"replay.minTapGapMs", "--min-tap-gap-ms", "MS", 1, 1000,
+         [](auto& c) { return Target(&c.minTapGapMs); }, "a replayed play's closest taps (default 40)"},
+        {"unverifiedScores", "--unverified-scores", "refuse|accept", 0, 0,
+         [](auto& c) { return Target(&c.unverifiedScores); },
+         "a score event without a play record (default refuse)"},
+        {"tickets.ttlSeconds", "--ticket-ttl", "SECONDS", 1, 30 * Day,
+         [](auto& c) { return Target(&c.ticketTtlSeconds); },
+         "how long a play's ticket stays good (default 86400)"},
+        {"daily.clockOffsetSeconds", "--daily-clock-offset", "SECONDS", -3650 * Day, 3650 * Day,
+         [](auto& c) { return Target(&c.dailyClockOffsetSeconds); },
+         "shift the clock that names the daily's day (default 0)"},
         {"webRoot", "--web-root", "DIR", 0, 0, [](auto& c) { return Target(&c.webRoot); },
          "serve the web build's files from this folder"},
         {"logRequests", "", "", 0, 0, [](auto& c) { return Target(&c.logRequests); },
@@ -247,14 +259,16 @@ void ApplyLeaderboards(ServerConfig& config, const json& boards) {
     }
     config.leaderboards.clear();
     for (const auto& board : boards) {
-        if (!board.is_object() || board.size() != 2 || !board.contains("shortCode") ||
+        const bool hasMode = board.is_object() && board.contains("mode");
+        if (!board.is_object() || board.size() != (hasMode ? 3U : 2U) || !board.contains("shortCode") ||
             !board.contains("scoreEvent") || !board.at("shortCode").is_string() ||
-            !board.at("scoreEvent").is_string()) {
+            !board.at("scoreEvent").is_string() || (hasMode && !board.at("mode").is_string())) {
             throw ConfigError("each member of \"leaderboards\" needs exactly the strings \"shortCode\" and "
-                              "\"scoreEvent\"");
+                              "\"scoreEvent\", and may name its \"mode\"");
         }
-        config.leaderboards.push_back(
-            {board.at("shortCode").get<std::string>(), board.at("scoreEvent").get<std::string>()});
+        config.leaderboards.push_back({board.at("shortCode").get<std::string>(),
+                                       board.at("scoreEvent").get<std::string>(),
+                                       hasMode ? board.at("mode").get<std::string>() : std::string()});
     }
 }
 
@@ -290,12 +304,18 @@ void ApplyObject(ServerConfig& config, const json& object, const std::string& pr
     }
 }
 
+// CODE=EVENT or CODE=EVENT=MODE.
 LeaderboardConfig ParseLeaderboardFlag(const std::string& text) {
     const auto equals = text.find('=');
-    if (equals == std::string::npos || equals == 0 || equals + 1 == text.size()) {
-        throw ConfigError("--leaderboard needs SHORTCODE=SCOREEVENT, not \"" + text + "\"");
+    const auto second = equals == std::string::npos ? std::string::npos : text.find('=', equals + 1);
+    const auto eventEnd = second == std::string::npos ? text.size() : second;
+    if (equals == std::string::npos || equals == 0 || equals + 1 == eventEnd ||
+        (second != std::string::npos && second + 1 == text.size())) {
+        throw ConfigError("--leaderboard needs SHORTCODE=SCOREEVENT or SHORTCODE=SCOREEVENT=MODE, not \"" +
+                          text + "\"");
     }
-    return {text.substr(0, equals), text.substr(equals + 1)};
+    return {text.substr(0, equals), text.substr(equals + 1, eventEnd - equals - 1),
+            second == std::string::npos ? std::string() : text.substr(second + 1)};
 }
 
 } // namespace
@@ -325,7 +345,8 @@ std::string UsageText() {
             line(std::string(setting.flag) + " " + setting.value, setting.help);
         }
     }
-    line("--leaderboard CODE=EVENT", "a leaderboard and its score event; repeat; replaces the default two");
+    line("--leaderboard CODE=EVENT[=MODE]",
+         "a leaderboard, its score event and ranked mode; repeat; replaces the default three");
     line("--allow-origin ORIGIN", "let pages from this origin call the service (CORS); repeat");
     line("--trust-proxy", "take the client address from X-Forwarded-For (behind nginx)");
     line("--quiet", "no log line per request");
@@ -335,7 +356,7 @@ std::string UsageText() {
     for (const auto& setting : Settings()) {
         line(setting.member, *setting.flag != '\0' ? setting.flag : setting.help);
     }
-    line("leaderboards", "[{\"shortCode\": CODE, \"scoreEvent\": EVENT}, ...]");
+    line("leaderboards", "[{\"shortCode\": CODE, \"scoreEvent\": EVENT, \"mode\": MODE}, ...]");
     line("allowedOrigins", "[ORIGIN, ...]");
     out << R"(Operator commands (run beside the server, same --database):
   zeroin-server data-versions --database URL --player ID --key KEY
@@ -344,6 +365,8 @@ std::string UsageText() {
   zeroin-server find-player --database URL --email ADDRESS
   zeroin-server delete-player --database URL --player ID
   zeroin-server unlock --database URL --email ADDRESS      lift a sign-in lockout
+  zeroin-server verify-board --database URL [--min-tap-gap-ms MS] [--remove]
+                                   replay every kept best play; list (and remove) those that fail
 )";
     return out.str();
 }
@@ -463,6 +486,14 @@ void Validate(const ServerConfig& config) {
         if (!events.insert(board.scoreEvent).second) {
             throw ConfigError("the event " + board.scoreEvent + " is configured twice");
         }
+        if (!board.mode.empty() && !rules::FindRankedMode(board.mode)) {
+            throw ConfigError("the leaderboard " + board.shortCode + " names the mode \"" + board.mode +
+                              "\", which no ranked mode has");
+        }
+    }
+    if (config.unverifiedScores != "refuse" && config.unverifiedScores != "accept") {
+        throw ConfigError("unverifiedScores (--unverified-scores) needs refuse or accept, not \"" +
+                          config.unverifiedScores + "\"");
     }
     boost::system::error_code invalid;
     boost::asio::ip::make_address(config.listenAddress, invalid);

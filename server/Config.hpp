@@ -14,10 +14,14 @@ namespace zeroin::server {
 struct LeaderboardConfig {
     std::string shortCode;
     std::string scoreEvent;
+    // The ranked mode (rules/RankedModes.hpp) whose plays the board ranks; empty: a board of bare scores,
+    // which takes no play record and ranks only with unverifiedScores "accept".
+    std::string mode;
 };
 
 struct Limits {
-    std::size_t maxBodyBytes = std::size_t{256} * 1024;
+    // Room for the largest play record (protocol::MaxRecordBytes) and the event around it.
+    std::size_t maxBodyBytes = std::size_t{512} * 1024;
     std::size_t maxJsonDepth = 32;
     std::size_t maxStringBytes = std::size_t{8} * 1024;
     std::size_t maxAttributes = 16;
@@ -77,9 +81,20 @@ struct ServerConfig {
     int keepDataVersions = 5;
     Limits limits;
 
+    // Replays of submitted plays: no person taps two tiles closer together than this.
+    int minTapGapMs = 40;
+    // A score event without a play record ("refuse" or "accept"): accepted scores rank unchecked.
+    std::string unverifiedScores = "refuse";
+    // How long a play's ticket stays good: longer than any play, and than a day of playing offline
+    // before the game is back online to submit.
+    double ticketTtlSeconds = 24.0 * 3600;
+    // Added to the clock that says which UTC day the daily challenge is on (rehearsing another day's).
+    double dailyClockOffsetSeconds = 0;
+
     std::vector<LeaderboardConfig> leaderboards = {
-        {"LEADERBOARD_CLASSIC", "SUBMITSCORELEADERBOARD_CLASSIC"},
-        {"LEADERBOARD_SURVIVAL", "SUBMITSCORELEADERBOARD_SURVIVAL"},
+        {"LEADERBOARD_CLASSIC", "SUBMITSCORELEADERBOARD_CLASSIC", "Classic"},
+        {"LEADERBOARD_SURVIVAL", "SUBMITSCORELEADERBOARD_SURVIVAL", "Survival"},
+        {"LEADERBOARD_DAILY", "SUBMITSCORELEADERBOARD_DAILY", "Daily"},
     };
 
     bool logRequests = true;

@@ -38,6 +38,10 @@ std::string Credentials::NewToken() {
     return out;
 }
 
+std::uint32_t Credentials::NewSeed() {
+    return randombytes_random();
+}
+
 std::string Credentials::HashToken(std::string_view token) {
     unsigned char digest[crypto_hash_sha256_BYTES];
     crypto_hash_sha256(digest, reinterpret_cast<const unsigned char*>(token.data()), token.size());

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -18,6 +19,8 @@ public:
 
     // 256 random bits, URL-safe base64 without padding (43 characters).
     static std::string NewToken();
+    // A uniformly random 32-bit seed from the system's secure source: nobody can foresee the next.
+    static std::uint32_t NewSeed();
     // Hex SHA-256 of the token: the form sessions are stored and looked up in.
     static std::string HashToken(std::string_view token);
 

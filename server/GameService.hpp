@@ -1,6 +1,7 @@
 #pragma once
 
 #include "protocol/Requests.hpp"
+#include "rules/PlayRecord.hpp"
 #include "server/Config.hpp"
 #include "server/Credentials.hpp"
 #include "server/Leaderboard.hpp"
@@ -44,6 +45,19 @@ struct Response {
     std::string body;
     std::string contentType = "application/json";
     std::vector<std::pair<std::string, std::string>> headers;
+};
+
+// Where the UTC day ("2027-01-02") starts, in microseconds since the Unix epoch.
+std::int64_t DayStart(const std::string& day);
+
+// A score event's play: refused, or replayed to its score, with the ticket it spent (none for a play
+// dealt offline).
+struct PlayVerdict {
+    std::optional<Response> refusal;
+    std::int64_t score = 0;
+    std::optional<PlayTicket> ticket;
+    // The record as the board keeps it (JSON text).
+    std::string play;
 };
 
 // Every request of the protocol, independent of the transport. Thread-safe. Handle() may block (storage
@@ -129,8 +143,28 @@ private:
     Response PlayerEntries(const json& body, std::int64_t playerId, bool mayBlock);
     Board* FindBoard(const std::string& shortCode);
 
+    // PlayRequests.cpp.
+    Response StartPlay(const json& body, std::int64_t playerId);
+    // The clock of the daily challenge, the UTC day it is on now ("2027-01-02"), and the day's seed.
+    std::int64_t DailyNow() const;
+    std::string DailyDay() const;
+    std::int64_t DailySeedOf(const std::string& day);
+
+    // PlayVerification.cpp.
+    PlayVerdict VerifyPlay(const LeaderboardConfig& board, const json& attributes, std::int64_t playerId);
+    PlayVerdict SpendTicketOf(const LeaderboardConfig& board, const rules::PlayRecord& record,
+                              std::int64_t playerId);
+    std::optional<Response> PostDailyScore(Board& board, const PlayVerdict& verdict, std::int64_t playerId);
+    const LeaderboardConfig& SetupOf(const Board& board) const;
+    // The player's rank in the board's period, from the database; nothing without a row there.
+    std::optional<std::int64_t> StoredRank(const BoardPeriod& where, std::int64_t playerId);
+    // The record of a player's kept best (no session needed).
+    Response KeptPlay(const json& body);
+
     // BatchedWrites.cpp. Through the group commit: answered later when there is a later, else waited for.
-    std::optional<Response> Write(BatchedWrite write, bool mayBlock, const Reply* later);
+    // The members of extra join the reply's "scriptData".
+    std::optional<Response> Write(BatchedWrite write, bool mayBlock, const Reply* later,
+                                  const json& extra = json::object());
     void AfterCommit(const std::vector<BatchedWrite>& writes, const std::vector<WriteOutcome>& outcomes);
 
     // Refresher.cpp.
@@ -152,6 +186,9 @@ private:
     std::map<std::string, std::unique_ptr<Board>> boards;
     std::map<std::string, Board*> scoreEvents;
     SessionCache sessions;
+    std::mutex dailyMutex;
+    // The daily seeds this process has read, by day.
+    std::map<std::string, std::int64_t> dailySeeds;
     // Revocations already applied from the window the polls overlap in (time, token hash, player).
     std::set<std::tuple<std::int64_t, std::string, std::int64_t>> appliedRevocations;
 

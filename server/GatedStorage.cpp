@@ -43,14 +43,35 @@ void GatedStorage::LiftLockout(const std::string& subject) {
 }
 
 bool GatedStorage::SubmitScore(const std::string& board, std::int64_t playerId, std::int64_t score,
-                               std::int64_t now) {
+                               std::int64_t now, const std::string& play) {
     const auto pass = gate.Enter();
-    return inner.SubmitScore(board, playerId, score, now);
+    return inner.SubmitScore(board, playerId, score, now, play);
+}
+
+bool GatedStorage::RemoveScore(const BoardPeriod& where, std::int64_t playerId) {
+    const auto pass = gate.Enter();
+    return inner.RemoveScore(where, playerId);
 }
 
 std::vector<WriteOutcome> GatedStorage::WriteBatch(const std::vector<BatchedWrite>& writes) {
     const auto pass = gate.Enter();
     return inner.WriteBatch(writes);
+}
+
+PlayTicket GatedStorage::CreateTicket(const std::string& ticketHash, const PlayTicket& ticket) {
+    const auto pass = gate.Enter();
+    return inner.CreateTicket(ticketHash, ticket);
+}
+
+SpentTicket GatedStorage::SpendTicket(const std::string& ticketHash, std::int64_t playerId,
+                                      const std::string& mode, std::int64_t seed, std::int64_t now) {
+    const auto pass = gate.Enter();
+    return inner.SpendTicket(ticketHash, playerId, mode, seed, now);
+}
+
+std::int64_t GatedStorage::DailySeed(const std::string& day, std::int64_t candidate) {
+    const auto pass = gate.Enter();
+    return inner.DailySeed(day, candidate);
 }
 
 } // namespace zeroin::server

@@ -51,8 +51,8 @@ public:
     void Ping() override { inner.Ping(); }
     // Housekeeping, not a request's effect: it runs whatever the gate says.
     void PurgeExpired(std::int64_t now, std::int64_t window) override { inner.PurgeExpired(now, window); }
-    bool SubmitScore(const std::string& board, std::int64_t playerId, std::int64_t score,
-                     std::int64_t now) override;
+    bool SubmitScore(const std::string& board, std::int64_t playerId, std::int64_t score, std::int64_t now,
+                     const std::string& play) override;
     std::optional<std::int64_t> ChangeMark() override { return inner.ChangeMark(); }
     std::vector<WriteOutcome> WriteBatch(const std::vector<BatchedWrite>& writes) override;
     std::size_t ConcurrentWriters() const override { return inner.ConcurrentWriters(); }
@@ -63,6 +63,19 @@ public:
                              std::int64_t playerId) override {
         return inner.CountBetter(board, score, reachedAt, playerId);
     }
+    std::optional<KeptPlay> KeptPlayOf(const BoardPeriod& where, std::int64_t playerId) override {
+        return inner.KeptPlayOf(where, playerId);
+    }
+    std::vector<KeptPlay> KeptPlaysAfter(const std::string& storedBoard, std::int64_t playerId,
+                                         std::size_t limit) override {
+        return inner.KeptPlaysAfter(storedBoard, playerId, limit);
+    }
+    bool RemoveScore(const BoardPeriod& where, std::int64_t playerId) override;
+
+    PlayTicket CreateTicket(const std::string& ticketHash, const PlayTicket& ticket) override;
+    SpentTicket SpendTicket(const std::string& ticketHash, std::int64_t playerId, const std::string& mode,
+                            std::int64_t seed, std::int64_t now) override;
+    std::int64_t DailySeed(const std::string& day, std::int64_t candidate) override;
 
 private:
     Storage& inner;

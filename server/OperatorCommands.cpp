@@ -5,6 +5,7 @@
 #include "server/GameService.hpp"
 #include "server/SqliteStorage.hpp"
 #include "server/Storage.hpp"
+#include "server/VerifyBoard.hpp"
 
 #include <charconv>
 #include <iostream>
@@ -17,7 +18,9 @@ namespace {
 
 struct CommandShape {
     const char* name;
-    std::vector<std::string> options; // each takes a value
+    std::vector<std::string> options;       // each takes a value
+    std::vector<std::string> optional = {}; // options that may be left out
+    std::vector<std::string> flags = {};    // options without a value
 };
 
 const std::vector<CommandShape>& Commands() {
@@ -28,6 +31,7 @@ const std::vector<CommandShape>& Commands() {
         {"find-player", {"--database", "--email"}},
         {"delete-player", {"--database", "--player"}},
         {"unlock", {"--database", "--email"}},
+        {"verify-board", {"--database", "--min-tap-gap-ms"}, {"--min-tap-gap-ms"}, {"--remove"}},
     };
     return commands;
 }
@@ -48,6 +52,11 @@ std::map<std::string, std::string> Options(const CommandShape& shape, const std:
     });
     std::map<std::string, std::string> given;
     for (std::size_t i = 1; i < args.size(); i += 2) {
+        if (std::find(shape.flags.begin(), shape.flags.end(), args[i]) != shape.flags.end()) {
+            given[args[i]] = "";
+            --i;
+            continue;
+        }
         const auto known =
             std::find(shape.options.begin(), shape.options.end(), args[i]) != shape.options.end();
         if (!known || i + 1 >= args.size()) {
@@ -56,7 +65,9 @@ std::map<std::string, std::string> Options(const CommandShape& shape, const std:
         given[args[i]] = args[i + 1];
     }
     for (const auto& option : shape.options) {
-        if (option != "--database" && !given.contains(option)) {
+        const bool optional =
+            std::find(shape.optional.begin(), shape.optional.end(), option) != shape.optional.end();
+        if (option != "--database" && !optional && !given.contains(option)) {
             throw ConfigError(std::string(shape.name) + " needs " + option);
         }
     }
@@ -167,6 +178,13 @@ int RunOperatorCommand(const std::vector<std::string>& args) {
     }
     if (command == "delete-player") {
         return DeletePlayer(*storage, Id("--player", options.at("--player")));
+    }
+    if (command == "verify-board") {
+        rules::ReplayLimits limits;
+        if (options.contains("--min-tap-gap-ms")) {
+            limits.minTapGapMs = Id("--min-tap-gap-ms", options.at("--min-tap-gap-ms"));
+        }
+        return VerifyBoard(*storage, limits, options.contains("--remove"));
     }
     const auto address = GameService::StoredAddress(options.at("--email"));
     if (command == "unlock") {

@@ -22,10 +22,11 @@ constexpr const char* PruneSaves =
 // the score was kept.
 constexpr const char* KeepBetterScore =
     "WITH owner AS (SELECT id FROM accounts WHERE id = $2 FOR KEY SHARE), "
-    "kept AS (INSERT INTO scores(board, player_id, score, reached_at, version) "
-    "SELECT $1, id, $3, $4, nextval('score_version') FROM owner "
+    "kept AS (INSERT INTO scores(board, player_id, score, reached_at, version, play) "
+    "SELECT $1, id, $3, $4, nextval('score_version'), NULLIF($5, '') FROM owner "
     "ON CONFLICT(board, player_id) DO UPDATE SET score = excluded.score, "
-    "reached_at = excluded.reached_at, version = excluded.version, writer = pg_current_xact_id() "
+    "reached_at = excluded.reached_at, version = excluded.version, play = excluded.play, "
+    "writer = pg_current_xact_id() "
     "WHERE excluded.score > scores.score OR "
     "(excluded.score = scores.score AND excluded.reached_at < scores.reached_at) "
     "RETURNING 1) "
@@ -38,19 +39,47 @@ std::vector<PostgresConnection::Statement> SaveStatements(std::int64_t playerId,
             {PruneSaves, {S(playerId), key, S(keepVersions)}}};
 }
 
-PostgresConnection::Statement ScoreStatement(const std::string& board, std::int64_t playerId,
-                                             std::int64_t score, std::int64_t now) {
-    return {KeepBetterScore, {board, S(playerId), S(score), S(now)}};
+// One statement per period of the board that holds now, widest first.
+std::vector<PostgresConnection::Statement> ScoreStatements(const std::vector<BoardPeriod>& periods,
+                                                           std::int64_t playerId, std::int64_t score,
+                                                           std::int64_t now, const std::string& play) {
+    std::vector<PostgresConnection::Statement> statements;
+    statements.reserve(periods.size());
+    for (const auto& period : periods) {
+        statements.push_back(
+            {KeepBetterScore, {StoredBoardName(period), S(playerId), S(score), S(now), play}});
+    }
+    return statements;
 }
 
-bool SubmitScoreIn(PostgresConnection& c, const std::string& board, std::int64_t playerId, std::int64_t score,
-                   std::int64_t now) {
-    const auto statement = ScoreStatement(board, playerId, score, now);
-    const auto r = c.Query(statement.sql, statement.values);
-    if (r.Int(0, 0) == 0) {
-        throw AccountGone("PostgreSQL: the account is gone");
+// The outcome of a score from the results of its statements, from `first` on.
+WriteOutcome ScoreOutcome(const std::vector<BoardPeriod>& periods, const std::vector<PostgresResult>& results,
+                          std::size_t first) {
+    std::vector<bool> improved;
+    improved.reserve(periods.size());
+    for (std::size_t i = 0; i < periods.size(); ++i) {
+        improved.push_back(results[first + i].Int(0, 1) > 0);
     }
-    return r.Int(0, 1) > 0;
+    return OutcomeOf(periods, improved);
+}
+
+WriteOutcome SubmitScoreIn(PostgresConnection& c, const std::string& board, std::int64_t playerId,
+                           std::int64_t score, std::int64_t now, const std::string& play) {
+    const auto periods = CurrentPeriods(board, now);
+    return c.InTransaction([&] {
+        const auto results = c.Pipeline(ScoreStatements(periods, playerId, score, now, play));
+        if (results.front().Int(0, 0) == 0) {
+            throw AccountGone("PostgreSQL: the account is gone");
+        }
+        return ScoreOutcome(periods, results, 0);
+    });
+}
+
+KeptPlay KeptPlayOfRow(const PostgresResult& r, int row) {
+    // Columns: board, player_id, score, reached_at, play.
+    auto where = ParseStoredBoardName(r.Text(row, 0));
+    return KeptPlay{where ? std::move(*where) : BoardPeriod{r.Text(row, 0), Period::All, 0}, r.Int(row, 1),
+                    r.Int(row, 2), r.Int(row, 3), r.Text(row, 4)};
 }
 
 // Locks the accounts of the batch's players for key share, in one order, and answers those that exist:
@@ -103,8 +132,8 @@ std::vector<WriteOutcome> PostgresStorage::WriteBatch(const std::vector<BatchedW
             const auto live = LockLiveAccounts(c, writes);
             std::vector<WriteOutcome> outcomes(writes.size(), WriteOutcome::AccountGone);
             std::vector<PostgresConnection::Statement> statements;
-            // A score's write and the statement that answers it.
-            std::vector<std::pair<std::size_t, std::size_t>> scores;
+            // A score's write, its periods and its first statement.
+            std::vector<std::tuple<std::size_t, std::vector<BoardPeriod>, std::size_t>> scores;
             for (const auto i : LockOrder(writes)) {
                 const auto& write = writes[i];
                 if (!live.contains(write.playerId)) {
@@ -117,19 +146,23 @@ std::vector<WriteOutcome> PostgresStorage::WriteBatch(const std::vector<BatchedW
                     }
                     outcomes[i] = WriteOutcome::Saved;
                 } else {
-                    scores.emplace_back(i, statements.size());
-                    statements.push_back(ScoreStatement(write.board, write.playerId, write.score, write.now));
+                    auto periods = CurrentPeriods(write.board, write.now);
+                    const auto first = statements.size();
+                    for (auto& statement :
+                         ScoreStatements(periods, write.playerId, write.score, write.now, write.play)) {
+                        statements.push_back(std::move(statement));
+                    }
+                    scores.emplace_back(i, std::move(periods), first);
                 }
             }
             const auto results = c.Pipeline(statements);
-            for (const auto& [write, statement] : scores) {
-                outcomes[write] =
-                    results[statement].Int(0, 1) > 0 ? WriteOutcome::NewBest : WriteOutcome::NotBest;
+            for (const auto& [write, periods, first] : scores) {
+                outcomes[write] = ScoreOutcome(periods, results, first);
             }
             return outcomes;
         });
     });
-    if (std::find(outcomes.begin(), outcomes.end(), WriteOutcome::NewBest) != outcomes.end()) {
+    if (std::any_of(outcomes.begin(), outcomes.end(), ImprovedAny)) {
         NotifyChange();
     }
     return outcomes;
@@ -162,21 +195,21 @@ std::vector<DataVersion> PostgresStorage::DataVersions(std::int64_t playerId, co
 }
 
 bool PostgresStorage::SubmitScore(const std::string& board, std::int64_t playerId, std::int64_t score,
-                                  std::int64_t now) {
-    const bool best = WithConnection(
-        pool, [&](PostgresConnection& c) { return SubmitScoreIn(c, board, playerId, score, now); });
-    if (best) {
+                                  std::int64_t now, const std::string& play) {
+    const auto outcome = WithConnection(
+        pool, [&](PostgresConnection& c) { return SubmitScoreIn(c, board, playerId, score, now, play); });
+    if (outcome != WriteOutcome::NotBest) {
         NotifyChange();
     }
-    return best;
+    return outcome == WriteOutcome::NewBest;
 }
 
 const char* const PostgresStorage::CatchUpStatement =
-    "SELECT s.version, s.player_id, 0, s.score, s.reached_at, a.display_name, a.city, a.country "
+    "SELECT s.version, s.player_id, 0, s.score, s.reached_at, a.display_name, a.city, a.country, FALSE "
     "FROM scores s JOIN accounts a ON a.id = s.player_id WHERE s.board = $1 AND s.writer >= $2::xid8 "
-    "UNION ALL SELECT version, player_id, 1, 0, 0, '', '', '' FROM score_removals "
+    "UNION ALL SELECT version, player_id, 1, 0, 0, '', '', '', row_only FROM score_removals "
     "WHERE board = $1 AND writer >= $2::xid8 "
-    "UNION ALL SELECT pg_snapshot_xmin(pg_current_snapshot())::text::bigint, 0, 2, 0, 0, '', '', '' "
+    "UNION ALL SELECT pg_snapshot_xmin(pg_current_snapshot())::text::bigint, 0, 2, 0, 0, '', '', '', FALSE "
     "ORDER BY 1";
 
 // No lock orders the writers of different players: a catch-up reads the rows whose writing transaction
@@ -196,7 +229,8 @@ ScoreChanges PostgresStorage::ScoreChangesSince(const std::string& board, std::i
                 continue;
             }
             read.changes.push_back(ScoreChange{r.Int(i, 0), r.Int(i, 1), kind == 1, r.Int(i, 3), r.Int(i, 4),
-                                               r.Text(i, 5), r.Text(i, 6), r.Text(i, 7)});
+                                               r.Text(i, 5), r.Text(i, 6), r.Text(i, 7),
+                                               r.Text(i, 8) == "t"});
         }
         return read;
     });
@@ -211,6 +245,52 @@ std::int64_t PostgresStorage::CountBetter(const std::string& board, std::int64_t
                    {board, S(score), S(reachedAt), S(playerId)})
             .Int(0, 0);
     });
+}
+
+std::optional<KeptPlay> PostgresStorage::KeptPlayOf(const BoardPeriod& where, std::int64_t playerId) {
+    return WithConnection(pool, [&](PostgresConnection& c) -> std::optional<KeptPlay> {
+        const auto r = c.Query("SELECT board, player_id, score, reached_at, play FROM scores "
+                               "WHERE board = $1 AND player_id = $2 AND play IS NOT NULL",
+                               {StoredBoardName(where), S(playerId)});
+        if (r.Rows() == 0) {
+            return std::nullopt;
+        }
+        return KeptPlayOfRow(r, 0);
+    });
+}
+
+std::vector<KeptPlay> PostgresStorage::KeptPlaysAfter(const std::string& storedBoard, std::int64_t playerId,
+                                                      std::size_t limit) {
+    return WithConnection(pool, [&](PostgresConnection& c) {
+        const auto r = c.Query("SELECT board, player_id, score, reached_at, play FROM scores "
+                               "WHERE (board, player_id) > ($1, $2) AND play IS NOT NULL "
+                               "ORDER BY board, player_id LIMIT $3",
+                               {storedBoard, S(playerId), S(static_cast<std::int64_t>(limit))});
+        std::vector<KeptPlay> page;
+        page.reserve(static_cast<std::size_t>(r.Rows()));
+        for (int i = 0; i < r.Rows(); ++i) {
+            page.push_back(KeptPlayOfRow(r, i));
+        }
+        return page;
+    });
+}
+
+bool PostgresStorage::RemoveScore(const BoardPeriod& where, std::int64_t playerId) {
+    const bool removed = WithConnection(pool, [&](PostgresConnection& c) {
+        return c.InTransaction([&] {
+            const auto r = c.Query("WITH gone AS (DELETE FROM scores WHERE board = $1 AND player_id = $2 "
+                                   "RETURNING board, player_id) "
+                                   "INSERT INTO score_removals(version, board, player_id, row_only) "
+                                   "SELECT nextval('score_version'), board, player_id, TRUE FROM gone "
+                                   "RETURNING 1",
+                                   {StoredBoardName(where), S(playerId)});
+            return r.Rows() > 0;
+        });
+    });
+    if (removed) {
+        NotifyChange();
+    }
+    return removed;
 }
 
 } // namespace zeroin::server

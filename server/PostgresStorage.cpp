@@ -162,6 +162,9 @@ void PostgresStorage::PurgeExpired(std::int64_t now, std::int64_t window) {
         c.Query("DELETE FROM sign_in_locks WHERE locked_until <= $1", {S(now)});
         c.Query("DELETE FROM sign_in_checks WHERE at <= $1", {S(now - window)});
         c.Query("DELETE FROM session_revocations WHERE at <= $1", {S(now - RevocationKeepMicros)});
+        c.Query("DELETE FROM play_tickets WHERE expires_at <= $1", {S(now)});
+        c.Query("DELETE FROM daily_attempts WHERE first_ticket_expires_at <= $1",
+                {S(now - DailyAttemptKeepMicros)});
     });
 }
 

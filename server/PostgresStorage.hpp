@@ -40,8 +40,8 @@ public:
     void LiftLockout(const std::string& subject) override;
     void Ping() override;
     void PurgeExpired(std::int64_t now, std::int64_t window) override;
-    bool SubmitScore(const std::string& board, std::int64_t playerId, std::int64_t score,
-                     std::int64_t now) override;
+    bool SubmitScore(const std::string& board, std::int64_t playerId, std::int64_t score, std::int64_t now,
+                     const std::string& play) override;
     std::vector<WriteOutcome> WriteBatch(const std::vector<BatchedWrite>& writes) override;
     // Commits overlap their WAL flushes; batches of different players do not wait for each other. One per
     // core, but never fewer than 4: a batch mostly waits for the database, whose cores may be elsewhere.
@@ -52,6 +52,14 @@ public:
     ScoreChanges ScoreChangesSince(const std::string& board, std::int64_t mark) override;
     std::int64_t CountBetter(const std::string& board, std::int64_t score, std::int64_t reachedAt,
                              std::int64_t playerId) override;
+    std::optional<KeptPlay> KeptPlayOf(const BoardPeriod& where, std::int64_t playerId) override;
+    std::vector<KeptPlay> KeptPlaysAfter(const std::string& storedBoard, std::int64_t playerId,
+                                         std::size_t limit) override;
+    bool RemoveScore(const BoardPeriod& where, std::int64_t playerId) override;
+    PlayTicket CreateTicket(const std::string& ticketHash, const PlayTicket& ticket) override;
+    SpentTicket SpendTicket(const std::string& ticketHash, std::int64_t playerId, const std::string& mode,
+                            std::int64_t seed, std::int64_t now) override;
+    std::int64_t DailySeed(const std::string& day, std::int64_t candidate) override;
 
     // The catch-up ($1 the board, $2 the mark): the rows changed since the mark, and the next mark.
     static const char* const CatchUpStatement;

@@ -30,7 +30,8 @@ bool AnswersFromMemory(protocol::Route route) {
     case Route::Register:
     case Route::SignOut:
     case Route::DeleteAccount:
-    case Route::LeaderboardPlay:
+    case Route::StartPlay:
+    case Route::KeptPlay:
         return false;
     }
     return false;
@@ -137,9 +138,10 @@ std::optional<Response> GameService::Answer(protocol::Route route, const Call& c
         return SignOut(*call.token);
     case Route::DeleteAccount:
         return DeleteAccount(*call.player);
-    case Route::LeaderboardPlay:
-        // FIXME: the boards keep no plays yet; until they do, no player has one to watch.
-        return Error(404, error::NotFound, "no play is kept on this board");
+    case Route::StartPlay:
+        return StartPlay(call.body, *call.player);
+    case Route::KeptPlay:
+        return KeptPlay(call.body);
     }
     throw std::logic_error("a request of the table has no handler");
 }

@@ -136,17 +136,75 @@ DROP INDEX scores_version;
 DROP INDEX score_removals_version;
 )sql";
 
+// Each best keeps the record of the play that reached it (none for scores taken without one); a
+// removal tells one removed row (the player may come back) from a deleted account. The rows already
+// there keep their board's short code, the name of its all-time period.
+constexpr std::string_view SqliteKeptPlays = R"sql(
+ALTER TABLE scores ADD COLUMN play TEXT;
+ALTER TABLE score_removals ADD COLUMN row_only INTEGER NOT NULL DEFAULT 0;
+)sql";
+
+constexpr std::string_view PostgresKeptPlays = R"sql(
+ALTER TABLE scores ADD COLUMN play TEXT;
+ALTER TABLE score_removals ADD COLUMN row_only BOOLEAN NOT NULL DEFAULT FALSE;
+)sql";
+
+// Plays' tickets (by the hash of their text, as sessions are kept), the daily challenge's seed of each
+// day, and which players already took their ranked daily attempt of a day.
+constexpr std::string_view SqlitePlayTickets = R"sql(
+CREATE TABLE play_tickets(
+    ticket_hash TEXT PRIMARY KEY,
+    player_id INTEGER NOT NULL REFERENCES accounts(id) ON DELETE CASCADE,
+    mode TEXT NOT NULL,
+    seed INTEGER NOT NULL,
+    day TEXT NOT NULL DEFAULT '',
+    ranked INTEGER NOT NULL DEFAULT 0,
+    expires_at INTEGER NOT NULL,
+    spent INTEGER NOT NULL DEFAULT 0);
+CREATE INDEX play_tickets_expiry ON play_tickets(expires_at);
+CREATE TABLE daily_seeds(day TEXT PRIMARY KEY, seed INTEGER NOT NULL);
+CREATE TABLE daily_attempts(
+    day TEXT NOT NULL,
+    player_id INTEGER NOT NULL REFERENCES accounts(id) ON DELETE CASCADE,
+    first_ticket_expires_at INTEGER NOT NULL,
+    PRIMARY KEY(day, player_id));
+CREATE INDEX daily_attempts_claimed ON daily_attempts(first_ticket_expires_at);
+)sql";
+
+constexpr std::string_view PostgresPlayTickets = R"sql(
+CREATE TABLE play_tickets(
+    ticket_hash TEXT PRIMARY KEY,
+    player_id BIGINT NOT NULL REFERENCES accounts(id) ON DELETE CASCADE,
+    mode TEXT NOT NULL,
+    seed BIGINT NOT NULL,
+    day TEXT NOT NULL DEFAULT '',
+    ranked BOOLEAN NOT NULL DEFAULT FALSE,
+    expires_at BIGINT NOT NULL,
+    spent BOOLEAN NOT NULL DEFAULT FALSE);
+CREATE INDEX play_tickets_expiry ON play_tickets(expires_at);
+CREATE INDEX play_tickets_player ON play_tickets(player_id);
+CREATE TABLE daily_seeds(day TEXT PRIMARY KEY, seed BIGINT NOT NULL);
+CREATE TABLE daily_attempts(
+    day TEXT NOT NULL,
+    player_id BIGINT NOT NULL REFERENCES accounts(id) ON DELETE CASCADE,
+    first_ticket_expires_at BIGINT NOT NULL,
+    PRIMARY KEY(day, player_id));
+CREATE INDEX daily_attempts_claimed ON daily_attempts(first_ticket_expires_at);
+CREATE INDEX daily_attempts_player ON daily_attempts(player_id);
+)sql";
+
 } // namespace
 
 const std::vector<std::string_view>& SqliteMigrations() {
-    static const std::vector<std::string_view> migrations = {SqliteFirstSchema, SqliteSignInChecks,
-                                                             SqliteSessionRevocations};
+    static const std::vector<std::string_view> migrations = {
+        SqliteFirstSchema, SqliteSignInChecks, SqliteSessionRevocations, SqliteKeptPlays, SqlitePlayTickets};
     return migrations;
 }
 
 const std::vector<std::string_view>& PostgresMigrations() {
-    static const std::vector<std::string_view> migrations = {
-        PostgresFirstSchema, PostgresSignInChecks, PostgresSessionRevocations, PostgresScoreWriters};
+    static const std::vector<std::string_view> migrations = {PostgresFirstSchema,        PostgresSignInChecks,
+                                                             PostgresSessionRevocations, PostgresScoreWriters,
+                                                             PostgresKeptPlays,          PostgresPlayTickets};
     return migrations;
 }
 

@@ -15,8 +15,8 @@ void SaveDataIn(SqliteConnection& c, std::int64_t playerId, const std::string& k
           {playerId, key, playerId, key, static_cast<std::int64_t>(keepVersions)});
 }
 
-bool SubmitScoreIn(SqliteConnection& c, const std::string& board, std::int64_t playerId, std::int64_t score,
-                   std::int64_t now) {
+bool KeepBetterIn(SqliteConnection& c, const std::string& board, std::int64_t playerId, std::int64_t score,
+                  std::int64_t now, const std::string& play) {
     std::optional<RankKey> stored;
     c.Query("SELECT score, reached_at FROM scores WHERE board = ? AND player_id = ?", {board, playerId},
             [&](sqlite3_stmt* s) {
@@ -26,11 +26,32 @@ bool SubmitScoreIn(SqliteConnection& c, const std::string& board, std::int64_t p
     if (stored && !RanksBefore(offered, *stored)) {
         return false;
     }
-    c.Run("INSERT INTO scores(board, player_id, score, reached_at, version) VALUES(?, ?, ?, ?, ?) "
+    c.Run("INSERT INTO scores(board, player_id, score, reached_at, version, play) "
+          "VALUES(?, ?, ?, ?, ?, NULLIF(?, '')) "
           "ON CONFLICT(board, player_id) DO UPDATE SET score = excluded.score, "
-          "reached_at = excluded.reached_at, version = excluded.version",
-          {board, playerId, score, now, NextVersion(c)});
+          "reached_at = excluded.reached_at, version = excluded.version, play = excluded.play",
+          {board, playerId, score, now, NextVersion(c), play});
     return true;
+}
+
+// The score in each period of the board that holds now.
+WriteOutcome SubmitScoreIn(SqliteConnection& c, const std::string& board, std::int64_t playerId,
+                           std::int64_t score, std::int64_t now, const std::string& play) {
+    const auto periods = CurrentPeriods(board, now);
+    std::vector<bool> improved;
+    improved.reserve(periods.size());
+    for (const auto& period : periods) {
+        improved.push_back(KeepBetterIn(c, StoredBoardName(period), playerId, score, now, play));
+    }
+    return OutcomeOf(periods, improved);
+}
+
+KeptPlay KeptPlayOfRow(sqlite3_stmt* s) {
+    // Columns: board, player_id, score, reached_at, play.
+    auto where = ParseStoredBoardName(Text(s, 0));
+    return KeptPlay{where ? std::move(*where) : BoardPeriod{Text(s, 0), Period::All, 0},
+                    sqlite3_column_int64(s, 1), sqlite3_column_int64(s, 2), sqlite3_column_int64(s, 3),
+                    Text(s, 4)};
 }
 
 } // namespace
@@ -53,8 +74,8 @@ std::vector<WriteOutcome> SqliteStorage::WriteBatch(const std::vector<BatchedWri
                     SaveDataIn(*c, write.playerId, write.key, write.data, write.now, write.keepVersions);
                     outcomes.push_back(WriteOutcome::Saved);
                 } else {
-                    const bool best = SubmitScoreIn(*c, write.board, write.playerId, write.score, write.now);
-                    outcomes.push_back(best ? WriteOutcome::NewBest : WriteOutcome::NotBest);
+                    outcomes.push_back(
+                        SubmitScoreIn(*c, write.board, write.playerId, write.score, write.now, write.play));
                 }
             } catch (const AccountGone&) {
                 c->Exec("ROLLBACK TO write");
@@ -86,9 +107,10 @@ std::vector<DataVersion> SqliteStorage::DataVersions(std::int64_t playerId, cons
 }
 
 bool SqliteStorage::SubmitScore(const std::string& board, std::int64_t playerId, std::int64_t score,
-                                std::int64_t now) {
+                                std::int64_t now, const std::string& play) {
     auto c = pool.Acquire();
-    return InTransaction(*c, [&] { return SubmitScoreIn(*c, board, playerId, score, now); });
+    return InTransaction(*c, [&] { return SubmitScoreIn(*c, board, playerId, score, now, play); }) ==
+           WriteOutcome::NewBest;
 }
 
 ScoreChanges SqliteStorage::ScoreChangesSince(const std::string& board, std::int64_t mark) {
@@ -96,15 +118,15 @@ ScoreChanges SqliteStorage::ScoreChangesSince(const std::string& board, std::int
     // read is where the next catch-up starts.
     auto c = pool.Acquire();
     ScoreChanges read{mark, {}};
-    c->Query("SELECT s.version, s.player_id, 0, s.score, s.reached_at, a.display_name, a.city, a.country "
+    c->Query("SELECT s.version, s.player_id, 0, s.score, s.reached_at, a.display_name, a.city, a.country, 0 "
              "FROM scores s JOIN accounts a ON a.id = s.player_id WHERE s.board = ? AND s.version > ? "
-             "UNION ALL SELECT version, player_id, 1, 0, 0, '', '', '' FROM score_removals "
+             "UNION ALL SELECT version, player_id, 1, 0, 0, '', '', '', row_only FROM score_removals "
              "WHERE board = ? AND version > ? ORDER BY 1",
              {board, mark, board, mark}, [&](sqlite3_stmt* s) {
-                 read.changes.push_back(ScoreChange{sqlite3_column_int64(s, 0), sqlite3_column_int64(s, 1),
-                                                    sqlite3_column_int64(s, 2) != 0,
-                                                    sqlite3_column_int64(s, 3), sqlite3_column_int64(s, 4),
-                                                    Text(s, 5), Text(s, 6), Text(s, 7)});
+                 read.changes.push_back(ScoreChange{
+                     sqlite3_column_int64(s, 0), sqlite3_column_int64(s, 1), sqlite3_column_int64(s, 2) != 0,
+                     sqlite3_column_int64(s, 3), sqlite3_column_int64(s, 4), Text(s, 5), Text(s, 6),
+                     Text(s, 7), sqlite3_column_int64(s, 8) != 0});
                  read.mark = read.changes.back().version;
              });
     return read;
@@ -119,6 +141,41 @@ std::int64_t SqliteStorage::CountBetter(const std::string& board, std::int64_t s
              {board, score, score, reachedAt, reachedAt, playerId},
              [&](sqlite3_stmt* s) { count = sqlite3_column_int64(s, 0); });
     return count;
+}
+
+std::optional<KeptPlay> SqliteStorage::KeptPlayOf(const BoardPeriod& where, std::int64_t playerId) {
+    auto c = pool.Acquire();
+    std::optional<KeptPlay> kept;
+    c->Query("SELECT board, player_id, score, reached_at, play FROM scores WHERE board = ? AND player_id = ? "
+             "AND play IS NOT NULL",
+             {StoredBoardName(where), playerId}, [&](sqlite3_stmt* s) { kept = KeptPlayOfRow(s); });
+    return kept;
+}
+
+std::vector<KeptPlay> SqliteStorage::KeptPlaysAfter(const std::string& storedBoard, std::int64_t playerId,
+                                                    std::size_t limit) {
+    auto c = pool.Acquire();
+    std::vector<KeptPlay> page;
+    c->Query("SELECT board, player_id, score, reached_at, play FROM scores WHERE (board, player_id) > (?, ?) "
+             "AND play IS NOT NULL ORDER BY board, player_id LIMIT ?",
+             {storedBoard, playerId, static_cast<std::int64_t>(limit)},
+             [&](sqlite3_stmt* s) { page.push_back(KeptPlayOfRow(s)); });
+    return page;
+}
+
+bool SqliteStorage::RemoveScore(const BoardPeriod& where, std::int64_t playerId) {
+    auto c = pool.Acquire();
+    const auto board = StoredBoardName(where);
+    return InTransaction(*c, [&] {
+        bool removed = false;
+        c->Query("DELETE FROM scores WHERE board = ? AND player_id = ? RETURNING 1", {board, playerId},
+                 [&](sqlite3_stmt*) { removed = true; });
+        if (removed) {
+            c->Run("INSERT INTO score_removals(version, board, player_id, row_only) VALUES(?, ?, ?, 1)",
+                   {NextVersion(*c), board, playerId});
+        }
+        return removed;
+    });
 }
 
 } // namespace zeroin::server

@@ -152,6 +152,9 @@ void SqliteStorage::PurgeExpired(std::int64_t now, std::int64_t window) {
         c->Run("DELETE FROM sign_in_locks WHERE locked_until <= ?", {now});
         c->Run("DELETE FROM sign_in_checks WHERE at <= ?", {now - window});
         c->Run("DELETE FROM session_revocations WHERE at <= ?", {now - RevocationKeepMicros});
+        c->Run("DELETE FROM play_tickets WHERE expires_at <= ?", {now});
+        c->Run("DELETE FROM daily_attempts WHERE first_ticket_expires_at <= ?",
+               {now - DailyAttemptKeepMicros});
     });
 }
 

@@ -1,6 +1,9 @@
 #pragma once
 
+#include "server/Periods.hpp"
+
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -25,7 +28,9 @@ struct Profile {
     std::string country;
 };
 
-// One change to a leaderboard, in the order the database accepted it. A removal carries no score.
+// One change to a leaderboard, in the order the database accepted it. A removal carries no score; it is
+// a deleted account's (the player never comes back) unless rowOnly (one row removed, say a best play
+// that no longer replays: the player may rank there again).
 struct ScoreChange {
     std::int64_t version = 0;
     std::int64_t playerId = 0;
@@ -36,6 +41,7 @@ struct ScoreChange {
     std::string displayName;
     std::string city;
     std::string country;
+    bool rowOnly = false;
 };
 
 // What a catch-up reads: its changes, oldest first, and where the next catch-up starts.
@@ -63,16 +69,43 @@ struct BatchedWrite {
     Kind kind = Kind::Score;
     std::int64_t playerId = 0;
     std::int64_t now = 0;
-    // A score's board and score.
+    // A score's board (its short code: the score counts in each of the board's periods that hold `now`)
+    // and score.
     std::string board;
     std::int64_t score = 0;
     // A save's key, data and how many versions to keep.
     std::string key;
     std::string data;
     int keepVersions = 0;
+    // The record of the play that reached the score (JSON text, kept as it is), or empty for none.
+    std::string play;
 };
 
-enum class WriteOutcome { Saved, NewBest, NotBest, AccountGone };
+// A score's outcome names the widest of its board's periods whose row it improved (a score that beats
+// a wider period's row beats the narrower ones' too): NewBest for the board's widest period (all time;
+// the day on a board that has only the day), NewWeekBest for the week and the day, NewDayBest for the
+// day alone.
+enum class WriteOutcome { Saved, NewBest, NewWeekBest, NewDayBest, NotBest, AccountGone };
+
+inline bool ImprovedAny(WriteOutcome outcome) {
+    return outcome == WriteOutcome::NewBest || outcome == WriteOutcome::NewWeekBest ||
+           outcome == WriteOutcome::NewDayBest;
+}
+
+// The periods a score's outcome improved, widest first.
+std::vector<Period> ImprovedPeriods(const std::string& board, WriteOutcome outcome);
+
+// The outcome of a score whose rows in the given periods (widest first) improved where `improved` says.
+WriteOutcome OutcomeOf(const std::vector<BoardPeriod>& periods, const std::vector<bool>& improved);
+
+// A best score with the record of the play that reached it.
+struct KeptPlay {
+    BoardPeriod where;
+    std::int64_t playerId = 0;
+    std::int64_t score = 0;
+    std::int64_t reachedAt = 0;
+    std::string play;
+};
 
 struct SignInSubject {
     std::string name;
@@ -85,8 +118,31 @@ struct DataVersion {
     std::string data;
 };
 
+// A seed the server dealt for one play: spent by the first submission of a play of it.
+struct PlayTicket {
+    std::int64_t playerId = 0;
+    std::string mode;
+    std::int64_t seed = 0;
+    std::int64_t expiresAt = 0;
+    // A daily ticket's UTC day ("2027-01-02"), and whether it was the player's first ticket of that day:
+    // the one attempt the day's board ranks.
+    std::string day;
+    bool ranked = false;
+};
+
+enum class TicketSpend { Spent, Unknown, Used, Expired, OtherPlay };
+
+struct SpentTicket {
+    TicketSpend outcome = TicketSpend::Unknown;
+    // With Spent: the ticket as it was issued.
+    PlayTicket ticket;
+};
+
 // How long a revocation is kept: far longer than any process takes to see it.
 constexpr std::int64_t RevocationKeepMicros = 3600LL * 1000000;
+
+// How long the record of a player's ranked daily attempt outlives its ticket: past the end of its day.
+constexpr std::int64_t DailyAttemptKeepMicros = 3LL * 24 * 3600 * 1000000;
 
 // A database fault (connection lost, disk full): the request fails with an internal error.
 class StorageError : public std::runtime_error {
@@ -152,12 +208,15 @@ public:
     virtual void LiftLockout(const std::string& subject) = 0;
     // A round trip to the database; throws StorageError when it cannot be reached.
     virtual void Ping() = 0;
-    // Deletes expired sessions, lockout entries that no longer count and revocations older than an hour.
+    // Deletes expired sessions and tickets, lockout entries that no longer count, revocations older than
+    // an hour and ranked daily attempts of days long past.
     virtual void PurgeExpired(std::int64_t now, std::int64_t window) = 0;
 
-    // Keeps the better of the stored row and (score, now); true when the new score became the row.
+    // For each period of the board that holds now, keeps the better of the stored row and (score, now),
+    // with the play's record (none when play is empty); true when the new score became the row of the
+    // board's widest period.
     virtual bool SubmitScore(const std::string& board, std::int64_t playerId, std::int64_t score,
-                             std::int64_t now) = 0;
+                             std::int64_t now, const std::string& play) = 0;
     // A number that changes whenever a leaderboard change commits to the database (on SQLite: anything),
     // read without touching its tables (SQLite's data_version; PostgreSQL's notifications, which come
     // after the commit and are forced every second should one be lost); nothing when the database
@@ -169,6 +228,7 @@ public:
     virtual std::vector<WriteOutcome> WriteBatch(const std::vector<BatchedWrite>& writes) = 0;
     // How many write transactions are worth running at once: one where writers exclude each other.
     virtual std::size_t ConcurrentWriters() const = 0;
+    // The rest take a board's period by its stored name (StoredBoardName()).
     // The changes that committed since the call that returned `mark` (0: every row of the board), with
     // the players' profiles, and the mark to pass next time. A later call may return a change again;
     // calls made one after another and applied in order leave the board as the database has it.
@@ -176,6 +236,48 @@ public:
     // Rows of the board that rank before the given key.
     virtual std::int64_t CountBetter(const std::string& board, std::int64_t score, std::int64_t reachedAt,
                                      std::int64_t playerId) = 0;
+
+    // The player's best in the board's period with the record that reached it; nothing when the player
+    // has no row there or the row keeps no record.
+    virtual std::optional<KeptPlay> KeptPlayOf(const BoardPeriod& where, std::int64_t playerId) = 0;
+    // Up to limit rows that keep a record, after (stored board name, player id) in that order: pages of
+    // a walk over every kept play.
+    virtual std::vector<KeptPlay> KeptPlaysAfter(const std::string& storedBoard, std::int64_t playerId,
+                                                 std::size_t limit) = 0;
+    // Removes the player's row from the board's period as a deletion would (the rows after it move up;
+    // the player may rank there again). False when there was no row.
+    virtual bool RemoveScore(const BoardPeriod& where, std::int64_t playerId) = 0;
+
+    // Every kept play of every board and period, a page at a time.
+    void ForEachKeptPlay(const std::function<void(const KeptPlay&)>& visit) {
+        std::string board;
+        std::int64_t player = 0;
+        for (;;) {
+            const auto page = KeptPlaysAfter(board, player, KeptPlaysPage);
+            for (const auto& kept : page) {
+                visit(kept);
+            }
+            if (page.size() < KeptPlaysPage) {
+                return;
+            }
+            board = StoredBoardName(page.back().where);
+            player = page.back().playerId;
+        }
+    }
+
+    static constexpr std::size_t KeptPlaysPage = 500;
+
+    // Stores a ticket under the hash of its text. A daily ticket (with its day) is ranked when it is the
+    // player's first of the day, decided in the same transaction: the ticket as stored.
+    virtual PlayTicket CreateTicket(const std::string& ticketHash, const PlayTicket& ticket) = 0;
+    // Spends the ticket when it is unspent, unexpired and was issued to this player for this mode and
+    // seed, in one statement: of two concurrent spends one wins. Otherwise says why and changes nothing.
+    // Expired tickets are deleted by PurgeExpired.
+    virtual SpentTicket SpendTicket(const std::string& ticketHash, std::int64_t playerId,
+                                    const std::string& mode, std::int64_t seed, std::int64_t now) = 0;
+    // The day's seed: the candidate when the day has none yet, else the one stored first, so that every
+    // process deals the same daily.
+    virtual std::int64_t DailySeed(const std::string& day, std::int64_t candidate) = 0;
 };
 
 // "sqlite:PATH" or a PostgreSQL connection URI ("postgresql://...").

@@ -114,7 +114,7 @@ void HttpServiceClient::GetPlayerEntries(const std::vector<std::string>& leaderb
 
 void HttpServiceClient::GetKeptPlay(const std::string& leaderboardShortCode, const std::string& userId,
                                     const std::string& period, ReplyHandler onReply) {
-    Send(Kind::KeptPlay, Route::LeaderboardPlay,
+    Send(Kind::KeptPlay, Route::KeptPlay,
          {{"leaderboardShortCode", leaderboardShortCode}, {"userId", userId}, {"period", period}},
          Repeat::Safe, std::move(onReply));
 }

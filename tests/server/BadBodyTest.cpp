@@ -48,7 +48,7 @@ std::vector<BadBody> Corpus() {
         {"deep arrays", "/v1/authenticate", deep, 400, "TOO_DEEP"},
         {"deep objects", "/v1/register", deepObject, 400, "TOO_DEEP"},
         {"long string", "/v1/authenticate", longString, 400, "STRING_TOO_LONG"},
-        {"huge", "/v1/register", std::string(std::size_t{300} * 1024, ' '), 413, "BODY_TOO_LARGE"},
+        {"huge", "/v1/register", std::string(std::size_t{600} * 1024, ' '), 413, "BODY_TOO_LARGE"},
         {"sql in address", "/v1/register",
          json{{"userName", "x'); DROP TABLE accounts; --@example.com"},
               {"password", "12345678"},

@@ -16,11 +16,35 @@ TEST(ServerConfig, NoArgumentsServeTheGame) {
     EXPECT_EQ(config->listenAddress, "127.0.0.1");
     EXPECT_EQ(config->port, 8088);
     EXPECT_EQ(config->database, "sqlite:zeroin.db");
-    ASSERT_EQ(config->leaderboards.size(), 2u);
+    ASSERT_EQ(config->leaderboards.size(), 3u);
     EXPECT_EQ(config->leaderboards[0].shortCode, "LEADERBOARD_CLASSIC");
     EXPECT_EQ(config->leaderboards[0].scoreEvent, "SUBMITSCORELEADERBOARD_CLASSIC");
+    EXPECT_EQ(config->leaderboards[0].mode, "Classic");
     EXPECT_EQ(config->leaderboards[1].shortCode, "LEADERBOARD_SURVIVAL");
     EXPECT_EQ(config->leaderboards[1].scoreEvent, "SUBMITSCORELEADERBOARD_SURVIVAL");
+    EXPECT_EQ(config->leaderboards[1].mode, "Survival");
+    EXPECT_EQ(config->leaderboards[2].shortCode, "LEADERBOARD_DAILY");
+    EXPECT_EQ(config->leaderboards[2].scoreEvent, "SUBMITSCORELEADERBOARD_DAILY");
+    EXPECT_EQ(config->leaderboards[2].mode, "Daily");
+    EXPECT_EQ(config->unverifiedScores, "refuse");
+    EXPECT_EQ(config->minTapGapMs, 40);
+}
+
+TEST(ServerConfig, PlaySettingsComeFromTheFileAndTheFlags) {
+    ServerConfig config;
+    ApplyConfigText(config, R"({"unverifiedScores": "accept", "replay": {"minTapGapMs": 50},
+                                "leaderboards": [{"shortCode": "A", "scoreEvent": "EA", "mode": "Survival"}]})");
+    EXPECT_EQ(config.unverifiedScores, "accept");
+    EXPECT_EQ(config.minTapGapMs, 50);
+    EXPECT_EQ(config.leaderboards[0].mode, "Survival");
+    const auto flags = ParseCommandLine({"--unverified-scores", "refuse", "--min-tap-gap-ms=60",
+                                         "--leaderboard", "B=EB=Classic", "--leaderboard", "C=EC"});
+    ASSERT_TRUE(flags);
+    EXPECT_EQ(flags->unverifiedScores, "refuse");
+    EXPECT_EQ(flags->minTapGapMs, 60);
+    EXPECT_EQ(flags->leaderboards[0].mode, "Classic");
+    EXPECT_EQ(flags->leaderboards[1].scoreEvent, "EC");
+    EXPECT_EQ(flags->leaderboards[1].mode, "");
 }
 
 TEST(ServerConfig, FileValuesAreOverriddenByFlags) {
@@ -47,6 +71,10 @@ TEST(ServerConfig, BadSettingsAreRefusedWithTheirName) {
         {{"--leaderboard", "NOEVENT"}, "--leaderboard"},
         {{"--leaderboard", "A=E", "--leaderboard", "A=F"}, "twice"},
         {{"--leaderboard", "A=SAVEJSONDATA_PLAYER"}, "twice"},
+        {{"--leaderboard", "A=E=Zen"}, "Zen"},
+        {{"--leaderboard", "A=E="}, "--leaderboard"},
+        {{"--unverified-scores", "maybe"}, "--unverified-scores"},
+        {{"--min-tap-gap-ms", "0"}, "--min-tap-gap-ms"},
         {{"--frobnicate", "1"}, "--frobnicate"},
         {{"--database"}, "--database"},
         {{"--config", "/nonexistent/zeroin.json"}, "/nonexistent/zeroin.json"},

@@ -67,7 +67,7 @@ TEST_P(LeaderboardProperty, EveryRankEqualsTheSqlCountOfBetterRows) {
                 const auto at = static_cast<std::int64_t>(random() % 1000);
                 Board& reader = w % 2 ? nodeA : nodeB;
                 // As the service does: the writer's board takes the committed new best.
-                if (storage->SubmitScore(onOther ? "OTHER" : "BOARD", player, score, at)) {
+                if (storage->SubmitScore(onOther ? "OTHER" : "BOARD", player, score, at, "")) {
                     ++accepted;
                     (onOther ? other : reader).Committed({RankKey{score, at, player}});
                 }

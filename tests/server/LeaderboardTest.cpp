@@ -33,7 +33,7 @@ TEST(Leaderboard, RenderedTopFollowsEveryChangeThatReachesIt) {
             storage->DeleteAccount(player, step);
             std::erase(ids, player);
         } else {
-            storage->SubmitScore("BOARD", player, static_cast<std::int64_t>(random() % 30), step);
+            storage->SubmitScore("BOARD", player, static_cast<std::int64_t>(random() % 30), step, "");
         }
         board.CatchUp();
         const auto top = board.Top(rendered);

@@ -125,7 +125,7 @@ TEST_F(RedisBoardTest, ALostBoardIsReplayedFromTheDatabase) {
     auto board = MakeBoard(prefix);
     for (std::size_t i = 0; i < 5; ++i) {
         const auto score = static_cast<std::int64_t>(10 * i);
-        ASSERT_TRUE(storage->SubmitScore("BOARD", players[i], score, 100));
+        ASSERT_TRUE(storage->SubmitScore("BOARD", players[i], score, 100, ""));
         board.Committed({RankKey{score, 100, players[i]}});
     }
     storage->DeleteAccount(players[4], 0);
@@ -220,7 +220,7 @@ TEST_F(RedisBoardTest, AReplayOfALostBoardMovesTheVersion) {
     const auto prefix = database.RedisKeyPrefix();
     auto board = MakeBoard(prefix);
     for (std::size_t i = 0; i < 2; ++i) {
-        ASSERT_TRUE(storage->SubmitScore("BOARD", players[i], 10, 100));
+        ASSERT_TRUE(storage->SubmitScore("BOARD", players[i], 10, 100, ""));
         board.Committed({RankKey{10, 100, players[i]}});
     }
     ASSERT_EQ(board.RenderedTop(20)->size(), 2u);
@@ -305,12 +305,12 @@ TEST_F(RedisBoardTest, ARedisThatWasDownIsReplayedOnceItIsBack) {
     PrivateRedis own;
     RedisClient client(own.Address(), 0.5);
     RedisBoard board("BOARD", *storage, client, "down:", log);
-    ASSERT_TRUE(storage->SubmitScore("BOARD", players[0], 10, 1));
+    ASSERT_TRUE(storage->SubmitScore("BOARD", players[0], 10, 1, ""));
     board.Committed({RankKey{10, 1, players[0]}});
     ASSERT_EQ(board.Top(10).size(), 1u);
 
     own.Stop();
-    ASSERT_TRUE(storage->SubmitScore("BOARD", players[1], 20, 1));
+    ASSERT_TRUE(storage->SubmitScore("BOARD", players[1], 20, 1, ""));
     board.Committed({RankKey{20, 1, players[1]}}); // noted as missed, not thrown
     EXPECT_THROW(board.Top(10), StorageError);
 
@@ -340,7 +340,7 @@ TEST_F(RedisBoardTest, ARedisThatWasDownIsReplayedOnceItIsBack) {
 TEST_F(RedisBoardTest, AReplayThatLosesRowsLeavesTheBoardUnbuilt) {
     const auto prefix = database.RedisKeyPrefix();
     for (std::size_t i = 0; i < 3; ++i) {
-        ASSERT_TRUE(storage->SubmitScore("BOARD", players[i], static_cast<std::int64_t>(i), 1));
+        ASSERT_TRUE(storage->SubmitScore("BOARD", players[i], static_cast<std::int64_t>(i), 1, ""));
     }
     // A replayed row that does not land, as with data lost mid-replay: a stale "gone" keeps it out.
     redis.Command({"HSET", prefix + "{BOARD}:rows", std::to_string(players[1]), "gone"});

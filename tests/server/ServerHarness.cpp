@@ -1,5 +1,6 @@
 #include "ServerHarness.hpp"
 
+#include <algorithm>
 #include <arpa/inet.h>
 #include <boost/asio/connect.hpp>
 #include <boost/asio/ip/tcp.hpp>
@@ -282,6 +283,11 @@ ServerProcess::ServerProcess(const std::string& databaseUrl, std::vector<std::st
         "1000"};
     const auto databaseArgs = TestDatabase::ServerArgsFor(databaseUrl);
     args.insert(args.end(), databaseArgs.begin(), databaseArgs.end());
+    // Most tests rank bare scores; the tests of verified plays ask for the server's own default.
+    if (std::none_of(extraArgs.begin(), extraArgs.end(),
+                     [](const std::string& arg) { return arg.starts_with("--unverified-scores"); })) {
+        args.insert(args.end(), {"--unverified-scores", "accept"});
+    }
     args.insert(args.end(), extraArgs.begin(), extraArgs.end());
     pid = fork();
     if (pid == 0) {

@@ -87,7 +87,7 @@ TEST(SharedPostgres, OnlyLeaderboardChangesMoveTheChangeMark) {
         writer->SaveData(player, "GameData", "{}", round, 5);
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
         const auto afterSave = reader->ChangeMark();
-        ASSERT_TRUE(writer->SubmitScore("BOARD", player, 10 + round, 0));
+        ASSERT_TRUE(writer->SubmitScore("BOARD", player, 10 + round, 0, ""));
         auto afterScore = reader->ChangeMark();
         while (afterScore == afterSave &&
                std::chrono::steady_clock::now() - started < std::chrono::seconds(2)) {
