@@ -1,7 +1,6 @@
 #include "app/SimulatedPlayer.hpp"
 
 #include "core/contracts/AGameModeScriptable.hpp"
-#include "modes/Utilities.hpp"
 #include "platform/engine/Engine.hpp"
 #include "platform/engine/EngineContext.hpp"
 #include "platform/engine/Random.hpp"
@@ -23,8 +22,7 @@ void SimulatedPlayer::OnDisable() {
 }
 
 void SimulatedPlayer::OnInputNumbersSet(const NumberArray& numbers) {
-    // The play area shuffles the deal once more as it lays out the tiles.
-    Utilities::Shuffle(*numbers);
+    // By place, as the play area lays them out.
     tiles.clear();
     for (const auto n : *numbers) {
         tiles.push_back({n, false});
@@ -50,10 +48,12 @@ void SimulatedPlayer::Tap(Tile& tile) {
         setsCompleted = 0;
         playSeconds = 0.0F;
         awaitingResults = true;
-        Game->GameState.SetValue(GameStateType::Game);
     }
     tile.tapped = true;
-    Game->TargetNumber.SetValue(Game->TargetNumber.Value() - tile.number);
+    const auto place = static_cast<std::size_t>(&tile - tiles.data());
+    if (!Game->GameMode.Value()->TapTile(place)) {
+        return;
+    }
     platform::EngineContext::Current().RunningEngine().GetAudio().Play("PlayRectangleClick");
 }
 

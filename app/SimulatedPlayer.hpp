@@ -19,8 +19,8 @@ struct PlayReport {
     float timeLeft = 0.0F;
 };
 
-// Plays the game headless the way a person does on the play area: deals land on tiles, each tap hides a
-// tile and subtracts its number from the target. Mostly it taps the tiles of a solution, sometimes a decoy.
+// Plays the game headless the way a person does on the play area: deals land on tiles by place and each
+// tap goes to the mode by the tile's place. Mostly it taps the tiles of a solution, sometimes a decoy.
 class SimulatedPlayer : public CustomMonoBehaviour {
 public:
     struct Style {

@@ -37,6 +37,38 @@ struct Options {
     std::optional<std::uint32_t> seed;
     bool verbose = false;
     bool online = false;
+    std::optional<std::string> record;
+};
+
+// Where each play's record goes, one JSON object a line, appended and flushed after every play.
+class RecordFile {
+public:
+    explicit RecordFile(const std::optional<std::string>& path) {
+        if (path) {
+            file = std::fopen(path->c_str(), "a");
+            if (file == nullptr) {
+                throw CommandLineError("--record: cannot open \"" + *path + "\" to append to");
+            }
+        }
+    }
+    ~RecordFile() {
+        if (file != nullptr) {
+            std::fclose(file);
+        }
+    }
+    RecordFile(const RecordFile&) = delete;
+    RecordFile& operator=(const RecordFile&) = delete;
+
+    // False when the line could not be written whole.
+    bool Append(const std::string& line) {
+        if (file == nullptr) {
+            return true;
+        }
+        return std::fputs(line.c_str(), file) >= 0 && std::fputc('\n', file) != EOF && std::fflush(file) == 0;
+    }
+
+private:
+    std::FILE* file = nullptr;
 };
 
 constexpr float FrameSeconds = 1.0F / 60.0F;
@@ -46,27 +78,30 @@ constexpr double MaxSecondsPerPlay = 3600.0;
 constexpr auto MaxQuitWait = GameSerializationController::QuitSaveGrace + std::chrono::seconds(5);
 
 void PrintUsage() {
-    std::printf("Usage: zeroin-sim [--plays N] [--mode NAME] [--seed S] [--verbose] [--online]\n"
-                "Plays the game headless and prints a line per play.\n"
-                "\n"
-                "  --plays N    plays per mode (default 3)\n"
-                "  --mode NAME  play only this mode (default: every mode)\n"
-                "  --seed S     seed of the random source, for a repeatable run\n"
-                "  --verbose    also print the game's information log (saves, loads)\n"
-                "  --online     also use the game-backend service of the shipped settings (by default\n"
-                "               simulated plays stay on the device, so they never reach a real account)\n"
-                "  --help, -h   this text\n"
-                "Each option's value may also follow an equals sign: --plays=5.\n");
+    std::printf(
+        "Usage: zeroin-sim [--plays N] [--mode NAME] [--seed S] [--record FILE] [--verbose] [--online]\n"
+        "Plays the game headless and prints a line per play.\n"
+        "\n"
+        "  --plays N    plays per mode (default 3)\n"
+        "  --mode NAME  play only this mode (default: every mode)\n"
+        "  --seed S     seed of the random source, for a repeatable run\n"
+        "  --record FILE  append each play's record to FILE, one JSON object a line\n"
+        "  --verbose    also print the game's information log (saves, loads)\n"
+        "  --online     also use the game-backend service of the shipped settings (by default\n"
+        "               simulated plays stay on the device, so they never reach a real account)\n"
+        "  --help, -h   this text\n"
+        "Each option's value may also follow an equals sign: --plays=5.\n");
 }
 
 Options ParseOptions(std::span<char* const> arguments) {
-    static constexpr std::array<KnownOption, 6> Known{{
+    static constexpr std::array<KnownOption, 7> Known{{
         {"--help", "-h", false},
         {"--plays", {}, true},
         {"--mode", {}, true},
         {"--seed", {}, true},
         {"--verbose", {}, false},
         {"--online", {}, false},
+        {"--record", {}, true},
     }};
     const auto given = ParseCommandLine(Known, arguments);
     Options options;
@@ -79,6 +114,7 @@ Options ParseOptions(std::span<char* const> arguments) {
     options.seed = given.WholeNumber<std::uint32_t>("--seed");
     options.verbose = given.Has("--verbose");
     options.online = given.Has("--online");
+    options.record = given.Value("--record");
     return options;
 }
 
@@ -111,7 +147,7 @@ void PrintProgress(platform::Application& application, const GameData& game, con
 
 // Plays the modes one after the other; false when a play did not end.
 bool PlayModes(platform::Engine& engine, const std::vector<AGameModeScriptable*>& modes, int plays,
-               const SimulatedPlayer& player) {
+               const SimulatedPlayer& player, RecordFile& records) {
     auto& application = engine.GetApplication();
     auto* game = Singleton::Get<GameData>();
     std::size_t reported = 0;
@@ -131,6 +167,10 @@ bool PlayModes(platform::Engine& engine, const std::vector<AGameModeScriptable*>
                 "mode=%s play=%d sets=%d score=%d lives=%d time_left=%.2f hiscore=%d accumulated=%d\n",
                 r.mode.c_str(), play + 1, r.setsCompleted, r.score, r.lives, r.timeLeft, mode->HiScore,
                 game->AccumulatedScore);
+            if (!records.Append(mode->PlayRecordText())) {
+                std::fprintf(stderr, "zeroin-sim: the record of a play could not be written\n");
+                return false;
+            }
             // As a phone sent to the background and back: the pause saves the progress.
             application.NotifyPause(true);
             application.NotifyPause(false);
@@ -163,6 +203,7 @@ int Run(const Options& options) {
         return 0;
     }
     ApplyLogAndSeed(options);
+    RecordFile records(options.record);
     platform::Engine engine;
     engine.SetAudio(std::make_unique<platform::RecordingAudio>());
     auto& application = engine.GetApplication();
@@ -185,7 +226,7 @@ int Run(const Options& options) {
     // The first frame restores the saved progress.
     engine.Step(FrameSeconds);
     PrintProgress(application, *Singleton::Get<GameData>(), *settings);
-    if (!PlayModes(engine, modes, options.plays, player)) {
+    if (!PlayModes(engine, modes, options.plays, player, records)) {
         return 1;
     }
     if (!QuitAfterSaving(engine)) {

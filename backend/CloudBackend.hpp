@@ -39,8 +39,10 @@ public:
                                    Callback onFail) override;
     void GetKeptPlay(const std::string& leaderboardShortCode, const std::string& userId,
                      const std::string& period, KeptPlayCallback onSuccess, Callback onFail) override;
+    void StartPlay(const std::string& mode, TicketCallback onSuccess, Callback onFail) override;
     void SubmitScoreToLeaderboard(const std::string& leaderboardEventCode, std::int64_t score,
-                                  Callback onSuccess, Callback onFail) override;
+                                  const std::string& playRecord, Callback onSuccess,
+                                  Callback onFail) override;
     void LoadData(const std::string& key, const RecordKind& type, BackendDataType dataType,
                   LoadCallback onSuccess, Callback onFail) override;
     void SaveData(const std::string& key, const RecordData& data, BackendDataType dataType,

@@ -117,14 +117,55 @@ void CloudBackend::ReadDailyStanding(const ServiceReply& reply, std::int64_t sco
     const auto ranked = daily->find("ranked");
     dailyStanding = {TextOr(*daily, "date", ""),
                      ranked != daily->end() && ranked->is_boolean() && ranked->get<bool>(),
-                     NumberOr0(*daily, "rank"), score, dailyStanding.replies + 1};
+                     NumberOr0(*daily, "rank"),
+                     // The score the service's replay reached, which it ranked.
+                     script->contains("verifiedScore") ? NumberOr0(*script, "verifiedScore") : score,
+                     dailyStanding.replies + 1};
+}
+
+void CloudBackend::StartPlay(const std::string& mode, TicketCallback onSuccess, Callback onFail) {
+    // Without an account the play is dealt on the device's own seed; asking would only be refused.
+    if (!client->IsSignedIn()) {
+        Call(onFail);
+        return;
+    }
+    client->StartPlay(
+        mode, [onSuccess = std::move(onSuccess), onFail = std::move(onFail)](const ServiceReply& reply) {
+            if (!reply.ok) {
+                Call(onFail);
+                return;
+            }
+            PlayTicket ticket;
+            ticket.seed = reply.body["seed"].get<std::uint32_t>();
+            ticket.ticket = reply.body["ticket"].get<std::string>();
+            ticket.expiresAt = NumberOr0(reply.body, "expiresAt");
+            ticket.daily = TextOr(reply.body, "daily", "");
+            const auto ranked = reply.body.find("ranked");
+            ticket.ranked = ranked != reply.body.end() && ranked->is_boolean() && ranked->get<bool>();
+            if (onSuccess) {
+                onSuccess(ticket);
+            }
+        });
 }
 
 void CloudBackend::SubmitScoreToLeaderboard(const std::string& leaderboardEventCode, std::int64_t score,
-                                            Callback onSuccess, Callback onFail) {
+                                            const std::string& playRecord, Callback onSuccess,
+                                            Callback onFail) {
+    Json attributes{{"SCORE", score}};
+    if (!playRecord.empty()) {
+        // The record goes as an object, for the service to play again before it ranks the score.
+        auto play = Json::parse(playRecord, nullptr, false);
+        if (play.is_object()) {
+            attributes["PLAY"] = std::move(play);
+        } else {
+            Debugger->Log(DebuggerType::Error,
+                          "The record of the play for {0} is no JSON object; sent without it.",
+                          {leaderboardEventCode});
+        }
+    }
     client->SendEvent(
         // A score only ever raises the player's best, so the same submission twice changes nothing.
-        leaderboardEventCode, {{"SCORE", score}}, platform::ServiceClient::Repeat::Safe,
+        leaderboardEventCode, std::move(attributes), platform::ServiceClient::Repeat::Safe,
         platform::ServiceClient::Order::Any,
         [this, leaderboardEventCode, score, onSuccess = std::move(onSuccess),
          onFail = std::move(onFail)](const ServiceReply& reply) {

@@ -131,9 +131,13 @@ void DefaultBackend::GetKeptPlay(const std::string& /*leaderboardShortCode*/, co
     }
 }
 
+void DefaultBackend::StartPlay(const std::string& /*mode*/, TicketCallback /*onSuccess*/, Callback onFail) {
+    Call(onFail);
+}
+
 void DefaultBackend::SubmitScoreToLeaderboard(const std::string& /*leaderboardEventCode*/,
-                                              std::int64_t /*score*/, Callback onSuccess,
-                                              Callback /*onFail*/) {
+                                              std::int64_t /*score*/, const std::string& /*playRecord*/,
+                                              Callback onSuccess, Callback /*onFail*/) {
     Call(onSuccess);
 }
 

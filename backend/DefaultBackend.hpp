@@ -60,8 +60,11 @@ public:
     // The device keeps no plays to watch: always a failure.
     void GetKeptPlay(const std::string& leaderboardShortCode, const std::string& userId,
                      const std::string& period, KeptPlayCallback onSuccess, Callback onFail) override;
+    // The device alone deals no ranked play.
+    void StartPlay(const std::string& mode, TicketCallback onSuccess, Callback onFail) override;
     void SubmitScoreToLeaderboard(const std::string& leaderboardEventCode, std::int64_t score,
-                                  Callback onSuccess, Callback onFail) override;
+                                  const std::string& playRecord, Callback onSuccess,
+                                  Callback onFail) override;
     // The device's file whatever the target.
     void LoadData(const std::string& key, const RecordKind& type, BackendDataType dataType,
                   LoadCallback onSuccess, Callback onFail) override;

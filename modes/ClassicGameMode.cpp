@@ -3,10 +3,16 @@
 #include "core/ActionQueue.hpp"
 #include "core/GameData.hpp"
 #include "core/SettingsData.hpp"
+#include "core/Singleton.hpp"
+#include "platform/engine/Clock.hpp"
 #include "platform/engine/Engine.hpp"
 #include "platform/engine/EngineContext.hpp"
 #include "platform/engine/Random.hpp"
+#include "protocol/PlayRecordFormat.hpp"
 
+#include <chrono>
+#include <cmath>
+#include <limits>
 #include <memory>
 #include <string>
 
@@ -46,11 +52,20 @@ void ClassicGameMode::RefuseSettingsOutsideTheGenerator(const platform::Authored
     }
 }
 
+rules::ModeRules ClassicGameMode::Rules() const {
+    auto rules = GameModeScriptable::Rules();
+    rules.targetMin = TargetNumberRangeMin;
+    rules.targetMax = TargetNumberRangeMax;
+    rules.divideCount = InputNumbersDivideCount;
+    rules.maxNumbers = InputNumbersMaxNumber;
+    rules.minPercent = InputNumbersPercentRangeMin;
+    rules.maxPercent = InputNumbersPercentRangeMax;
+    return rules;
+}
+
 void ClassicGameMode::Init() {
     subscriptions.Add(Game->GameState.OnValueSet.SubscribeScoped(
         Handler<GameStateType>::Of<&ClassicGameMode::OnGameStateSet>(this)));
-    subscriptions.Add(Game->TargetNumber.OnValueSet.SubscribeScoped(
-        Handler<std::int32_t>::Of<&ClassicGameMode::OnTargetNumberSet>(this)));
 }
 
 void ClassicGameMode::DeInit() {
@@ -58,28 +73,114 @@ void ClassicGameMode::DeInit() {
 }
 
 void ClassicGameMode::Start() {
-    FullReset();
+    PreparePlay();
 }
 
-void ClassicGameMode::FullReset() {
-    ResetPlayStats();
-    ResetPlay();
+std::uint32_t ClassicGameMode::DrawSeed() {
+    auto& random = platform::EngineContext::Current().RandomSource();
+    return static_cast<std::uint32_t>(random.Range(0, std::numeric_limits<std::int32_t>::max()));
+}
+
+bool ClassicGameMode::ChooseSeed(std::uint32_t& seed, std::string& ticket) {
+    if (play && !play->Started() && (!record.offline || !reserve)) {
+        seed = record.seed;
+        ticket = record.ticket;
+        return true;
+    }
+    const auto nowSeconds =
+        std::chrono::duration_cast<std::chrono::seconds>(platform::Clock::Now().time_since_epoch()).count();
+    if (reserve && (reserve->expiresAt == 0 || reserve->expiresAt > nowSeconds)) {
+        seed = reserve->seed;
+        ticket = reserve->ticket;
+        reserve.reset();
+        return true;
+    }
+    reserve.reset();
+    if (DealsOnlyFromTickets()) {
+        return false;
+    }
+    seed = play && !play->Started() ? record.seed : DrawSeed();
+    ticket.clear();
+    return true;
+}
+
+void ClassicGameMode::PreparePlay() {
     ApplyBoosters();
-}
-
-void ClassicGameMode::ResetPlayStats() {
-    Game->Score = 0;
-    Game->LifeCount = 1;
+    std::uint32_t seed = 0;
+    std::string ticket;
+    const bool dealt = ChooseSeed(seed, ticket);
+    AskForTicket();
+    clockSeconds = 0.0;
+    dealtSinceTap = false;
     Game->IsBeatHiScoreInCurrentGame = false;
     Game->IsRunningOutOfTime = false;
-    Game->TimerValue = PlayTimeLength;
+    if (!dealt) {
+        play.reset();
+        record = {};
+        Game->InputNumbers.SetValue(std::make_shared<std::vector<std::int32_t>>());
+        return;
+    }
+    const auto boosters = AppliedBoosterEffects();
+    play.emplace(Rules(), seed, boosters);
+    record = {};
+    record.mode = Name();
+    record.seed = seed;
+    for (const auto& booster : boosters) {
+        record.boosters.push_back(booster.name);
+    }
+    record.gameVersion = ZEROIN_VERSION;
+    record.ticket = ticket;
+    record.offline = ticket.empty();
+    record.score = play->Score();
+    MirrorPlay();
+    MirrorDeal();
 }
 
-void ClassicGameMode::ResetPlay() {
-    const int target =
-        platform::EngineContext::Current().RandomSource().Range(TargetNumberRangeMin, TargetNumberRangeMax);
-    GameModeScriptable::ResetPlay(target, InputNumbersDivideCount, InputNumbersMaxNumber,
-                                  InputNumbersPercentRangeMin, InputNumbersPercentRangeMax);
+void ClassicGameMode::AskForTicket() {
+    auto* backend = Singleton::Get<ABackendScriptable>();
+    if (backend == nullptr || reserve || askingForTicket) {
+        return;
+    }
+    askingForTicket = true;
+    const std::weak_ptr<int> alive = lifetime;
+    backend->StartPlay(
+        Name(),
+        [this, alive](const ABackendScriptable::PlayTicket& ticket) {
+            if (!alive.expired()) {
+                OnTicket(ticket);
+            }
+        },
+        [this, alive] {
+            if (!alive.expired()) {
+                askingForTicket = false;
+            }
+        });
+}
+
+void ClassicGameMode::OnTicket(const ABackendScriptable::PlayTicket& ticket) {
+    askingForTicket = false;
+    reserve = ticket;
+    // A play still waiting in the menu on the device's own seed (or none) is dealt again from the service's.
+    const bool waiting = !play || (!play->Started() && record.offline);
+    if (waiting && Game->GameMode.Value() == this && Game->GameState.Value() == GameStateType::GameMenu) {
+        PreparePlay();
+    }
+}
+
+std::int64_t ClassicGameMode::ClockMs() const {
+    return static_cast<std::int64_t>(std::floor(clockSeconds * 1000.0));
+}
+
+void ClassicGameMode::MirrorPlay() {
+    Game->Score = play->Score();
+    Game->LifeCount = play->Lives();
+    Game->TimerValue = static_cast<float>(static_cast<double>(play->RemainingMs(ClockMs())) / 1000.0);
+    Game->TargetNumber.SetValue(play->Target());
+}
+
+void ClassicGameMode::MirrorDeal() {
+    Game->TargetNumber.SetValue(play->Target());
+    Game->InputNumbers.SetValue(std::make_shared<std::vector<std::int32_t>>(play->Tiles()));
 }
 
 void ClassicGameMode::Play(const char* sound) {
@@ -89,7 +190,7 @@ void ClassicGameMode::Play(const char* sound) {
 void ClassicGameMode::OnGameStateSet(GameStateType state) {
     switch (state) {
     case GameStateType::GameMenu:
-        FullReset();
+        PreparePlay();
         break;
     case GameStateType::Game:
         SpendAppliedBoosters();
@@ -110,14 +211,81 @@ void ClassicGameMode::OnGameStateSet(GameStateType state) {
     }
 }
 
+bool ClassicGameMode::TapTile(std::size_t place) {
+    const auto state = Game->GameState.Value();
+    const bool open = state == GameStateType::GameMenu || state == GameStateType::Game;
+    if (!open || !play || play->Over() || place >= play->Tiles().size() || play->Used(place)) {
+        return false;
+    }
+    if (state != GameStateType::Game) {
+        Game->GameState.SetValue(GameStateType::Game);
+    }
+    auto atMs = play->Started() ? ClockMs() : 0;
+    // A set dealt at the end of a frame shorter than a millisecond: the tap after it must fall on a later
+    // millisecond, or a replay would count it against the set before.
+    if (dealtSinceTap && atMs <= play->LastTapMs()) {
+        atMs = play->LastTapMs() + 1;
+    }
+    const auto outcome = play->Tap(place, atMs);
+    if (outcome == rules::TapOutcome::PlayOver || outcome == rules::TapOutcome::NoSuchPlace ||
+        outcome == rules::TapOutcome::PlaceUsed || outcome == rules::TapOutcome::TimeWentBack) {
+        return false;
+    }
+    dealtSinceTap = false;
+    if (outcome != rules::TapOutcome::TimeUp) {
+        record.taps.push_back({static_cast<std::int32_t>(place), atMs});
+    }
+    OnTapPlayed(outcome);
+    return outcome != rules::TapOutcome::TimeUp;
+}
+
+void ClassicGameMode::OnTapPlayed(rules::TapOutcome outcome) {
+    record.score = play->Score();
+    MirrorPlay();
+    switch (outcome) {
+    case rules::TapOutcome::SetComplete:
+        Game->AccumulatedScore += ScoreEachSet;
+        RaiseHiScore();
+        DealNextSet();
+        break;
+    case rules::TapOutcome::LifeLost:
+        DealNextSet();
+        break;
+    case rules::TapOutcome::PlayLost:
+        EndPlay();
+        // Again on top of the Results handler's: a play lost on a life ends on the louder, doubled sound.
+        Play("GameOver");
+        break;
+    case rules::TapOutcome::TimeUp:
+        EndPlay();
+        break;
+    default:
+        break;
+    }
+}
+
+void ClassicGameMode::EndPlay() {
+    if (Game->GameState.Value() == GameStateType::Game) {
+        Game->GameState.SetValue(GameStateType::Results);
+    }
+}
+
 void ClassicGameMode::DealNextSet() {
-    ActionTemplates::RunActionNextFrame("ClassicGameMode: ResetPlay", [this] { ResetPlay(); });
+    ActionTemplates::RunActionNextFrame("ClassicGameMode: DealNextSet", [this] {
+        if (!play || !play->DealPending()) {
+            return;
+        }
+        play->DealPendingSet();
+        dealtSinceTap = true;
+        MirrorDeal();
+    });
     Play("SetSuccess");
 }
 
 void ClassicGameMode::RaiseHiScore() {
     if (HiScore < Game->Score) {
         HiScore = Game->Score;
+        HiScorePlay = protocol::WritePlayRecordText(record);
         if (!Game->IsBeatHiScoreInCurrentGame) {
             Play("BeatHiScore");
             Game->IsBeatHiScoreInCurrentGame = true;
@@ -125,41 +293,23 @@ void ClassicGameMode::RaiseHiScore() {
     }
 }
 
-void ClassicGameMode::OnTargetNumberSet(std::int32_t target) {
-    if (target > 0) {
-        return;
-    }
-    if (target < 0) {
-        Game->LifeCount -= 1;
-        if (Game->LifeCount <= 0) {
-            Game->GameState.SetValue(GameStateType::Results);
-            // Again on top of the Results handler's: a play lost on a life ends on the louder, doubled sound.
-            Play("GameOver");
-        } else {
-            DealNextSet();
-        }
-        return;
-    }
-    Game->Score += ScoreEachSet;
-    Game->AccumulatedScore += ScoreEachSet;
-    RaiseHiScore();
-    DealNextSet();
-}
-
 void ClassicGameMode::Update() {
-    if (Game->GameState.Value() != GameStateType::Game) {
+    if (Game->GameState.Value() != GameStateType::Game || !play || !play->Started() || play->Over()) {
         return;
     }
-    if (Game->TimerValue > 0.0F) {
-        Game->TimerValue -= platform::EngineContext::Current().RunningEngine().DeltaTime();
-    }
+    clockSeconds += platform::EngineContext::Current().RunningEngine().DeltaTime();
+    const bool timeUp = play->AdvanceTo(ClockMs());
+    Game->TimerValue = static_cast<float>(static_cast<double>(play->RemainingMs(ClockMs())) / 1000.0);
     if (Game->TimerValue <= TimeBombStartTime && !Game->IsRunningOutOfTime) {
         Game->IsRunningOutOfTime = true;
     }
-    // A timer that lands exactly on zero ends the play too, rather than leaving it without a clock.
-    if (Game->TimerValue <= 0.0F) {
-        Game->GameState.SetValue(GameStateType::Results);
+    if (timeUp) {
+        EndPlay();
     }
+}
+
+std::string ClassicGameMode::PlayRecordText() const {
+    return play ? protocol::WritePlayRecordText(record) : std::string();
 }
 
 } // namespace zeroin

@@ -1,10 +1,6 @@
 #include "modes/GameModeScriptable.hpp"
 
-#include "core/GameData.hpp"
 #include "modes/BoosterData.hpp"
-#include "modes/Utilities.hpp"
-
-#include <memory>
 
 namespace zeroin {
 
@@ -18,26 +14,28 @@ void GameModeScriptable::Load(const platform::AuthoredFields& fields) {
     fields.ReadReferences("AvailableBoosters", AvailableBoosters);
 }
 
-void GameModeScriptable::ResetPlay(std::int32_t target, std::int32_t divideCount, std::int32_t maxNumbers,
-                                   float minPercent, float maxPercent) {
-    Game->TargetNumber.SetValue(target);
-    auto numbers = std::make_shared<std::vector<std::int32_t>>(Utilities::GenerateRandomNumbers(
-        Game->TargetNumber.Value(), divideCount, maxNumbers, minPercent, maxPercent));
-    Game->InputNumbers.SetValue(numbers);
-    // After the subscribers have taken the values they show: the play area has laid its tiles out from the
-    // same array, so the tiles stay as they are and only the array's order changes.
-    Utilities::Shuffle(*numbers);
+rules::ModeRules GameModeScriptable::Rules() const {
+    rules::ModeRules rules;
+    rules.name = Name();
+    rules.scoreEachSet = ScoreEachSet;
+    rules.playTimeMs = rules::ToMilliseconds(PlayTimeLength);
+    return rules;
 }
 
 void GameModeScriptable::ApplyBoosters() {
     boostersAppliedToNextPlay.insert(boostersAppliedToNextPlay.end(), boostersInEffect.begin(),
                                      boostersInEffect.end());
     boostersInEffect.clear();
+}
+
+std::vector<rules::BoosterEffect> GameModeScriptable::AppliedBoosterEffects() const {
+    std::vector<rules::BoosterEffect> effects;
+    effects.reserve(boostersAppliedToNextPlay.size());
     for (const auto* booster : boostersAppliedToNextPlay) {
-        Game->TimerValue += booster->Timer;
-        Game->Score += booster->Score;
-        Game->LifeCount += booster->LifeCount;
+        effects.push_back(
+            {booster->Name(), rules::ToMilliseconds(booster->Timer), booster->Score, booster->LifeCount});
     }
+    return effects;
 }
 
 } // namespace zeroin

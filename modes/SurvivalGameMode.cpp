@@ -1,19 +1,11 @@
 #include "modes/SurvivalGameMode.hpp"
 
-#include "core/GameData.hpp"
-
 namespace zeroin {
 
-void SurvivalGameMode::OnTargetNumberSet(std::int32_t target) {
-    if (target != 0) {
-        ClassicGameMode::OnTargetNumberSet(target);
-        return;
-    }
-    Game->Score += ScoreEachSet;
-    Game->AccumulatedScore += ScoreEachSet;
-    Game->TimerValue = PlayTimeLength;
-    RaiseHiScore();
-    DealNextSet();
+rules::ModeRules SurvivalGameMode::Rules() const {
+    auto rules = ClassicGameMode::Rules();
+    rules.refillsOnSet = true;
+    return rules;
 }
 
 } // namespace zeroin

@@ -6,8 +6,8 @@ namespace zeroin {
 
 // Classic rules, but every completed set refills the timer.
 class SurvivalGameMode : public ClassicGameMode {
-protected:
-    void OnTargetNumberSet(std::int32_t target) override;
+public:
+    rules::ModeRules Rules() const override;
 };
 
 } // namespace zeroin

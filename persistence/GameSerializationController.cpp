@@ -142,6 +142,8 @@ void GameSerializationController::OnGameDataLoaded(const GameData& record) {
     for (auto* mode : Settings->GameModes) {
         if (const auto entry = gameData.GameModes.find(mode->Name()); entry != gameData.GameModes.end()) {
             mode->HiScore = entry->second.HiScore.value_or(0);
+            // A save from before play records has none: that hi-score is submitted bare.
+            mode->HiScorePlay = entry->second.HiScorePlay.value_or(std::string());
         }
     }
     Game->AccumulatedScore = gameData.AccumulatedScore.value_or(0);
@@ -153,6 +155,7 @@ void GameSerializationController::OnGameDataLoaded(const GameData& record) {
 void GameSerializationController::OnGameDataDefaults() {
     for (auto* mode : Settings->GameModes) {
         mode->HiScore = 0;
+        mode->HiScorePlay.clear();
     }
     Game->AccumulatedScore = 0;
     Settings->IsNewPlayer = false;
@@ -167,7 +170,10 @@ void GameSerializationController::UpdateData() {
     settingsData.Language = Settings->Language.Value();
     // Entries of modes no longer offered stay in the record: a mode that comes back finds its hi-score.
     for (auto* mode : Settings->GameModes) {
-        gameData.GameModes[mode->Name()].HiScore = mode->HiScore;
+        auto& entry = gameData.GameModes[mode->Name()];
+        entry.HiScore = mode->HiScore;
+        entry.HiScorePlay =
+            mode->HiScorePlay.empty() ? std::nullopt : std::optional<std::string>(mode->HiScorePlay);
     }
     gameData.DataTimestamp = platform::Clock::LocalNow().ticks;
     gameData.AccumulatedScore = Game->AccumulatedScore;
@@ -209,7 +215,7 @@ void GameSerializationController::SubmitHiScore() {
         return;
     }
     Backend->SubmitScoreToLeaderboard(mode->LeaderboardEventCode, static_cast<std::int64_t>(mode->HiScore),
-                                      nullptr, nullptr);
+                                      mode->HiScorePlay, nullptr, nullptr);
 }
 
 void GameSerializationController::OnBackendRegistered() {
@@ -230,6 +236,7 @@ void GameSerializationController::OnBackendReset() {
     for (auto* mode : Settings->GameModes) {
         if (gameData.GameModes.find(mode->Name()) != gameData.GameModes.end()) {
             mode->HiScore = 0;
+            mode->HiScorePlay.clear();
         }
     }
     Game->AccumulatedScore = 0;
@@ -245,7 +252,12 @@ void GameSerializationController::OnGameStateSet(GameStateType state) {
         return;
     }
     // On every Results, also a repeated one: the leaderboard keeps the best, so a repeat changes nothing.
-    if (Game->IsBeatHiScoreInCurrentGame) {
+    // The daily challenge ranks every attempt of the day, so each one goes with its record.
+    auto* mode = Game->GameMode.Value();
+    if (mode != nullptr && mode->SubmitsEveryPlay()) {
+        Backend->SubmitScoreToLeaderboard(mode->LeaderboardEventCode, static_cast<std::int64_t>(Game->Score),
+                                          mode->PlayRecordText(), nullptr, nullptr);
+    } else if (Game->IsBeatHiScoreInCurrentGame) {
         SubmitHiScore();
     }
     // Deliberately more than the pause, quit and account saves: a finished play is saved at once, so a

@@ -19,6 +19,8 @@ class GameSerializationController : public CustomMonoBehaviour {
 public:
     struct GameModeData {
         std::optional<std::int32_t> HiScore;
+        // The record of the play that reached it (protocol/PlayRecordFormat.hpp's text), submitted with it.
+        std::optional<std::string> HiScorePlay;
     };
 
     // Progress, stored under "GameData". A value that holds nothing reads back as 0 or false.
@@ -84,7 +86,7 @@ private:
     bool hasReadDeviceFiles = false;
 };
 
-ZEROIN_JSON_RECORD(GameSerializationController::GameModeData, HiScore)
+ZEROIN_JSON_RECORD(GameSerializationController::GameModeData, HiScore, HiScorePlay)
 ZEROIN_JSON_RECORD(GameSerializationController::GameData, GameModes, AccumulatedScore, RuntimeLoseCount,
                    DataTimestamp, IsNewPlayer)
 ZEROIN_JSON_RECORD(GameSerializationController::SettingsData, IsAudioOn, Language)

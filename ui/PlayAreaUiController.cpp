@@ -2,11 +2,11 @@
 
 #include "core/SettingsData.hpp"
 #include "core/contracts/AGameModeScriptable.hpp"
-#include "modes/Utilities.hpp"
 #include "platform/engine/Engine.hpp"
 #include "platform/engine/EngineContext.hpp"
 #include "platform/ui/Button.hpp"
 #include "platform/ui/SceneFields.hpp"
+#include "platform/ui/Strings.hpp"
 #include "platform/ui/Text.hpp"
 #include "platform/ui/UiElement.hpp"
 #include "platform/ui/UiImage.hpp"
@@ -78,27 +78,31 @@ void PlayAreaUiController::OnTargetNumberSet(std::int32_t target) {
 }
 
 void PlayAreaUiController::OnInputNumbersSet(const NumberArray& inputNumbers) {
-    auto& numbers = *inputNumbers;
-    // In place, on the mode's own array: the generator puts the solution first, which the tiles must hide.
-    Utilities::Shuffle(numbers);
+    // In the order the mode gives them: the rules have already shuffled the solution in among the decoys.
+    const auto& numbers = *inputNumbers;
     for (std::size_t i = 0; i < numbers.size(); ++i) {
         // FIXME: a mode that deals more numbers than the layout has tiles fails here on every deal; nothing
         // at load compares the mode's InputNumbersMaxNumber with the tiles of the screen.
         auto& tile = inputRectangles.at(i);
-        const std::int32_t n = numbers[i];
         tile.RectangleUi->Show(false);
-        tile.NumberValueText->SetText(std::to_string(n));
+        tile.NumberValueText->SetText(std::to_string(numbers[i]));
         tile.Button->OnClick.RemoveAllListeners();
-        tile.Button->OnClick.AddListener([this, &tile, n] { OnTileTapped(tile, n); });
+        tile.Button->OnClick.AddListener([this, &tile, i] { OnTileTapped(tile, i); });
+    }
+    // A mode without a play (the daily challenge without the day's seed) deals no tiles at all.
+    for (std::size_t i = numbers.size(); i < inputRectangles.size(); ++i) {
+        inputRectangles[i].RectangleUi->Hide(false);
+        inputRectangles[i].Button->OnClick.RemoveAllListeners();
     }
 }
 
-void PlayAreaUiController::OnTileTapped(const PlayAreaUiRectangle& tile, std::int32_t number) {
-    if (Game->GameState.Value() != GameStateType::Game) {
-        Game->GameState.SetValue(GameStateType::Game);
+void PlayAreaUiController::OnTileTapped(const PlayAreaUiRectangle& tile, std::size_t place) {
+    // The mode plays the tap (the first one starts the play) and says whether the play took it.
+    auto* mode = Game->GameMode.Value();
+    if (mode == nullptr || !mode->TapTile(place)) {
+        return;
     }
     tile.RectangleUi->Hide(false);
-    Game->TargetNumber.SetValue(Game->TargetNumber.Value() - number);
     tile.Button->OnClick.RemoveAllListeners();
     platform::EngineContext::Current().RunningEngine().GetAudio().Play("PlayRectangleClick");
 }
@@ -117,6 +121,11 @@ void PlayAreaUiController::Update() {
     playAreaTexts.AccumulatedScore->SetText(std::to_string(Game->AccumulatedScore));
     playAreaTexts.LifeCount->SetText(std::to_string(Game->LifeCount));
     modeChangerButton.Text->SetText(mode->Name());
+    if (!mode->CanPlay()) {
+        // FIXME: the target's plate is the only text of the play area; the line needs a place of its own.
+        aimRectangle.NumberValueText->SetText(
+            platform::Strings::Translate("Sign in and connect to play the daily challenge."));
+    }
     playAreaTexts.TimerValue->SetText(FormatTimer(Game->TimerValue));
     const float fill = mode->PlayTimeLength == 0.0F ? 0.0F : Game->TimerValue / mode->PlayTimeLength;
     radialTimerImage->SetFillAmount(std::clamp(fill, 0.0F, 1.0F));

@@ -18,8 +18,8 @@ class UiElement;
 
 namespace zeroin {
 
-// The screen of a play: deals the numbers onto the tiles, turns a tap into a subtraction from the
-// target, starts the play on the first tap, switches the mode between plays and shows the play's values.
+// The screen of a play: lays the dealt numbers onto the tiles, hands each tap to the mode by the tile
+// place (the mode plays it), switches the mode between plays and shows the play's values.
 class PlayAreaUiController : public CustomMonoBehaviour {
 public:
     // What the layout gives it, by field name.
@@ -60,7 +60,7 @@ private:
     void OnGameStateSet(GameStateType state);
     void OnTargetNumberSet(std::int32_t target);
     void OnInputNumbersSet(const NumberArray& inputNumbers);
-    void OnTileTapped(const PlayAreaUiRectangle& tile, std::int32_t number);
+    void OnTileTapped(const PlayAreaUiRectangle& tile, std::size_t place);
     void ChangeMode();
 
     bool modeChangerConnected = false;

@@ -48,6 +48,18 @@ public:
         std::uint64_t replies = 0;
     };
 
+    // The service's seed for one play and the single-use ticket that binds it to the player and mode.
+    struct PlayTicket {
+        std::uint32_t seed = 0;
+        std::string ticket;
+        // Unix seconds.
+        std::int64_t expiresAt = 0;
+        // The daily challenge's: the UTC day, and whether this attempt is the ranked one of that day.
+        std::string daily;
+        bool ranked = false;
+    };
+    using TicketCallback = std::function<void(const PlayTicket&)>;
+
     ABackendScriptable() { ResetOnPlayMode = true; }
 
     // Handlers run in the order they subscribed.
@@ -82,8 +94,12 @@ public:
     // The kept play of a row's player in a period ("all", "week" or "day"); fails when there is none.
     virtual void GetKeptPlay(const std::string& leaderboardShortCode, const std::string& userId,
                              const std::string& period, KeptPlayCallback onSuccess, Callback onFail) = 0;
+    // playRecord: the JSON text of the record of the play that reached the score (empty: none kept).
     virtual void SubmitScoreToLeaderboard(const std::string& leaderboardEventCode, std::int64_t score,
-                                          Callback onSuccess, Callback onFail) = 0;
+                                          const std::string& playRecord, Callback onSuccess,
+                                          Callback onFail) = 0;
+    // A ticket for the next play of the mode; only a signed-in account online gets one, else onFail.
+    virtual void StartPlay(const std::string& mode, TicketCallback onSuccess, Callback onFail) = 0;
     virtual void LoadData(const std::string& key, const RecordKind& type, BackendDataType dataType,
                           LoadCallback onSuccess, Callback onFail) = 0;
     virtual void SaveData(const std::string& key, const RecordData& data, BackendDataType dataType,

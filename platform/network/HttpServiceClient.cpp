@@ -119,6 +119,11 @@ void HttpServiceClient::GetKeptPlay(const std::string& leaderboardShortCode, con
          Repeat::Safe, std::move(onReply));
 }
 
+void HttpServiceClient::StartPlay(const std::string& mode, ReplyHandler onReply) {
+    // A ticket asked again is only another ticket: the one not used expires unspent.
+    Send(Kind::Ticket, Route::StartPlay, {{"mode", mode}}, Repeat::Safe, std::move(onReply));
+}
+
 void HttpServiceClient::DeleteAccount(ReplyHandler onReply) {
     // A deletion that seemed to fail may have happened: sending it again would answer as if it had not.
     Send(Kind::Deletion, Route::DeleteAccount, Json::object(), Repeat::Unsafe, std::move(onReply));
@@ -259,6 +264,9 @@ bool HttpServiceClient::HasExpectedShape(Kind kind, const Json& body) {
         return IsString(body, "userName") && IsObject(body, "play");
     case Kind::Deletion:
         return body.contains("deleted") && body["deleted"] == true;
+    case Kind::Ticket:
+        return body.contains("seed") && body["seed"].is_number_unsigned() &&
+               body["seed"].get<std::uint64_t>() <= 0xffffffffU && IsString(body, "ticket");
     }
     return false;
 }

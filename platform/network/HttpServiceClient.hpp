@@ -44,6 +44,7 @@ public:
     using ServiceClient::GetTopEntries;
     void GetTopEntries(const std::string& leaderboardShortCode, std::int64_t entryCount,
                        const std::string& period, ReplyHandler onReply) override;
+    void StartPlay(const std::string& mode, ReplyHandler onReply) override;
     void GetPlayerEntries(const std::vector<std::string>& leaderboardShortCodes, const std::string& period,
                           ReplyHandler onReply) override;
     void GetKeptPlay(const std::string& leaderboardShortCode, const std::string& userId,
@@ -54,7 +55,7 @@ public:
     void Shutdown() override;
 
 private:
-    enum class Kind { Account, Event, TopEntries, PlayerEntries, KeptPlay, Deletion };
+    enum class Kind { Account, Event, TopEntries, PlayerEntries, KeptPlay, Deletion, Ticket };
 
     // What the main thread sees; replies reach it only while it lives and is not shut down.
     struct MainState {

@@ -63,6 +63,10 @@ public:
     virtual void SendEvent(const std::string& eventKey, const Json& attributes, Repeat repeat, Order order,
                            ReplyHandler onReply) = 0;
 
+    // A seed and ticket for one play of the mode by the signed-in player: a success carries "seed" (32
+    // bits), "ticket" and "expiresAt", and for the daily challenge "daily" and "ranked".
+    virtual void StartPlay(const std::string& mode, ReplyHandler onReply) = 0;
+
     // A success carries "leaderboardShortCode" and the array of row objects "data". The period is "all",
     // "week" or "day".
     virtual void GetTopEntries(const std::string& leaderboardShortCode, std::int64_t entryCount,

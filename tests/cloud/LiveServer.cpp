@@ -20,6 +20,7 @@ void LiveServer::StartServer() {
     if (port != 0) {
         args.insert(args.end(), {"--port", std::to_string(port)});
     }
+    args.insert(args.end(), serverArgs.begin(), serverArgs.end());
     server = std::make_unique<harness::ServerProcess>(database.Url(), args);
     port = server->Port();
     client = std::make_unique<harness::Client>(port);

@@ -6,6 +6,7 @@
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <vector>
 
 namespace zeroin::testing {
 
@@ -31,6 +32,8 @@ public:
     // Renames one of the server's tables away and back, so that every request that needs it fails.
     void HideTable(const std::string& table, bool hidden);
 
+    // More of the server's options, for its next start.
+    std::vector<std::string> serverArgs;
     harness::TestDatabase database{harness::TestDatabase::Kind::Sqlite};
     std::unique_ptr<harness::ServerProcess> server;
     std::uint16_t port = 0;

@@ -3,6 +3,7 @@
 #include "core/GameController.hpp"
 #include "platform/engine/EngineContext.hpp"
 #include "platform/engine/Random.hpp"
+#include "protocol/PlayRecordFormat.hpp"
 
 #include <string>
 #include <vector>
@@ -88,6 +89,34 @@ TEST_F(PlayOnline, HiScoresBeatenInPlaysReachTheLeaderboardWithTheirRank) {
     EXPECT_EQ(own->at(board).Score, game.classic->HiScore);
     EXPECT_EQ(own->at(board).DisplayName, "Ann");
     EXPECT_EQ(own->count(game.survival->LeaderboardCode), 0U) << "no survival play, no row";
+}
+
+// The server as shipped, which ranks no score without the record of its play: the game's plays, dealt from
+// the service's tickets, are replayed and ranked.
+TEST_F(PlayOnline, PlaysDealtFromTicketsAreRankedOnTheReplayOfTheirRecords) {
+    StopServer();
+    serverArgs = {"--unverified-scores", "refuse"};
+    StartServer();
+    const TempFolder& folder = NewFolder();
+    GameSession& game = LaunchSignedIn(folder);
+    auto& player = StartPlaying();
+    for (int play = 0; play < 5 && game.classic->HiScore <= 1; ++play) {
+        FinishPlay();
+    }
+    ASSERT_GT(game.classic->HiScore, 1);
+    const auto best = protocol::ReadPlayRecordText(game.classic->HiScorePlay);
+    ASSERT_TRUE(best.record.has_value()) << best.error;
+    EXPECT_EQ(best.record->score, game.classic->HiScore);
+    ASSERT_TRUE(StepUntil([&] {
+        const auto top = harness::Top(*client, game.classic->LeaderboardCode, 20);
+        return top.json["data"].size() == 1 && top.json["data"][0]["SCORE"] == game.classic->HiScore;
+    })) << "the best play was refused";
+    player.SetEnabled(false);
+    // The play the menu has dealt next came from the ticket kept in reserve.
+    const auto next = protocol::ReadPlayRecordText(game.classic->PlayRecordText());
+    ASSERT_TRUE(next.record.has_value()) << next.error;
+    EXPECT_FALSE(next.record->offline);
+    EXPECT_EQ(next.record->ticket.size(), 43U);
 }
 
 TEST_F(PlayOnline, TheServerStoppedInTheMiddleOfAPlayCostsNothingAndComesBack) {

@@ -1,5 +1,7 @@
 #include "modes/BoosterData.hpp"
 #include "modes/GameModeScriptable.hpp"
+#include "platform/engine/EngineContext.hpp"
+#include "platform/engine/Random.hpp"
 #include "platform/ui/RectTransform.hpp"
 #include "platform/ui/UiElement.hpp"
 #include "platform/ui/UiImage.hpp"
@@ -79,14 +81,18 @@ protected:
 };
 
 TEST_F(FeedbackTest, AnOvershootShowsItsRedRemainderShakingOverTheNextDeal) {
-    // The first tap starts the play with its lives; a second life keeps it going after the overshoot.
+    // A second life, bought before the play, keeps it going after the overshoot.
+    dynamic_cast<GameModeScriptable*>(game->GameMode.Value())
+        ->AddBoosters(assets.Find<BoosterData>("Extra Life"));
+    game->GameState.SetValue(GameStateType::GameMenu);
+    Frames(2);
+    ASSERT_EQ(game->LifeCount, 2);
     int small = 0;
     while (TileNumber(small) >= game->TargetNumber.Value()) {
         ++small;
     }
     Tap(Tile(small));
     ASSERT_EQ(game->GameState.Value(), GameStateType::Game);
-    game->LifeCount = 2;
     Overshoot();
     ASSERT_EQ(game->GameState.Value(), GameStateType::Game) << "a life was left";
     const int target = std::stoi(TextOf("Game/PlayArea/Target/Number"));
@@ -171,22 +177,33 @@ TEST_F(FeedbackTest, ACompletedSetPopsItsPointsAndTheCaptionFollowsTheRemainder)
     EXPECT_FALSE(Drawn("Game/Feedback/Points").has_value());
 }
 
-TEST_F(FeedbackTest, TheClockTurnsRedUnderTenSecondsOnAPlateThatKeepsItReadable) {
-    Tap(Tile(0));
+// In Survival, whose clock a completed set refills: the play runs on its own clock down to the warning.
+TEST_F(FeedbackTest, TheClockTurnsRedUnderItsWarningTimeOnAPlateThatKeepsItReadable) {
+    // A fixed deal whose solution takes more than one tile, so the play starts without ending the set.
+    platform::EngineContext::Current().RandomSource().Seed(7);
+    auto* survival = assets.Find<GameModeScriptable>("Survival");
+    game->GameMode.SetValue(survival);
+    Frames(2);
+    const auto solution = Solution();
+    ASSERT_GE(solution.size(), 2U);
+    Tap(Tile(solution[0]));
     const auto calm = Screenshot("timer");
     EXPECT_EQ(CountIn(calm, "Game/PlayArea/TimerValue", Reddish), 0);
     EXPECT_GE(TimerContrast(calm), 4.5);
 
-    game->TimerValue = 9.5F;
-    Frames(2);
+    RunClock(survival->PlayTimeLength - survival->TimeBombStartTime + 0.5F);
+    ASSERT_EQ(game->GameState.Value(), GameStateType::Game);
     ASSERT_TRUE(game->IsRunningOutOfTime);
     const auto late = Screenshot("timer-running-out");
     EXPECT_GT(CountIn(late, "Game/PlayArea/TimerValue", Reddish), 20);
     EXPECT_GE(TimerContrast(late), 4.5);
 
-    // A refill, as survival gives for a completed set: the flag stays up until the next play, the red goes.
-    game->TimerValue = 60.0F;
+    // The refill of a completed set: the flag stays up until the next play, the red goes.
+    for (std::size_t i = 1; i < solution.size(); ++i) {
+        Tap(Tile(solution[i]));
+    }
     Frames(2);
+    EXPECT_GT(game->TimerValue, survival->TimeBombStartTime);
     ASSERT_TRUE(game->IsRunningOutOfTime);
     EXPECT_EQ(CountIn(Screenshot("timer-refilled"), "Game/PlayArea/TimerValue", Reddish), 0);
 }

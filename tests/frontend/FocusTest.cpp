@@ -54,7 +54,7 @@ const std::vector<Layer> Layers = {
      Start::GameMenu,
      {"Game/GameMenu/Settings"},
      {"Game/MainMenu/BackToGame", "Game/MainMenu/Audio", "Game/MainMenu/Account", "Game/MainMenu/Language",
-      "Game/MainMenu/PrevCredits", "Game/MainMenu/NextCredits"}},
+      "Game/MainMenu/Daily", "Game/MainMenu/PrevCredits", "Game/MainMenu/NextCredits"}},
     {"SignInSheet",
      Start::GameMenu,
      {"Game/GameMenu/Settings", "Game/MainMenu/Account"},

@@ -105,6 +105,14 @@ protected:
         }
     }
 
+    // The play's clock run on by that long, in frames as long as the engine takes them.
+    void RunClock(float seconds) {
+        constexpr float Long = 0.25F;
+        for (float t = 0.0F; t < seconds; t += Long) {
+            frontEnd->Frame(Long);
+        }
+    }
+
     void Frames(int count) {
         for (int i = 0; i < count; ++i) {
             frontEnd->Frame(Frame);

@@ -19,6 +19,12 @@ TEST_P(LayoutTest, EveryScreenOfAPlayReadsWell) {
     Tap("Game/Tutorial/Back");
     Settle();
     Shot("game-menu");
+    // A life bought for the play, so that its first overshoot leaves one to spare.
+    auto* mode = dynamic_cast<GameModeScriptable*>(game->GameMode.Value());
+    mode->AddBoosters(assets.Find<BoosterData>("Extra Life"));
+    game->GameState.SetValue(GameStateType::GameMenu);
+    Settle();
+    ASSERT_EQ(game->LifeCount, 2);
 
     // A completed set pops its points over the next deal.
     for (int i : Solution()) {
@@ -27,13 +33,12 @@ TEST_P(LayoutTest, EveryScreenOfAPlayReadsWell) {
     Settle();
     ASSERT_TRUE(Shown("Game/Feedback/Points"));
     Shot("in-game");
-    game->TimerValue = 9.5F;
-    Frames(2);
+    RunClock(mode->PlayTimeLength - mode->TimeBombStartTime + 0.5F);
+    ASSERT_TRUE(game->IsRunningOutOfTime);
     Shot("timer-running-out");
 
     // An overshoot with a life to spare shows its red remainder over the next deal; the last one stays
     // over the results, where the new best and the shop with the video offer open follow.
-    game->LifeCount = 2;
     Overshoot();
     Settle();
     ASSERT_TRUE(Shown("Game/Feedback/Overshoot"));

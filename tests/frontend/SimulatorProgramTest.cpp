@@ -1,5 +1,7 @@
 // The real `zeroin-sim` program: its command line, the start-up faults it shares with the game, and what a
 // kill in the middle of a save leaves for the next start.
+#include "protocol/PlayRecordFormat.hpp"
+#include "rules/Replay.hpp"
 #include "tests/frontend/GameProcess.hpp"
 #include "tests/support/GameSession.hpp"
 
@@ -10,6 +12,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 #include <random>
+#include <sstream>
 #include <thread>
 
 namespace zeroin::testing {
@@ -105,6 +108,12 @@ INSTANTIATE_TEST_SUITE_P(
         CommandCase{"UnknownOptionWithAValue", {"--bogus=1"}, {}, 2, "", "unknown option \"--bogus\""},
         CommandCase{"StrayArgument", {"--plays", "1", "Classic"}, {}, 2, "", "unknown argument \"Classic\""},
         CommandCase{"MissingValue", {"--mode"}, {}, 2, "", "missing value after --mode"},
+        CommandCase{"RecordFileCannotBeOpened",
+                    {"--plays=1", "--record=/nonexistent/folder/plays.jsonl"},
+                    {},
+                    2,
+                    "",
+                    "--record: cannot open \"/nonexistent/folder/plays.jsonl\""},
         CommandCase{"ValueOfAFlag", {"--online=yes"}, {}, 2, "", "--online takes no value"},
         CommandCase{"NotANumber", {"--plays=two"}, {}, 2, "", "--plays needs a whole number, not \"two\""},
         CommandCase{"UnknownMode",
@@ -181,6 +190,36 @@ TEST_F(SimulatorProgram, TheStartAfterAKillMidSaveRemovesTheTemporaryFilesItLeft
     EXPECT_EQ(TemporaryFiles(), std::vector<std::string>{}) << left.front();
     std::ifstream in(saves / "GameData.json");
     EXPECT_TRUE(json::accept(in)) << "the last whole save stands";
+}
+
+// Every play's record, a line apiece, appended to what the file holds: each one replays by the server's
+// rules to the score the simulator printed for that play.
+TEST_F(SimulatorProgram, RecordsEveryPlayAsALineThatReplaysToItsScore) {
+    const auto file = home.Path() / "plays.jsonl";
+    std::vector<int> printed;
+    for (const auto* seed : {"--seed=11", "--seed=12"}) {
+        auto program = Start({"--plays=2", seed, "--record", file.string()});
+        ASSERT_EQ(program.WaitForExit(), 0) << program.ErrorLog();
+        std::istringstream lines(program.Log());
+        for (std::string line; std::getline(lines, line);) {
+            if (const auto at = line.find(" score="); line.starts_with("mode=") && at != std::string::npos) {
+                printed.push_back(std::stoi(line.substr(at + 7)));
+            }
+        }
+    }
+    ASSERT_EQ(printed.size(), 8U) << "two plays of each of the two modes, twice";
+    std::ifstream in(file);
+    std::size_t count = 0;
+    for (std::string line; std::getline(in, line); ++count) {
+        ASSERT_LT(count, printed.size()) << line;
+        const auto read = protocol::ReadPlayRecordText(line);
+        ASSERT_TRUE(read.record.has_value()) << read.error << ": " << line;
+        EXPECT_TRUE(read.record->offline);
+        const auto replay = rules::Replay(*read.record, {});
+        EXPECT_TRUE(replay.Verified()) << rules::FaultName(replay.fault) << ": " << replay.message;
+        EXPECT_EQ(replay.score, printed[count]) << line;
+    }
+    EXPECT_EQ(count, printed.size());
 }
 
 } // namespace

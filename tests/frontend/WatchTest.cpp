@@ -8,7 +8,6 @@
 #include "ui/DailyChallengeUiController.hpp"
 #include "ui/WatchPlayUiController.hpp"
 
-#include <fstream>
 #include <map>
 
 namespace zeroin::testing {
@@ -180,11 +179,11 @@ TEST_F(WatchTest, TheSwitchShowsTheModesPeriodsAndTheDailyBoardAndARowIsWatchedF
     EXPECT_EQ(backend->asked.back(), "LEADERBOARD_DAILY 18 day");
 }
 
-// Signed in at a service that ranks the day's attempts; the Daily mode as the game ships it, on Classic's
-// settings.
+// Signed in at a service that deals the day's tickets and ranks the day's attempts.
 class DailyBackend : public WatchableBackend {
 public:
-    void SubmitScoreToLeaderboard(const std::string& eventCode, std::int64_t score, Callback onSuccess,
+    void SubmitScoreToLeaderboard(const std::string& eventCode, std::int64_t score,
+                                  const std::string& /*playRecord*/, Callback onSuccess,
                                   Callback /*onFail*/) override {
         submitted.push_back(eventCode);
         dailyStanding = {DailyChallengeUiController::TodayUtc(), ranked, 12, score,
@@ -194,7 +193,26 @@ public:
         }
     }
 
+    // The day's tickets: a play of the Daily mode is dealt only from one. They come later, as the
+    // service's do: the game asks again for its reserve while it takes one.
+    void StartPlay(const std::string& mode, TicketCallback onSuccess, Callback /*onFail*/) override {
+        const bool daily = mode == DailyChallengeUiController::DailyModeName;
+        pendingTickets.emplace_back([this, daily, onSuccess = std::move(onSuccess)] {
+            onSuccess({20270102U, "ticket-" + std::to_string(++tickets), 4102444800,
+                       daily ? DailyChallengeUiController::TodayUtc() : "", daily && ranked});
+        });
+    }
+    void DeliverTickets() {
+        auto replies = std::move(pendingTickets);
+        pendingTickets.clear();
+        for (auto& reply : replies) {
+            reply();
+        }
+    }
+
     bool ranked = true;
+    int tickets = 0;
+    std::vector<std::function<void()>> pendingTickets;
     std::vector<std::string> submitted;
 };
 
@@ -202,18 +220,6 @@ class DailyTest : public FrontEndFixture {
 protected:
     DailyTest()
         : FrontEndFixture({}, 360, 640, [](platform::AssetDatabase& assets) {
-              const auto folder = std::filesystem::path(ZEROIN_SCREENSHOT_DIR) / "data" / "DailyMode";
-              std::filesystem::create_directories(folder);
-              std::ifstream classic(platform::AssetDatabase::DefaultFolder() / "data/modes/Classic.json");
-              std::string text((std::istreambuf_iterator<char>(classic)), std::istreambuf_iterator<char>());
-              for (const auto& [from, to] :
-                   {std::pair{"\"Classic\"", "\"Daily\""}, std::pair{"_CLASSIC", "_DAILY"}}) {
-                  for (auto at = text.find(from); at != std::string::npos; at = text.find(from)) {
-                      text.replace(at, std::string(from).size(), to);
-                  }
-              }
-              std::ofstream(folder / "Daily.json") << text;
-              assets.LoadFolder(folder);
               return &assets.Add<DailyBackend>("DailyBackend");
           }) {
         backend = assets.Find<DailyBackend>("DailyBackend");
@@ -229,6 +235,8 @@ protected:
         EXPECT_EQ(TextOf("Game/MainMenu/Daily/Label"), "DAILY " + DailyChallengeUiController::TodayUtc());
         Tap("Game/MainMenu/Daily");
         Frames(20);
+        backend->DeliverTickets();
+        Frames(2);
         ASSERT_EQ(game->GameState.Value(), GameStateType::GameMenu);
         ASSERT_EQ(game->GameMode.Value()->Name(), "Daily");
         for (const int tile : Solution()) {

@@ -47,7 +47,7 @@ TEST_F(ClassicMode, PlayStartsFreshWithBoughtBoostersApplied) {
     EXPECT_EQ(game->LifeCount, 4);
     EXPECT_EQ(game->Score, 6);
 
-    Tap(1);
+    Tap(0);
     game->GameState.SetValue(GameStateType::Results);
     game->GameState.SetValue(GameStateType::GameMenu);
     EXPECT_FLOAT_EQ(game->TimerValue, 60.0F) << "the boosters went to the play that was played";
@@ -61,13 +61,20 @@ TEST_F(ClassicMode, TimerStandsOutsideAPlay) {
 }
 
 TEST_F(ClassicMode, CompletedSetScoresAndDealsAtTheEndOfTheFrame) {
-    game->TargetNumber.SetValue(12);
     const auto dealt = game->InputNumbers.Value();
-    Tap(3);
-    EXPECT_EQ(audio->Played(), std::vector<std::string>{"PlayButtonClick"});
-    Tap(4);
-    EXPECT_EQ(game->TargetNumber.Value(), 5);
-    Tap(5);
+    EXPECT_EQ(*dealt, CurrentPlay().Tiles()) << "the tiles in place order";
+    const auto solution = Solution();
+    ASSERT_GE(solution.size(), 2U);
+    std::int32_t left = game->TargetNumber.Value();
+    for (std::size_t i = 0; i < solution.size(); ++i) {
+        EXPECT_TRUE(Tap(solution[i]));
+        left -= (*dealt)[solution[i]];
+        EXPECT_EQ(game->TargetNumber.Value(), left);
+        if (i == 0) {
+            EXPECT_EQ(audio->Played(), std::vector<std::string>{"PlayButtonClick"});
+            EXPECT_FALSE(Tap(solution[0])) << "a used tile takes no second tap";
+        }
+    }
     EXPECT_EQ(game->Score, 2);
     EXPECT_EQ(game->AccumulatedScore, 2);
     EXPECT_EQ(CountPlayed("SetSuccess"), 1U);
@@ -82,9 +89,13 @@ TEST_F(ClassicMode, CompletedSetScoresAndDealsAtTheEndOfTheFrame) {
 }
 
 TEST_F(ClassicMode, OvershootCostsALifeAndTheLastOneEndsThePlay) {
-    game->LifeCount = 2;
-    game->TargetNumber.SetValue(4);
-    Tap(6);
+    auto& life = AddBooster("Life", 0.0F, 0, 1);
+    classic->AddBoosters(&life);
+    game->GameState.SetValue(GameStateType::GameMenu);
+    ASSERT_EQ(game->LifeCount, 2);
+    audio->Clear();
+    Overshoot();
+    EXPECT_LT(game->TargetNumber.Value(), 0);
     EXPECT_EQ(game->LifeCount, 1);
     EXPECT_EQ(game->GameState.Value(), GameStateType::Game);
     EXPECT_EQ(game->Score, 0);
@@ -93,8 +104,7 @@ TEST_F(ClassicMode, OvershootCostsALifeAndTheLastOneEndsThePlay) {
     EXPECT_GT(game->TargetNumber.Value(), 0) << "a new set is dealt";
 
     audio->Clear();
-    game->TargetNumber.SetValue(3);
-    Tap(5);
+    Overshoot();
     EXPECT_EQ(game->LifeCount, 0);
     EXPECT_EQ(game->GameState.Value(), GameStateType::Results);
     EXPECT_EQ(CountPlayed("GameOver"), 2U);
@@ -103,8 +113,7 @@ TEST_F(ClassicMode, OvershootCostsALifeAndTheLastOneEndsThePlay) {
 TEST_F(ClassicMode, HiScoreFollowsTheScoreButItsSoundPlaysOncePerPlay) {
     classic->HiScore = 4;
     for (int set = 0; set < 4; ++set) {
-        game->TargetNumber.SetValue(6);
-        Tap(6);
+        Solve();
         Step();
     }
     EXPECT_EQ(classic->HiScore, 8);
@@ -112,16 +121,22 @@ TEST_F(ClassicMode, HiScoreFollowsTheScoreButItsSoundPlaysOncePerPlay) {
     EXPECT_TRUE(game->IsBeatHiScoreInCurrentGame);
 }
 
+// The frames are whole quarters of a second (the engine takes at most a third), so the clock lands on the
+// values checked.
 TEST_F(ClassicMode, TimerWarnsThenEndsThePlay) {
     Tap(0);
-    game->TimerValue = 10.2F;
-    Step(0.3F);
+    StepFor(49.75F, 0.25F);
+    EXPECT_FLOAT_EQ(game->TimerValue, 10.25F);
+    EXPECT_FALSE(game->IsRunningOutOfTime);
+    StepFor(0.5F, 0.25F);
     EXPECT_TRUE(game->IsRunningOutOfTime);
     EXPECT_EQ(game->GameState.Value(), GameStateType::Game);
 
-    game->TimerValue = 0.01F;
-    Step(0.02F);
-    EXPECT_NEAR(game->TimerValue, -0.01F, 1e-6);
+    StepFor(9.5F, 0.25F);
+    EXPECT_FLOAT_EQ(game->TimerValue, 0.25F);
+    // A frame that takes the clock past zero: it stands below zero, on the clock's whole milliseconds.
+    Step(0.3125F);
+    EXPECT_NEAR(game->TimerValue, -0.0625F, 0.001F);
     EXPECT_EQ(game->GameState.Value(), GameStateType::Results);
     const float left = game->TimerValue;
     Step(0.1F);
@@ -130,8 +145,10 @@ TEST_F(ClassicMode, TimerWarnsThenEndsThePlay) {
 
 TEST_F(ClassicMode, TimerLandingExactlyOnZeroEndsThePlayToo) {
     Tap(0);
-    game->TimerValue = 0.25F;
+    StepFor(59.75F, 0.25F);
+    EXPECT_EQ(game->GameState.Value(), GameStateType::Game);
     Step(0.25F);
+    EXPECT_FLOAT_EQ(game->TimerValue, 0.0F);
     EXPECT_EQ(game->GameState.Value(), GameStateType::Results);
 }
 
@@ -148,9 +165,8 @@ TEST_F(ClassicMode, SplashLeadsBackToTheMenuAfterItsDelay) {
 
 TEST_F(ClassicMode, DeInitStopsTheReactions) {
     Select(survival);
-    game->TargetNumber.SetValue(2);
     classic->HiScore = 0;
-    Tap(2);
+    Solve();
     EXPECT_EQ(classic->HiScore, 0);
     EXPECT_EQ(survival->HiScore, 2);
 }
@@ -180,10 +196,14 @@ TEST_F(SurvivalMode, CompletedSetRefillsTheTimerBeforeTheHiScoreSound) {
         bool IsPaused() const override { return false; }
     };
     engine.SetAudio(std::make_unique<Spy>(game, &timerWhenBeaten));
-    Tap(0);
-    game->TimerValue = 10.0F;
-    game->TargetNumber.SetValue(3);
-    Tap(3);
+    const auto solution = Solution();
+    ASSERT_GE(solution.size(), 2U);
+    Tap(solution[0]);
+    StepFor(50.0F, 0.25F);
+    EXPECT_FLOAT_EQ(game->TimerValue, 10.0F);
+    for (std::size_t i = 1; i < solution.size(); ++i) {
+        Tap(solution[i]);
+    }
     EXPECT_FLOAT_EQ(game->TimerValue, 60.0F);
     EXPECT_FLOAT_EQ(timerWhenBeaten, 60.0F);
 }
@@ -193,15 +213,16 @@ TEST_F(SurvivalMode, BoosterTimeCountsForTheFirstSetOnlyAndOvershootsDoNotRefill
     survival->AddBoosters(&extra);
     game->GameState.SetValue(GameStateType::GameMenu);
     EXPECT_FLOAT_EQ(game->TimerValue, 70.0F);
-    Tap(0);
-    game->TimerValue = 30.0F;
-    game->TargetNumber.SetValue(2);
-    Tap(5);
+    const auto solution = Solution();
+    ASSERT_GE(solution.size(), 2U);
+    Tap(solution[0]);
+    StepFor(40.0F, 0.25F);
+    EXPECT_FLOAT_EQ(game->TimerValue, 30.0F);
+    Overshoot();
     EXPECT_FLOAT_EQ(game->TimerValue, 30.0F);
     EXPECT_EQ(game->LifeCount, 1);
-    Step();
-    game->TargetNumber.SetValue(2);
-    Tap(2);
+    Step(0.25F);
+    Solve();
     EXPECT_FLOAT_EQ(game->TimerValue, 60.0F);
 }
 

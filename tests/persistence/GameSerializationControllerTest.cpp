@@ -39,10 +39,12 @@ TEST_F(SaveFiles, FirstLaunchKeepsTheResetDefaultsAndTheFirstPauseWritesBothFile
     EXPECT_EQ(folder.Read("GameData.json"), WithTicks(R"({
   "GameModes": {
     "Classic": {
-      "HiScore": 0
+      "HiScore": 0,
+      "HiScorePlay": null
     },
     "Survival": {
-      "HiScore": 0
+      "HiScore": 0,
+      "HiScorePlay": null
     }
   },
   "AccumulatedScore": 0,
@@ -79,10 +81,17 @@ TEST_F(SaveFiles, AFileOfAnEarlierVersionIsWrittenBackUnchanged) {
     EXPECT_EQ(session->survival->HiScore, 12);
     EXPECT_EQ(session->game->AccumulatedScore, 77);
 
-    // The null hi-score loaded as 0 and is written back as 0; everything else is as it was.
+    // The null hi-score loaded as 0 and is written back as 0; each entry gains the member a file of this
+    // version has (no record of the best play: that one was made before records); everything else is as
+    // it was.
     Pause();
     auto expected = earlier;
     expected.replace(expected.find("null"), 4, "0");
+    for (auto at = expected.find("\"HiScore\": "); at != std::string::npos;
+         at = expected.find("\"HiScore\": ", at + 1)) {
+        const auto end = expected.find('\n', at);
+        expected.insert(end, ",\n      \"HiScorePlay\": null");
+    }
     EXPECT_EQ(folder.Read("GameData.json"), expected);
 }
 

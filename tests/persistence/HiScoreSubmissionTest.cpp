@@ -12,12 +12,15 @@ namespace {
 // The device's backend, keeping every score submitted to it.
 struct RecordingBackend : DefaultBackend {
     std::vector<std::pair<std::string, std::int64_t>> submitted;
+    std::vector<std::string> records;
 
     void SubmitScoreToLeaderboard(const std::string& leaderboardEventCode, std::int64_t score,
-                                  Callback onSuccess, Callback onFail) override {
+                                  const std::string& playRecord, Callback onSuccess,
+                                  Callback onFail) override {
         submitted.emplace_back(leaderboardEventCode, score);
-        DefaultBackend::SubmitScoreToLeaderboard(leaderboardEventCode, score, std::move(onSuccess),
-                                                 std::move(onFail));
+        records.push_back(playRecord);
+        DefaultBackend::SubmitScoreToLeaderboard(leaderboardEventCode, score, playRecord,
+                                                 std::move(onSuccess), std::move(onFail));
     }
 };
 
