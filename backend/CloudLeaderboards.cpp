@@ -165,7 +165,7 @@ void CloudBackend::SubmitScoreToLeaderboard(const std::string& leaderboardEventC
     }
     client->SendEvent(
         // A score only ever raises the player's best, so the same submission twice changes nothing.
-        leaderboardEventCode, std::move(attributes), platform::ServiceClient::Repeat::Safe,
+        leaderboardEventCode, attributes, platform::ServiceClient::Repeat::Safe,
         platform::ServiceClient::Order::Any,
         [this, leaderboardEventCode, score, onSuccess = std::move(onSuccess),
          onFail = std::move(onFail)](const ServiceReply& reply) {

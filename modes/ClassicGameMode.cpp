@@ -117,6 +117,9 @@ void ClassicGameMode::PreparePlay() {
     if (!dealt) {
         play.reset();
         record = {};
+        Game->Score = 0;
+        Game->LifeCount = 1;
+        Game->TimerValue = PlayTimeLength;
         Game->InputNumbers.SetValue(std::make_shared<std::vector<std::int32_t>>());
         return;
     }
@@ -132,7 +135,7 @@ void ClassicGameMode::PreparePlay() {
     record.ticket = ticket;
     record.offline = ticket.empty();
     record.score = play->Score();
-    MirrorPlay();
+    MirrorCounts();
     MirrorDeal();
 }
 
@@ -171,10 +174,14 @@ std::int64_t ClassicGameMode::ClockMs() const {
     return static_cast<std::int64_t>(std::floor(clockSeconds * 1000.0));
 }
 
-void ClassicGameMode::MirrorPlay() {
+void ClassicGameMode::MirrorCounts() {
     Game->Score = play->Score();
     Game->LifeCount = play->Lives();
     Game->TimerValue = static_cast<float>(static_cast<double>(play->RemainingMs(ClockMs())) / 1000.0);
+}
+
+void ClassicGameMode::MirrorPlay() {
+    MirrorCounts();
     Game->TargetNumber.SetValue(play->Target());
 }
 

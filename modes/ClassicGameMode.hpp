@@ -62,6 +62,8 @@ private:
     void OnTapPlayed(rules::TapOutcome outcome);
     // The end-of-frame deal of the next set, then the sound of a finished set.
     void DealNextSet();
+    // The score, the lives and the clock; with the target.
+    void MirrorCounts();
     void MirrorPlay();
     void MirrorDeal();
     void EndPlay();

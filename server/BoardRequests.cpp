@@ -18,30 +18,19 @@ std::optional<Response> GameService::PostScore(const std::string& eventKey, cons
                      {{"eventKey", eventKey}});
     }
     Board& board = *found->second;
-    std::int64_t score = 0;
-    std::string play;
-    json extra = json::object();
     if (attributes.contains("PLAY")) {
-        // The ticket is spent in the database and a long record takes a while to replay.
-        if (!mayBlock) {
-            throw NeedsWorker{};
-        }
-        auto verdict = VerifyPlay(SetupOf(board), attributes, playerId);
-        if (verdict.refusal) {
-            return verdict.refusal;
-        }
-        if (verdict.ticket && !verdict.ticket->day.empty()) {
-            return PostDailyScore(board, verdict, playerId);
-        }
-        score = verdict.score;
-        play = std::move(verdict.play);
-        extra["verifiedScore"] = score;
-    } else if (config.unverifiedScores == "accept") {
-        score = IntegerField(attributes, "SCORE");
-    } else {
+        return PostPlay(board, attributes, playerId, mayBlock, later);
+    }
+    if (config.unverifiedScores != "accept") {
         return Error(400, error::UnverifiedScore,
                      "a score ranks only with the record of its play (\"PLAY\"), which the server replays");
     }
+    return RankScore(board, playerId, IntegerField(attributes, "SCORE"), {}, json::object(), mayBlock, later);
+}
+
+std::optional<Response> GameService::RankScore(Board& board, std::int64_t playerId, std::int64_t score,
+                                               std::string play, json extra, bool mayBlock,
+                                               const Reply* later) {
     if (!board.InMemory() && !mayBlock) {
         throw NeedsWorker{};
     }

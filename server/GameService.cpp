@@ -16,7 +16,8 @@ GameService::GameService(const ServerConfig& config, Storage& storage, Log& log,
       batcher(
           storage, config.writeBatchMaxWrites,
           std::chrono::microseconds(static_cast<std::int64_t>(config.writeBatchDelayMilliseconds * 1000)),
-          [this](const auto& writes, const auto& outcomes) { AfterCommit(writes, outcomes); }, log) {
+          [this](const auto& writes, const auto& outcomes) { AfterCommit(writes, outcomes); }, log),
+      tickets(storage, log) {
     if (!config.redisAddress.empty()) {
         redis = std::make_unique<RedisClient>(config.redisAddress);
     }

@@ -2,6 +2,7 @@
 
 #include "protocol/Requests.hpp"
 #include "rules/PlayRecord.hpp"
+#include "rules/Replay.hpp"
 #include "server/Config.hpp"
 #include "server/Credentials.hpp"
 #include "server/Leaderboard.hpp"
@@ -11,6 +12,7 @@
 #include "server/RedisClient.hpp"
 #include "server/SessionCache.hpp"
 #include "server/Storage.hpp"
+#include "server/TicketBatcher.hpp"
 #include "server/WriteBatcher.hpp"
 
 #include <atomic>
@@ -50,14 +52,10 @@ struct Response {
 // Where the UTC day ("2027-01-02") starts, in microseconds since the Unix epoch.
 std::int64_t DayStart(const std::string& day);
 
-// A score event's play: refused, or replayed to its score, with the ticket it spent (none for a play
-// dealt offline).
-struct PlayVerdict {
-    std::optional<Response> refusal;
-    std::int64_t score = 0;
-    std::optional<PlayTicket> ticket;
-    // The record as the board keeps it (JSON text).
-    std::string play;
+// A score event's play, read and replayed; its ticket is not spent yet.
+struct CheckedPlay {
+    rules::PlayRecord record;
+    rules::ReplayResult replay;
 };
 
 // Every request of the protocol, independent of the transport. Thread-safe. Handle() may block (storage
@@ -150,11 +148,17 @@ private:
     std::string DailyDay() const;
     std::int64_t DailySeedOf(const std::string& day);
 
-    // PlayVerification.cpp.
-    PlayVerdict VerifyPlay(const LeaderboardConfig& board, const json& attributes, std::int64_t playerId);
-    PlayVerdict SpendTicketOf(const LeaderboardConfig& board, const rules::PlayRecord& record,
-                              std::int64_t playerId);
-    std::optional<Response> PostDailyScore(Board& board, const PlayVerdict& verdict, std::int64_t playerId);
+    // PlayVerification.cpp. A score event's play: read, checked and replayed at once, its ticket spent
+    // through the ticket group commit, then ranked (or refused). Answered later when there is a later.
+    std::optional<Response> PostPlay(Board& board, const json& attributes, std::int64_t playerId,
+                                     bool mayBlock, const Reply* later);
+    std::optional<Response> AfterSpend(Board& board, const CheckedPlay& play, std::int64_t playerId,
+                                       const std::optional<SpentTicket>& spent, const Reply* later);
+    std::optional<Response> PostDailyScore(Board& board, const CheckedPlay& play, const PlayTicket& ticket,
+                                           std::int64_t playerId);
+    // BoardRequests.cpp: ranks a score (with its play's record, empty for none).
+    std::optional<Response> RankScore(Board& board, std::int64_t playerId, std::int64_t score,
+                                      std::string play, json extra, bool mayBlock, const Reply* later);
     const LeaderboardConfig& SetupOf(const Board& board) const;
     // The player's rank in the board's period, from the database; nothing without a row there.
     std::optional<std::int64_t> StoredRank(const BoardPeriod& where, std::int64_t playerId);
@@ -196,8 +200,10 @@ private:
     std::condition_variable refreshWake;
     bool stopping = false;
     std::thread refresher;
-    // Last: it answers its queued writes as it goes, and those touch the boards.
+    // It answers its queued writes as it goes, and those touch the boards.
     WriteBatcher batcher;
+    // Last: its answers hand scores to the batcher.
+    TicketBatcher tickets;
 };
 
 } // namespace zeroin::server

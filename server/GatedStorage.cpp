@@ -69,6 +69,11 @@ SpentTicket GatedStorage::SpendTicket(const std::string& ticketHash, std::int64_
     return inner.SpendTicket(ticketHash, playerId, mode, seed, now);
 }
 
+std::vector<SpentTicket> GatedStorage::SpendTickets(const std::vector<TicketSpendRequest>& requests) {
+    const auto pass = gate.Enter();
+    return inner.SpendTickets(requests);
+}
+
 std::int64_t GatedStorage::DailySeed(const std::string& day, std::int64_t candidate) {
     const auto pass = gate.Enter();
     return inner.DailySeed(day, candidate);

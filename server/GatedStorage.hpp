@@ -75,6 +75,7 @@ public:
     PlayTicket CreateTicket(const std::string& ticketHash, const PlayTicket& ticket) override;
     SpentTicket SpendTicket(const std::string& ticketHash, std::int64_t playerId, const std::string& mode,
                             std::int64_t seed, std::int64_t now) override;
+    std::vector<SpentTicket> SpendTickets(const std::vector<TicketSpendRequest>& requests) override;
     std::int64_t DailySeed(const std::string& day, std::int64_t candidate) override;
 
 private:

@@ -6,6 +6,8 @@
 #include "server/JsonReplies.hpp"
 
 #include <algorithm>
+#include <future>
+#include <memory>
 #include <stdexcept>
 
 namespace zeroin::server {
@@ -50,8 +52,25 @@ std::string_view CodeOf(rules::ReplayFault fault) {
     throw std::logic_error("a verified play has no refusal code");
 }
 
-PlayVerdict Refused(std::string_view code, const std::string& message) {
-    return {Error(400, code, message), 0, std::nullopt, {}};
+Response Refused(std::string_view code, const std::string& message) {
+    return Error(400, code, message);
+}
+
+std::optional<Response> TicketRefusal(const SpentTicket& spent) {
+    switch (spent.outcome) {
+    case TicketSpend::Spent:
+        return std::nullopt;
+    case TicketSpend::Unknown:
+        return Refused(error::TicketUnknown, "the server never issued this ticket, or it expired long ago");
+    case TicketSpend::Used:
+        return Refused(error::TicketUsed, "this ticket's play was submitted already");
+    case TicketSpend::Expired:
+        return Refused(error::TicketExpired, "this ticket has expired");
+    case TicketSpend::OtherPlay:
+        break;
+    }
+    return Refused(error::TicketOtherPlay,
+                   "this ticket was issued for another play: its player, mode or seed is not the record's");
 }
 
 // What can be told from the record alone, before its ticket is spent.
@@ -97,8 +116,13 @@ std::optional<std::int64_t> GameService::StoredRank(const BoardPeriod& where, st
     return storage.CountBetter(StoredBoardName(where), kept->score, kept->reachedAt, playerId) + 1;
 }
 
-PlayVerdict GameService::VerifyPlay(const LeaderboardConfig& board, const json& attributes,
-                                    std::int64_t playerId) {
+std::optional<Response> GameService::PostPlay(Board& board, const json& attributes, std::int64_t playerId,
+                                              bool mayBlock, const Reply* later) {
+    const auto& setup = SetupOf(board);
+    // A daily play's rank is read from the database.
+    if (!mayBlock && (!later || !board.InMemory() || setup.mode == DailyMode)) {
+        throw NeedsWorker{};
+    }
     const auto& play = attributes["PLAY"];
     // The body's limit lets such a record through only when an operator raised it.
     if (play.is_object() && play.contains("taps") && play["taps"].is_array() &&
@@ -106,76 +130,89 @@ PlayVerdict GameService::VerifyPlay(const LeaderboardConfig& board, const json& 
         return Refused(error::PlayTooLarge, "the record holds " + std::to_string(play["taps"].size()) +
                                                 " taps, at most " + std::to_string(protocol::MaxRecordTaps));
     }
-    const auto read = protocol::ReadPlayRecord(play);
+    auto read = protocol::ReadPlayRecord(play);
     if (!read.record) {
         return Refused(error::PlayMalformed, "\"PLAY\" is no play record: " + read.error);
     }
-    const auto& record = *read.record;
-    if (auto fault = RecordFault(board, record, attributes)) {
-        return {std::move(fault), 0, std::nullopt, {}};
+    if (auto fault = RecordFault(setup, *read.record, attributes)) {
+        return fault;
     }
-    auto verdict = SpendTicketOf(board, record, playerId);
-    if (verdict.refusal) {
-        return verdict;
-    }
-    // From here the ticket is spent whatever the replay finds: a refused play cannot be tried again with
-    // the same ticket, edited until it passes.
-    const auto result =
-        rules::Replay(record, rules::ReplayLimits{config.minTapGapMs, protocol::MaxRecordTaps});
-    if (!result.Verified()) {
-        log.Info("play_refused", {{"player", playerId},
-                                  {"board", board.shortCode},
-                                  {"fault", rules::FaultName(result.fault)},
-                                  {"tap", result.tap}});
-        return Refused(CodeOf(result.fault), result.message);
-    }
-    verdict.score = result.score;
-    verdict.play = protocol::WritePlayRecordText(record);
-    return verdict;
-}
-
-PlayVerdict GameService::SpendTicketOf(const LeaderboardConfig& board, const rules::PlayRecord& record,
-                                       std::int64_t playerId) {
+    // Replayed before the ticket is spent, answered after: the ticket's refusal comes first.
+    auto checked = std::make_shared<CheckedPlay>();
+    checked->record = std::move(*read.record);
+    checked->replay =
+        rules::Replay(checked->record, rules::ReplayLimits{config.minTapGapMs, protocol::MaxRecordTaps});
+    const auto& record = checked->record;
     if (record.offline) {
-        if (board.mode == DailyMode) {
+        if (setup.mode == DailyMode) {
             return Refused(error::TicketUnknown,
                            "the daily board ranks only plays dealt with the day's ticket");
         }
-        return {};
+        return AfterSpend(board, *checked, playerId, SpentTicket{TicketSpend::Spent, {}}, later);
     }
     if (record.ticket.empty()) {
         return Refused(error::TicketUnknown, "the record carries no ticket and is not an offline play");
     }
-    const auto spent = storage.SpendTicket(Credentials::HashToken(record.ticket), playerId, record.mode,
-                                           record.seed, NowMicros());
-    switch (spent.outcome) {
-    case TicketSpend::Spent:
-        return {std::nullopt, 0, spent.ticket, {}};
-    case TicketSpend::Unknown:
-        return Refused(error::TicketUnknown, "the server never issued this ticket, or it expired long ago");
-    case TicketSpend::Used:
-        return Refused(error::TicketUsed, "this ticket's play was submitted already");
-    case TicketSpend::Expired:
-        return Refused(error::TicketExpired, "this ticket has expired");
-    case TicketSpend::OtherPlay:
-        break;
+    TicketSpendRequest spend{Credentials::HashToken(record.ticket), playerId, record.mode, record.seed,
+                             NowMicros()};
+    if (later) {
+        tickets.Submit(std::move(spend), [this, &board, checked, playerId,
+                                          reply = *later](const std::optional<SpentTicket>& spent) {
+            std::optional<Response> response;
+            try {
+                response = AfterSpend(board, *checked, playerId, spent, &reply);
+            } catch (const std::exception& e) {
+                log.Error("internal", {{"route", "/v1/event"}, {"what", e.what()}});
+                response = Error(500, error::Internal, "the server could not complete the request");
+            }
+            if (response) {
+                reply(std::move(*response));
+            }
+        });
+        return std::nullopt;
     }
-    return Refused(error::TicketOtherPlay,
-                   "this ticket was issued for another play: its player, mode or seed "
-                   "is not the record's");
+    std::promise<std::optional<SpentTicket>> committed;
+    auto outcome = committed.get_future();
+    tickets.Submit(std::move(spend),
+                   [&committed](const std::optional<SpentTicket>& spent) { committed.set_value(spent); });
+    return AfterSpend(board, *checked, playerId, outcome.get(), nullptr);
 }
 
-std::optional<Response> GameService::PostDailyScore(Board& board, const PlayVerdict& verdict,
-                                                    std::int64_t playerId) {
-    const auto& ticket = *verdict.ticket;
-    json extra = {{"verifiedScore", verdict.score}};
+std::optional<Response> GameService::AfterSpend(Board& board, const CheckedPlay& play, std::int64_t playerId,
+                                                const std::optional<SpentTicket>& spent, const Reply* later) {
+    if (!spent) {
+        return Error(500, error::Internal, "the server could not complete the request; nothing was changed");
+    }
+    if (auto refusal = TicketRefusal(*spent)) {
+        return refusal;
+    }
+    // From here the ticket is spent whatever the replay found: a refused play cannot be tried again with
+    // the same ticket, edited until it passes.
+    if (!play.replay.Verified()) {
+        log.Info("play_refused", {{"player", playerId},
+                                  {"board", board.ShortCode()},
+                                  {"fault", rules::FaultName(play.replay.fault)},
+                                  {"tap", play.replay.tap}});
+        return Refused(CodeOf(play.replay.fault), play.replay.message);
+    }
+    if (!spent->ticket.day.empty()) {
+        return PostDailyScore(board, play, spent->ticket, playerId);
+    }
+    return RankScore(board, playerId, play.replay.score, protocol::WritePlayRecordText(play.record),
+                     json{{"verifiedScore", play.replay.score}}, later == nullptr, later);
+}
+
+std::optional<Response> GameService::PostDailyScore(Board& board, const CheckedPlay& play,
+                                                    const PlayTicket& ticket, std::int64_t playerId) {
+    const auto score = play.replay.score;
+    json extra = {{"verifiedScore", score}};
     bool newBest = false;
     if (ticket.ranked) {
         // The attempt ranks in its ticket's day, also when it is submitted after midnight.
         const auto dayStart = DayStart(ticket.day);
         const auto now = std::clamp(DailyNow(), dayStart, *PeriodEnd(Period::Day, dayStart) - 1);
         auto committed = Write(BatchedWrite{BatchedWrite::Kind::Score, playerId, now, board.ShortCode(),
-                                            verdict.score, "", "", 0, verdict.play},
+                                            score, "", "", 0, protocol::WritePlayRecordText(play.record)},
                                true, nullptr, extra);
         if (!committed || committed->status != 200) {
             return committed;

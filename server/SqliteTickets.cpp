@@ -23,9 +23,10 @@ PlayTicket SqliteStorage::CreateTicket(const std::string& ticketHash, const Play
     });
 }
 
-SpentTicket SqliteStorage::SpendTicket(const std::string& ticketHash, std::int64_t playerId,
-                                       const std::string& mode, std::int64_t seed, std::int64_t now) {
-    auto c = pool.Acquire();
+namespace {
+
+SpentTicket SpendTicketIn(SqliteConnection* c, const std::string& ticketHash, std::int64_t playerId,
+                          const std::string& mode, std::int64_t seed, std::int64_t now) {
     SpentTicket spent;
     c->Query("UPDATE play_tickets SET spent = 1 WHERE ticket_hash = ? AND spent = 0 AND expires_at > ? "
              "AND player_id = ? AND mode = ? AND seed = ? RETURNING day, ranked, expires_at",
@@ -43,6 +44,26 @@ SpentTicket SqliteStorage::SpendTicket(const std::string& ticketHash, std::int64
                                                                      : TicketSpend::OtherPlay;
              });
     return spent;
+}
+
+} // namespace
+
+SpentTicket SqliteStorage::SpendTicket(const std::string& ticketHash, std::int64_t playerId,
+                                       const std::string& mode, std::int64_t seed, std::int64_t now) {
+    auto c = pool.Acquire();
+    return SpendTicketIn(&*c, ticketHash, playerId, mode, seed, now);
+}
+
+std::vector<SpentTicket> SqliteStorage::SpendTickets(const std::vector<TicketSpendRequest>& requests) {
+    auto c = pool.Acquire();
+    return InTransaction(*c, [&] {
+        std::vector<SpentTicket> spent;
+        spent.reserve(requests.size());
+        for (const auto& r : requests) {
+            spent.push_back(SpendTicketIn(&*c, r.ticketHash, r.playerId, r.mode, r.seed, r.now));
+        }
+        return spent;
+    });
 }
 
 std::int64_t SqliteStorage::DailySeed(const std::string& day, std::int64_t candidate) {

@@ -132,6 +132,14 @@ struct PlayTicket {
 
 enum class TicketSpend { Spent, Unknown, Used, Expired, OtherPlay };
 
+struct TicketSpendRequest {
+    std::string ticketHash;
+    std::int64_t playerId = 0;
+    std::string mode;
+    std::int64_t seed = 0;
+    std::int64_t now = 0;
+};
+
 struct SpentTicket {
     TicketSpend outcome = TicketSpend::Unknown;
     // With Spent: the ticket as it was issued.
@@ -275,6 +283,8 @@ public:
     // Expired tickets are deleted by PurgeExpired.
     virtual SpentTicket SpendTicket(const std::string& ticketHash, std::int64_t playerId,
                                     const std::string& mode, std::int64_t seed, std::int64_t now) = 0;
+    // The same for each, in one transaction; the outcomes in the requests' order.
+    virtual std::vector<SpentTicket> SpendTickets(const std::vector<TicketSpendRequest>& requests) = 0;
     // The day's seed: the candidate when the day has none yet, else the one stored first, so that every
     // process deals the same daily.
     virtual std::int64_t DailySeed(const std::string& day, std::int64_t candidate) = 0;

@@ -4,7 +4,7 @@
 // client threads. Prints each round's rate and the ratio.
 //
 //   zeroin_verified_submissions [--database sqlite|postgresql://...] [--players N] [--plays K]
-//                               [--threads T] [--rounds R]
+//                               [--threads T] [--rounds R] [--offline 1]
 // A PostgreSQL URL names a cluster on which databases of its own are created and dropped.
 
 #include "ServerHarness.hpp"
@@ -33,6 +33,8 @@ struct Settings {
     int plays = 5;
     int threads = 8;
     int rounds = 3;
+    // Plays dealt offline: replayed without a ticket, to tell the replay's cost from the ticket's.
+    bool offline = false;
 };
 
 // One play's submission: the event body and the score it ranks.
@@ -98,13 +100,19 @@ std::vector<Account> RegisterPlayers(std::uint16_t port, int players) {
 
 // Round k holds every player's k-th play, so each submission of a round is a new best.
 std::vector<std::vector<Submission>> Prepare(std::uint16_t port, const std::vector<Account>& accounts,
-                                             int plays, bool verified) {
+                                             int plays, bool verified, bool offline) {
     std::vector<std::vector<Submission>> rounds(static_cast<std::size_t>(plays));
     Client client(port);
     for (const auto& account : accounts) {
         for (int k = 0; k < plays; ++k) {
             json attributes;
-            if (verified) {
+            if (verified && offline) {
+                auto record =
+                    zeroin::testing::PlayWell("Classic", static_cast<std::uint32_t>(k + 1),
+                                              Gaps[static_cast<std::size_t>(k) % Gaps.size()], 1000);
+                record.offline = true;
+                attributes = {{"SCORE", record.score}, {"PLAY", zeroin::protocol::PlayRecordToJson(record)}};
+            } else if (verified) {
                 const auto ticket = client.Post("/v1/play/start", json{{"mode", "Classic"}}, account.token);
                 auto record =
                     zeroin::testing::PlayWell("Classic", ticket.json.at("seed").get<std::uint32_t>(),
@@ -166,7 +174,7 @@ double OneRun(const Settings& settings, bool verified, int run) {
                       std::string("zeroin_bench_") + (verified ? "verified" : "bare") + std::to_string(run));
     ServerProcess server(database.Url(), {"--unverified-scores", verified ? "refuse" : "accept", "--quiet"});
     const auto accounts = RegisterPlayers(server.Port(), settings.players);
-    const auto rounds = Prepare(server.Port(), accounts, settings.plays, verified);
+    const auto rounds = Prepare(server.Port(), accounts, settings.plays, verified, settings.offline);
     return Submit(server.Port(), rounds, settings.threads);
 }
 
@@ -183,6 +191,8 @@ Settings Parse(int argc, char** argv) {
             settings.plays = std::min(std::stoi(value), static_cast<int>(Gaps.size()));
         } else if (flag == "--threads") {
             settings.threads = std::stoi(value);
+        } else if (flag == "--offline") {
+            settings.offline = value == "1";
         } else if (flag == "--rounds") {
             settings.rounds = std::stoi(value);
         }
