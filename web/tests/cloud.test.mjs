@@ -154,7 +154,8 @@ test('a player\'s kept play is watched from the leaderboard, tap by tap, to its 
             await game.page.evaluate(() => history.back());
             await game.waitShown(tile(0));
 
-            // The play is dealt from the service's ticket and kept with the best.
+            // The play is dealt again from the service's ticket once it comes, and kept with the best.
+            await game.waitFrames(60);
             for (const i of await solution(game)) {
                 await game.tap(tile(i));
             }
