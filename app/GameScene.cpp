@@ -15,6 +15,7 @@
 #include "skins/MainMenuUiGameSkinController.hpp"
 #include "skins/SkinsMenuUiController.hpp"
 #include "ui/ChildObjectSpawner.hpp"
+#include "ui/DailyChallengeUiController.hpp"
 #include "ui/GameMenuUiController.hpp"
 #include "ui/GameUiController.hpp"
 #include "ui/LanguageUiController.hpp"
@@ -31,6 +32,7 @@
 #include "ui/TutorialUiController.hpp"
 #include "ui/UiRepositioner.hpp"
 #include "ui/UiToggler.hpp"
+#include "ui/WatchPlayUiController.hpp"
 
 namespace zeroin {
 
@@ -48,8 +50,10 @@ void LoadGameScreens(platform::Engine& engine, const std::filesystem::path& asse
     RegisterSceneComponent<ChildObjectSpawner>("ChildObjectSpawner");
     RegisterSceneComponent<GameMenuUiController>("GameMenuUiController");
     RegisterSceneComponent<GameUiController>("GameUiController");
+    RegisterSceneComponent<DailyChallengeUiController>("DailyChallengeUiController");
     RegisterSceneComponent<LanguageUiController>("LanguageUiController");
     RegisterSceneComponent<LeaderboardsUiController>("LeaderboardsUiController");
+    RegisterSceneComponent<WatchPlayUiController>("WatchPlayUiController");
     RegisterSceneComponent<MainMenuUiController>("MainMenuUiController");
     RegisterSceneComponent<OpenHyperlinks>("OpenHyperlinks");
     RegisterSceneComponent<PlayAreaUiController>("PlayAreaUiController");

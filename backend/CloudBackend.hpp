@@ -32,9 +32,13 @@ public:
     void RegisterOrAuthenticate(const std::string& userName, const std::string& password,
                                 const std::string& displayName, Callback onSuccess, Callback onFail) override;
     void GetTopLeaderboardEntries(const std::string& leaderboardShortCode, std::int32_t entryCount,
-                                  TopEntriesCallback onSuccess, Callback onFail) override;
+                                  const std::string& period, TopEntriesCallback onSuccess,
+                                  Callback onFail) override;
     void GetPlayerLeaderboardEntry(const std::vector<std::string>& leaderboardShortCode,
-                                   PlayerEntriesCallback onSuccess, Callback onFail) override;
+                                   const std::string& period, PlayerEntriesCallback onSuccess,
+                                   Callback onFail) override;
+    void GetKeptPlay(const std::string& leaderboardShortCode, const std::string& userId,
+                     const std::string& period, KeptPlayCallback onSuccess, Callback onFail) override;
     void StartPlay(const std::string& mode, TicketCallback onSuccess, Callback onFail) override;
     void SubmitScoreToLeaderboard(const std::string& leaderboardEventCode, std::int64_t score,
                                   const std::string& playRecord, Callback onSuccess,
@@ -77,6 +81,8 @@ private:
     void SendDeviceCopy(const std::string& key, const RecordKind& type);
     void OnAvailabilityChanged(bool available);
     void CloudSave(const std::string& key, const RecordData& data, Callback onSuccess, Callback onFail);
+    // A Daily score's reply says where the day's ranked attempt stands.
+    void ReadDailyStanding(const platform::ServiceReply& reply, std::int64_t score);
 
     std::unique_ptr<platform::ServiceClient> client;
     // Keys whose cloud copy this account may overwrite: its copy was loaded (or it has none) since the

@@ -24,9 +24,10 @@ std::string TextOr(const Json& row, const char* member, const std::string& fallb
 } // namespace
 
 void CloudBackend::GetTopLeaderboardEntries(const std::string& leaderboardShortCode, std::int32_t entryCount,
-                                            TopEntriesCallback onSuccess, Callback onFail) {
+                                            const std::string& period, TopEntriesCallback onSuccess,
+                                            Callback onFail) {
     client->GetTopEntries(
-        leaderboardShortCode, entryCount,
+        leaderboardShortCode, entryCount, period,
         [this, leaderboardShortCode, onSuccess = std::move(onSuccess),
          onFail = std::move(onFail)](const ServiceReply& reply) {
             const std::string code = reply.ok ? reply.Text("leaderboardShortCode") : leaderboardShortCode;
@@ -40,7 +41,7 @@ void CloudBackend::GetTopLeaderboardEntries(const std::string& leaderboardShortC
             for (const auto& row : reply.body["data"]) {
                 entries.push_back({NumberOr0(row, "rank"), NumberOr0(row, "SCORE"),
                                    TextOr(row, "userName", ""), TextOr(row, "city", ""),
-                                   TextOr(row, "country", "")});
+                                   TextOr(row, "country", ""), TextOr(row, "userId", "")});
             }
             topLeaderboardEntries[code] = std::move(entries);
             if (onSuccess) {
@@ -50,33 +51,76 @@ void CloudBackend::GetTopLeaderboardEntries(const std::string& leaderboardShortC
 }
 
 void CloudBackend::GetPlayerLeaderboardEntry(const std::vector<std::string>& leaderboardShortCode,
-                                             PlayerEntriesCallback onSuccess, Callback onFail) {
-    client->GetPlayerEntries(leaderboardShortCode, [this, codes = leaderboardShortCode,
-                                                    onSuccess = std::move(onSuccess),
-                                                    onFail = std::move(onFail)](const ServiceReply& reply) {
-        if (!reply.ok) {
-            Debugger->Log(DebuggerType::Log, "Error retrieving player leaderboard entry.", {});
-            Call(onFail);
-            return;
-        }
-        const Json& data = reply.body["data"];
-        Debugger->Log(DebuggerType::Log, "Successfully retrieved player leaderboard entry. {0}",
-                      {data.dump()});
-        for (const auto& code : codes) {
-            const auto row = data.find(code);
-            if (row == data.end()) {
-                Debugger->Log(DebuggerType::Log, "Player leaderboard: NULL", {});
-                continue;
+                                             const std::string& period, PlayerEntriesCallback onSuccess,
+                                             Callback onFail) {
+    client->GetPlayerEntries(
+        leaderboardShortCode, period,
+        [this, codes = leaderboardShortCode, onSuccess = std::move(onSuccess),
+         onFail = std::move(onFail)](const ServiceReply& reply) {
+            if (!reply.ok) {
+                Debugger->Log(DebuggerType::Log, "Error retrieving player leaderboard entry.", {});
+                Call(onFail);
+                return;
             }
-            // The rank is read as a 32-bit number and widened.
-            const auto rank = static_cast<std::int32_t>(NumberOr0(*row, "rank"));
-            playerLeaderboardEntry[code] = {rank, NumberOr0(*row, "SCORE"), TextOr(*row, "userName", ""),
-                                            TextOr(*row, "city", ""), TextOr(*row, "country", "")};
-        }
-        if (onSuccess) {
-            onSuccess(playerLeaderboardEntry);
-        }
-    });
+            const Json& data = reply.body["data"];
+            Debugger->Log(DebuggerType::Log, "Successfully retrieved player leaderboard entry. {0}",
+                          {data.dump()});
+            for (const auto& code : codes) {
+                const auto row = data.find(code);
+                if (row == data.end()) {
+                    Debugger->Log(DebuggerType::Log, "Player leaderboard: NULL", {});
+                    continue;
+                }
+                // The rank is read as a 32-bit number and widened.
+                const auto rank = static_cast<std::int32_t>(NumberOr0(*row, "rank"));
+                playerLeaderboardEntry[code] = {rank,
+                                                NumberOr0(*row, "SCORE"),
+                                                TextOr(*row, "userName", ""),
+                                                TextOr(*row, "city", ""),
+                                                TextOr(*row, "country", ""),
+                                                TextOr(*row, "userId", "")};
+            }
+            if (onSuccess) {
+                onSuccess(playerLeaderboardEntry);
+            }
+        });
+}
+
+void CloudBackend::GetKeptPlay(const std::string& leaderboardShortCode, const std::string& userId,
+                               const std::string& period, KeptPlayCallback onSuccess, Callback onFail) {
+    client->GetKeptPlay(leaderboardShortCode, userId, period,
+                        [this, leaderboardShortCode, userId, onSuccess = std::move(onSuccess),
+                         onFail = std::move(onFail)](const ServiceReply& reply) {
+                            if (!reply.ok) {
+                                Debugger->Log(DebuggerType::Log, "No kept play of {0} on {1}.",
+                                              {userId, leaderboardShortCode});
+                                Call(onFail);
+                                return;
+                            }
+                            KeptPlay play{leaderboardShortCode, userId, TextOr(reply.body, "userName", ""),
+                                          NumberOr0(reply.body, "SCORE"), reply.body["play"].dump()};
+                            if (onSuccess) {
+                                onSuccess(play);
+                            }
+                        });
+}
+
+void CloudBackend::ReadDailyStanding(const ServiceReply& reply, std::int64_t score) {
+    const auto script = reply.body.find("scriptData");
+    if (script == reply.body.end() || !script->is_object()) {
+        return;
+    }
+    const auto daily = script->find("daily");
+    if (daily == script->end() || !daily->is_object()) {
+        return;
+    }
+    const auto ranked = daily->find("ranked");
+    dailyStanding = {TextOr(*daily, "date", ""),
+                     ranked != daily->end() && ranked->is_boolean() && ranked->get<bool>(),
+                     NumberOr0(*daily, "rank"),
+                     // The score the service's replay reached, which it ranked.
+                     script->contains("verifiedScore") ? NumberOr0(*script, "verifiedScore") : score,
+                     dailyStanding.replies + 1};
 }
 
 void CloudBackend::StartPlay(const std::string& mode, TicketCallback onSuccess, Callback onFail) {
@@ -123,10 +167,11 @@ void CloudBackend::SubmitScoreToLeaderboard(const std::string& leaderboardEventC
         // A score only ever raises the player's best, so the same submission twice changes nothing.
         leaderboardEventCode, attributes, platform::ServiceClient::Repeat::Safe,
         platform::ServiceClient::Order::Any,
-        [this, leaderboardEventCode, onSuccess = std::move(onSuccess),
+        [this, leaderboardEventCode, score, onSuccess = std::move(onSuccess),
          onFail = std::move(onFail)](const ServiceReply& reply) {
             if (reply.ok) {
                 Debugger->Log(DebuggerType::Log, "Score submit to {0} successful!", {leaderboardEventCode});
+                ReadDailyStanding(reply, score);
                 Call(onSuccess);
             } else {
                 Debugger->Log(DebuggerType::Log, "Score submit to {0} failed!", {leaderboardEventCode});

@@ -97,12 +97,13 @@ void DefaultBackend::RegisterOrAuthenticate(const std::string& userName, const s
     statusInfo = StatusAuthenticationSuccess;
 }
 
+// The device's rows are the same in every period.
 void DefaultBackend::GetTopLeaderboardEntries(const std::string& leaderboardShortCode,
-                                              std::int32_t /*entryCount*/, TopEntriesCallback onSuccess,
-                                              Callback /*onFail*/) {
+                                              std::int32_t /*entryCount*/, const std::string& /*period*/,
+                                              TopEntriesCallback onSuccess, Callback /*onFail*/) {
     topLeaderboardEntries[leaderboardShortCode] = {
-        LeaderboardEntry{1, 10, "Player", "City", "XX"},
-        LeaderboardEntry{2, 5, "Player2", "City2", "YY"},
+        LeaderboardEntry{1, 10, "Player", "City", "XX", ""},
+        LeaderboardEntry{2, 5, "Player2", "City2", "YY", ""},
     };
     if (onSuccess) {
         onSuccess(topLeaderboardEntries);
@@ -110,14 +111,23 @@ void DefaultBackend::GetTopLeaderboardEntries(const std::string& leaderboardShor
 }
 
 void DefaultBackend::GetPlayerLeaderboardEntry(const std::vector<std::string>& leaderboardShortCode,
-                                               PlayerEntriesCallback onSuccess, Callback /*onFail*/) {
+                                               const std::string& /*period*/, PlayerEntriesCallback onSuccess,
+                                               Callback /*onFail*/) {
     // No short code names no leaderboard: there is nothing to fill.
     if (!leaderboardShortCode.empty()) {
         playerLeaderboardEntry[leaderboardShortCode.front()] =
-            LeaderboardEntry{1, 10, "Player", "City", "XX"};
+            LeaderboardEntry{1, 10, "Player", "City", "XX", ""};
     }
     if (onSuccess) {
         onSuccess(playerLeaderboardEntry);
+    }
+}
+
+void DefaultBackend::GetKeptPlay(const std::string& /*leaderboardShortCode*/, const std::string& /*userId*/,
+                                 const std::string& /*period*/, KeptPlayCallback /*onSuccess*/,
+                                 Callback onFail) {
+    if (onFail) {
+        onFail();
     }
 }
 

@@ -44,15 +44,22 @@ public:
     bool IsAuthenticated() const override { return isAuthenticated; }
     // Every save here is done before the call returns.
     bool HasPendingSaves() const override { return false; }
+    // The device ranks no one: no reply ever fills it here.
+    const DailyStanding& LastDailyStanding() const override { return dailyStanding; }
 
     void Initialize() override;
     void RegisterOrAuthenticate(const std::string& userName, const std::string& password,
                                 const std::string& displayName, Callback onSuccess,
                                 Callback onFailed) override;
     void GetTopLeaderboardEntries(const std::string& leaderboardShortCode, std::int32_t entryCount,
-                                  TopEntriesCallback onSuccess, Callback onFail) override;
+                                  const std::string& period, TopEntriesCallback onSuccess,
+                                  Callback onFail) override;
     void GetPlayerLeaderboardEntry(const std::vector<std::string>& leaderboardShortCode,
-                                   PlayerEntriesCallback onSuccess, Callback onFail) override;
+                                   const std::string& period, PlayerEntriesCallback onSuccess,
+                                   Callback onFail) override;
+    // The device keeps no plays to watch: always a failure.
+    void GetKeptPlay(const std::string& leaderboardShortCode, const std::string& userId,
+                     const std::string& period, KeptPlayCallback onSuccess, Callback onFail) override;
     // The device alone deals no ranked play.
     void StartPlay(const std::string& mode, TicketCallback onSuccess, Callback onFail) override;
     void SubmitScoreToLeaderboard(const std::string& leaderboardEventCode, std::int64_t score,
@@ -69,6 +76,8 @@ public:
 
 protected:
     void Reset() override;
+
+    DailyStanding dailyStanding;
 
     // A save file larger than this is no save of this game.
     static constexpr std::size_t MaxSaveFileBytes = std::size_t{1} << 20U;

@@ -28,6 +28,9 @@ public:
     // no best yet.
     static std::string ShareText(std::int32_t hiScore, const std::string& modeName,
                                  const std::string& playStore, const std::string& appStore);
+    // After a daily play: "Zero In daily 2027-01-02: 38", then the same links.
+    static std::string DailyShareText(const std::string& date, std::int64_t score,
+                                      const std::string& playStore, const std::string& appStore);
 
 protected:
     void OnEnable() override;

@@ -9,12 +9,21 @@
 #include "platform/ui/SceneFields.hpp"
 #include "platform/ui/Strings.hpp"
 #include "platform/ui/Text.hpp"
+#include "platform/ui/UiImage.hpp"
+#include "ui/DailyChallengeUiController.hpp"
+#include "ui/WatchPlayUiController.hpp"
 
 namespace zeroin {
 
 namespace {
 using StateHandler = Handler<GameStateType>;
-}
+
+constexpr const char* TabPeriods[] = {"all", "week", "day"};
+// The board when no Daily mode is loaded to name it.
+constexpr const char* DailyBoardCode = "LEADERBOARD_DAILY";
+const platform::Color ShownTabColor{0.11F, 0.48F, 0.44F, 1.0F};
+const platform::Color OtherTabColor{1.0F, 1.0F, 1.0F, 0.09F};
+} // namespace
 
 void LeaderboardsUiController::OnEnable() {
     CustomMonoBehaviour::OnEnable();
@@ -23,6 +32,12 @@ void LeaderboardsUiController::OnEnable() {
     if (!backConnected) {
         backConnected = true;
         backToGameButton->OnClick.AddListener([this] { Game->GameState.SetValue(GameStateType::GameMenu); });
+        for (std::size_t i = 0; i < boardTabs.size(); ++i) {
+            boardTabs[i].TabButton->OnClick.AddListener([this, i] {
+                shownTab = i;
+                ShowBoard();
+            });
+        }
     }
 }
 
@@ -38,17 +53,31 @@ void LeaderboardsUiController::DisplayPanel(PanelToDisplay panel) {
 }
 
 void LeaderboardsUiController::OnGameStateSet(GameStateType state) {
-    if (state != GameStateType::Leaderboards) {
-        return;
+    if (state == GameStateType::Leaderboards) {
+        ShowBoard();
     }
+}
+
+void LeaderboardsUiController::ShowBoard() {
     const auto* mode = Game->GameMode.Value();
+    // The daily challenge's board has only its days.
+    const bool daily = shownTab == DailyTab || DailyChallengeUiController::IsDaily(mode);
+    const auto* dailyMode = DailyChallengeUiController::DailyMode();
+    const std::string code = !daily      ? mode->LeaderboardCode
+                             : dailyMode ? dailyMode->LeaderboardCode
+                                         : DailyBoardCode;
+    const std::string period = daily ? "day" : TabPeriods[shownTab];
+    const std::string name = daily ? std::string(DailyChallengeUiController::DailyModeName) : mode->Name();
     leaderboardsModeText->SetText(
-        platform::Strings::Format("Global: {0}", {platform::Strings::Translate(mode->Name())}));
+        platform::Strings::Format("Global: {0}", {platform::Strings::Translate(name)}));
+    for (std::size_t i = 0; i < boardTabs.size(); ++i) {
+        boardTabs[i].TabImage->SetColor(i == shownTab ? ShownTabColor : OtherTabColor);
+    }
     const bool available = Backend->IsAvailable();
     const bool authenticated = Backend->IsAuthenticated();
     if (available && authenticated) {
         loadEntriesAction->Stop();
-        loadEntriesAction->AddAction(LoadEntries(mode->LeaderboardCode));
+        loadEntriesAction->AddAction(LoadEntries(code, period));
         loadEntriesAction->Start();
     } else if (available) {
         DisplayPanel(PanelToDisplay::RequiresSignIn);
@@ -63,15 +92,23 @@ void LeaderboardsUiController::Fill(const LeaderboardEntryText& row, const Leade
     row.RankText->SetText(std::to_string(entry.Rank));
     row.NameText->SetVerbatimText(entry.DisplayName);
     row.ScoreText->SetText(std::to_string(entry.Score));
+    row.RowButton->OnClick.RemoveAllListeners();
+    if (!entry.UserId.empty()) {
+        row.RowButton->OnClick.AddListener(
+            [this, entry] { watchPlay->Watch(shownCode, entry.UserId, shownPeriod, entry.DisplayName); });
+    }
 }
 
-platform::Routine LeaderboardsUiController::LoadEntries(std::string leaderboardShortCode) {
+platform::Routine LeaderboardsUiController::LoadEntries(std::string leaderboardShortCode,
+                                                        std::string period) {
     DisplayPanel(PanelToDisplay::Loading);
+    shownCode = leaderboardShortCode;
+    shownPeriod = period;
     isLoadedTopEntries = false;
     isLoadedPlayerEntry = false;
     isLoadFailed = false;
     Backend->GetTopLeaderboardEntries(
-        leaderboardShortCode, 20,
+        leaderboardShortCode, 20, period,
         [this, leaderboardShortCode](const ABackendScriptable::TopEntries& entries) {
             Debugger->Log(DebuggerType::Log, "Success top leaderboard load LeaderboardsUiController", {});
             std::size_t r = 0;
@@ -95,7 +132,7 @@ platform::Routine LeaderboardsUiController::LoadEntries(std::string leaderboardS
             isLoadFailed = true;
         });
     Backend->GetPlayerLeaderboardEntry(
-        {leaderboardShortCode},
+        {leaderboardShortCode}, period,
         [this, leaderboardShortCode](const ABackendScriptable::PlayerEntries& entries) {
             Debugger->Log(DebuggerType::Log, "Success player leaderboard load LeaderboardsUiController", {});
             // A player without a row yet sees the top entries and no row of their own.
@@ -129,7 +166,12 @@ namespace {
 LeaderboardsUiController::LeaderboardEntryText EntryRow(const platform::SceneFile::Refs& row,
                                                         const std::string& path) {
     return {&row.Object(path), &row.Get<platform::Text>(path + "/Rank"),
-            &row.Get<platform::Text>(path + "/Name"), &row.Get<platform::Text>(path + "/Score")};
+            &row.Get<platform::Text>(path + "/Name"), &row.Get<platform::Text>(path + "/Score"),
+            &row.Get<platform::Button>(path)};
+}
+
+LeaderboardsUiController::BoardTab Tab(const platform::SceneFile::Refs& refs, const std::string& path) {
+    return {&refs.Get<platform::Button>(path), &refs.Get<platform::UiImage>(path)};
 }
 
 } // namespace
@@ -145,6 +187,8 @@ const platform::SceneFields<LeaderboardsUiController>& LeaderboardsUiController:
         platform::Ref("loadingPanel", &C::loadingPanel),
         platform::Made("topLeaderboardEntryTexts", &C::topLeaderboardEntryTexts, EntryRow),
         platform::Made("playerLeaderboardEntryText", &C::playerLeaderboardEntryText, EntryRow),
+        platform::Ref("watchPlay", &C::watchPlay),
+        platform::Made("boardTabs", &C::boardTabs, Tab),
     };
     return fields;
 }

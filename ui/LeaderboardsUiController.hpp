@@ -15,11 +15,13 @@ template <typename T> class SceneFields;
 class Button;
 class SceneObject;
 class Text;
+class UiImage;
 } // namespace zeroin::platform
 
 namespace zeroin {
 
 struct LeaderboardEntry;
+class WatchPlayUiController;
 
 // The leaderboards screen: the top entries of the current mode and the player's own, loaded each time
 // the screen is entered, with panels for signing in, no service and loading.
@@ -40,6 +42,8 @@ public:
         platform::Text* RankText = nullptr;
         platform::Text* NameText = nullptr;
         platform::Text* ScoreText = nullptr;
+        // A tap on the row watches its player's kept play.
+        platform::Button* RowButton = nullptr;
     };
 
     platform::Button* backToGameButton = nullptr;
@@ -50,6 +54,15 @@ public:
     platform::SceneObject* loadingPanel = nullptr;
     std::vector<LeaderboardEntryText> topLeaderboardEntryTexts;
     LeaderboardEntryText playerLeaderboardEntryText;
+    WatchPlayUiController* watchPlay = nullptr;
+
+    // The switch of boards: the mode's all time, week and day, then the daily challenge's board.
+    struct BoardTab {
+        platform::Button* TabButton = nullptr;
+        platform::UiImage* TabImage = nullptr;
+    };
+    static constexpr std::size_t DailyTab = 3;
+    std::vector<BoardTab> boardTabs;
     std::shared_ptr<ActionQueue> loadEntriesAction =
         std::make_shared<ActionQueue>("LeaderboardsUiController: Load Entries()", true);
 
@@ -61,9 +74,14 @@ protected:
 
 private:
     void OnGameStateSet(GameStateType state);
-    platform::Routine LoadEntries(std::string leaderboardShortCode);
-    static void Fill(const LeaderboardEntryText& row, const LeaderboardEntry& entry);
+    void ShowBoard();
+    platform::Routine LoadEntries(std::string leaderboardShortCode, std::string period);
+    void Fill(const LeaderboardEntryText& row, const LeaderboardEntry& entry);
 
+    // The board and period on screen, which a row's watch asks for.
+    std::string shownCode;
+    std::string shownPeriod = "all";
+    std::size_t shownTab = 0;
     bool isLoadedTopEntries = false;
     bool isLoadedPlayerEntry = false;
     bool isLoadFailed = false;

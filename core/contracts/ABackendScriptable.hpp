@@ -25,6 +25,28 @@ public:
     using TopEntriesCallback = std::function<void(const TopEntries&)>;
     using PlayerEntriesCallback = std::function<void(const PlayerEntries&)>;
     using LoadCallback = std::function<void(const RecordData&)>;
+    // A player's kept best play on a board, to be watched: the record as the service keeps it, in its
+    // JSON text, read and replayed by whoever shows it.
+    struct KeptPlay {
+        std::string leaderboardShortCode;
+        std::string userId;
+        std::string userName;
+        std::int64_t score = 0;
+        std::string record;
+    };
+    using KeptPlayCallback = std::function<void(const KeptPlay&)>;
+    // What the service said of the player's day in the daily challenge, in its latest reply to a Daily
+    // score: the UTC date, whether the attempt was the ranked one (a later one is practice), the rank of
+    // the ranked attempt (0 when there is none).
+    struct DailyStanding {
+        std::string date;
+        bool ranked = false;
+        std::int64_t rank = 0;
+        // The score submitted with it.
+        std::int64_t score = 0;
+        // Counts the replies, so that a screen can tell a new one from the last play's.
+        std::uint64_t replies = 0;
+    };
 
     // The service's seed for one play and the single-use ticket that binds it to the player and mode.
     struct PlayTicket {
@@ -62,10 +84,16 @@ public:
     virtual void RegisterOrAuthenticate(const std::string& userName, const std::string& password,
                                         const std::string& displayName, Callback onSuccess,
                                         Callback onFailed) = 0;
+    // A board's rows in a period: "all" (all time), "week" (since Monday 00:00 UTC) or "day" (the UTC date).
     virtual void GetTopLeaderboardEntries(const std::string& leaderboardShortCode, std::int32_t entryCount,
-                                          TopEntriesCallback onSuccess, Callback onFail) = 0;
+                                          const std::string& period, TopEntriesCallback onSuccess,
+                                          Callback onFail) = 0;
     virtual void GetPlayerLeaderboardEntry(const std::vector<std::string>& leaderboardShortCode,
-                                           PlayerEntriesCallback onSuccess, Callback onFail) = 0;
+                                           const std::string& period, PlayerEntriesCallback onSuccess,
+                                           Callback onFail) = 0;
+    // The kept play of a row's player in a period ("all", "week" or "day"); fails when there is none.
+    virtual void GetKeptPlay(const std::string& leaderboardShortCode, const std::string& userId,
+                             const std::string& period, KeptPlayCallback onSuccess, Callback onFail) = 0;
     // playRecord: the JSON text of the record of the play that reached the score (empty: none kept).
     virtual void SubmitScoreToLeaderboard(const std::string& leaderboardEventCode, std::int64_t score,
                                           const std::string& playRecord, Callback onSuccess,
@@ -90,6 +118,7 @@ public:
         std::string appStore;
     };
     virtual StoreLinks GameLinks() const { return {}; }
+    virtual const DailyStanding& LastDailyStanding() const = 0;
 
 protected:
     void RaiseOnAvailable() { OnAvailable.Raise(); }

@@ -14,6 +14,8 @@ struct LeaderboardEntry {
     std::string DisplayName = "Player";
     std::string City = "City";
     std::string Country = "XX";
+    // The service's id of the row's player, to ask for their kept play; empty where there is none.
+    std::string UserId;
 
     bool operator==(const LeaderboardEntry&) const = default;
 };

@@ -100,16 +100,23 @@ void HttpServiceClient::SendEvent(const std::string& eventKey, const Json& attri
 }
 
 void HttpServiceClient::GetTopEntries(const std::string& leaderboardShortCode, std::int64_t entryCount,
-                                      ReplyHandler onReply) {
+                                      const std::string& period, ReplyHandler onReply) {
     Send(Kind::TopEntries, Route::TopEntries,
-         {{"leaderboardShortCode", leaderboardShortCode}, {"entryCount", entryCount}}, Repeat::Safe,
-         std::move(onReply));
+         {{"leaderboardShortCode", leaderboardShortCode}, {"entryCount", entryCount}, {"period", period}},
+         Repeat::Safe, std::move(onReply));
 }
 
 void HttpServiceClient::GetPlayerEntries(const std::vector<std::string>& leaderboardShortCodes,
-                                         ReplyHandler onReply) {
-    Send(Kind::PlayerEntries, Route::PlayerEntries, {{"leaderboards", leaderboardShortCodes}}, Repeat::Safe,
-         std::move(onReply));
+                                         const std::string& period, ReplyHandler onReply) {
+    Send(Kind::PlayerEntries, Route::PlayerEntries,
+         {{"leaderboards", leaderboardShortCodes}, {"period", period}}, Repeat::Safe, std::move(onReply));
+}
+
+void HttpServiceClient::GetKeptPlay(const std::string& leaderboardShortCode, const std::string& userId,
+                                    const std::string& period, ReplyHandler onReply) {
+    Send(Kind::KeptPlay, Route::KeptPlay,
+         {{"leaderboardShortCode", leaderboardShortCode}, {"userId", userId}, {"period", period}},
+         Repeat::Safe, std::move(onReply));
 }
 
 void HttpServiceClient::StartPlay(const std::string& mode, ReplyHandler onReply) {
@@ -253,6 +260,8 @@ bool HttpServiceClient::HasExpectedShape(Kind kind, const Json& body) {
                allObjects(body["data"]);
     case Kind::PlayerEntries:
         return IsObject(body, "data") && allObjects(body["data"]);
+    case Kind::KeptPlay:
+        return IsString(body, "userName") && IsObject(body, "play");
     case Kind::Deletion:
         return body.contains("deleted") && body["deleted"] == true;
     case Kind::Ticket:

@@ -40,18 +40,22 @@ public:
                   ReplyHandler onReply) override;
     void SendEvent(const std::string& eventKey, const Json& attributes, Repeat repeat, Order order,
                    ReplyHandler onReply) override;
+    using ServiceClient::GetPlayerEntries;
+    using ServiceClient::GetTopEntries;
     void GetTopEntries(const std::string& leaderboardShortCode, std::int64_t entryCount,
-                       ReplyHandler onReply) override;
+                       const std::string& period, ReplyHandler onReply) override;
     void StartPlay(const std::string& mode, ReplyHandler onReply) override;
-    void GetPlayerEntries(const std::vector<std::string>& leaderboardShortCodes,
+    void GetPlayerEntries(const std::vector<std::string>& leaderboardShortCodes, const std::string& period,
                           ReplyHandler onReply) override;
+    void GetKeptPlay(const std::string& leaderboardShortCode, const std::string& userId,
+                     const std::string& period, ReplyHandler onReply) override;
     void DeleteAccount(ReplyHandler onReply) override;
     void Reset() override;
     void Disconnect() override;
     void Shutdown() override;
 
 private:
-    enum class Kind { Account, Event, TopEntries, PlayerEntries, Deletion, Ticket };
+    enum class Kind { Account, Event, TopEntries, PlayerEntries, KeptPlay, Deletion, Ticket };
 
     // What the main thread sees; replies reach it only while it lives and is not shut down.
     struct MainState {

@@ -67,13 +67,26 @@ public:
     // bits), "ticket" and "expiresAt", and for the daily challenge "daily" and "ranked".
     virtual void StartPlay(const std::string& mode, ReplyHandler onReply) = 0;
 
-    // A success carries "leaderboardShortCode" and the array of row objects "data".
+    // A success carries "leaderboardShortCode" and the array of row objects "data". The period is "all",
+    // "week" or "day".
     virtual void GetTopEntries(const std::string& leaderboardShortCode, std::int64_t entryCount,
-                               ReplyHandler onReply) = 0;
+                               const std::string& period, ReplyHandler onReply) = 0;
+    void GetTopEntries(const std::string& leaderboardShortCode, std::int64_t entryCount,
+                       ReplyHandler onReply) {
+        GetTopEntries(leaderboardShortCode, entryCount, "all", std::move(onReply));
+    }
     // The signed-in player's rows: a success carries the object "data", one member per leaderboard with a
     // row.
     virtual void GetPlayerEntries(const std::vector<std::string>& leaderboardShortCodes,
-                                  ReplyHandler onReply) = 0;
+                                  const std::string& period, ReplyHandler onReply) = 0;
+    void GetPlayerEntries(const std::vector<std::string>& leaderboardShortCodes, ReplyHandler onReply) {
+        GetPlayerEntries(leaderboardShortCodes, "all", std::move(onReply));
+    }
+
+    // A player's kept best play on a board in a period ("all", "week", "day"): a success carries
+    // "userName", "SCORE" and the record object "play". Asked without the session.
+    virtual void GetKeptPlay(const std::string& leaderboardShortCode, const std::string& userId,
+                             const std::string& period, ReplyHandler onReply) = 0;
 
     // Deletes the signed-in player's account at the service with all it keeps for it; a success reply
     // carries "deleted" and forgets the player here too. Never sent twice by the transport.

@@ -107,11 +107,12 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(LocalBackend, LeaderboardQueriesAnswerWithPlaceholderRows) {
     std::size_t rows = 0;
     Backend().GetTopLeaderboardEntries(
-        "LEADERBOARD_CLASSIC", 20,
+        "LEADERBOARD_CLASSIC", 20, "all",
         [&](const auto& entries) { rows = entries.at("LEADERBOARD_CLASSIC").size(); }, nullptr);
     EXPECT_EQ(rows, 2U);
 
-    Backend().GetPlayerLeaderboardEntry({"LEADERBOARD_CLASSIC", "LEADERBOARD_SURVIVAL"}, nullptr, nullptr);
+    Backend().GetPlayerLeaderboardEntry({"LEADERBOARD_CLASSIC", "LEADERBOARD_SURVIVAL"}, "all", nullptr,
+                                        nullptr);
     EXPECT_EQ(Backend().PlayerLeaderboardEntry().size(), 1U);
     EXPECT_EQ(Backend().PlayerLeaderboardEntry().count("LEADERBOARD_CLASSIC"), 1U);
 }

@@ -3,7 +3,10 @@
 #include "modes/GameModeScriptable.hpp"
 #include "platform/ui/Button.hpp"
 #include "platform/ui/Text.hpp"
+#include "protocol/PlayRecordFormat.hpp"
 #include "tests/frontend/FrontEndFixture.hpp"
+#include "tests/rules/RecordedPlays.hpp"
+#include "ui/WatchPlayUiController.hpp"
 
 #include <chrono>
 #include <fstream>
@@ -90,6 +93,35 @@ TEST_F(CloudScreens, AnUnknownAddressRegistersFromTheMainMenu) {
     Tap("Game/MainMenu/Account");
     Frames(20);
     EXPECT_EQ(TextOf("Game/MainMenu/SignOut/Name"), "Ann");
+}
+
+TEST_F(CloudScreens, ARowsKeptPlayIsFetchedFromTheServiceAndWatchedToItsScore) {
+    // A play dealt on the device: no ticket, replayed and ranked all the same.
+    auto best = PlayWell("Classic", 31337, 320, 40);
+    best.offline = true;
+    ASSERT_GT(best.score, 0);
+    const auto bob = harness::MustRegister(*client, "bob@example.com", Password, "Bob");
+    const auto play = nlohmann::json::parse(protocol::WritePlayRecordText(best));
+    const auto kept = harness::Event(*client, bob.token, "SUBMITSCORELEADERBOARD_CLASSIC",
+                                     {{"SCORE", best.score}, {"PLAY", play}});
+    ASSERT_EQ(kept.status, 200) << kept.body;
+    SignInFromTheMenu("Ann", "ann@example.com");
+    ASSERT_TRUE(FramesUntil([&] { return TextOf(Status) == "SIGN IN SUCCESS, ALL GOOD!"; }));
+    platform::UiInput::Back();
+    Frames(20);
+    OpenLeaderboards();
+    ASSERT_TRUE(FramesUntil([&] { return Active("Game/Leaderboards/Entries"); }));
+    Frames(20);
+    ASSERT_EQ(TextOf("Game/Leaderboards/Entries/Row1/Name"), "Bob");
+
+    Tap("Game/Leaderboards/Entries/Row1");
+    auto& watch = Get<WatchPlayUiController>("Game/Leaderboards");
+    ASSERT_TRUE(FramesUntil([&] { return watch.Watched() != nullptr; }));
+    EXPECT_EQ(TextOf("Game/Leaderboards/Watch/Title"), "Bob");
+    Tap("Game/Leaderboards/Watch/Speed");
+    ASSERT_TRUE(FramesUntil([&] { return watch.Watched()->Finished(); }));
+    EXPECT_EQ(TextOf("Game/Leaderboards/Watch/Board/Score"), std::to_string(best.score));
+    EXPECT_EQ(watch.Watched()->TapsMade(), best.taps.size());
 }
 
 TEST_F(CloudScreens, TheLeaderboardsShowTheTopAndThePlayersOwnRankForTheMode) {

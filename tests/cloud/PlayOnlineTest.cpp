@@ -68,9 +68,9 @@ TEST_F(PlayOnline, HiScoresBeatenInPlaysReachTheLeaderboardWithTheirRank) {
     std::optional<ABackendScriptable::PlayerEntries> own;
     int failed = 0;
     game.backend->GetTopLeaderboardEntries(
-        board, 20, [&](const auto& entries) { top = entries; }, [&] { ++failed; });
+        board, 20, "all", [&](const auto& entries) { top = entries; }, [&] { ++failed; });
     game.backend->GetPlayerLeaderboardEntry(
-        {board, game.survival->LeaderboardCode}, [&](const auto& entries) { own = entries; },
+        {board, game.survival->LeaderboardCode}, "all", [&](const auto& entries) { own = entries; },
         [&] { ++failed; });
     ASSERT_TRUE(StepUntil([&] { return (top && own) || failed > 0; }));
     ASSERT_EQ(failed, 0);

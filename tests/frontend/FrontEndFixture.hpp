@@ -21,6 +21,7 @@
 #include <SDL_image.h>
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <gtest/gtest.h>
 #include <memory>
 #include <optional>
@@ -49,9 +50,13 @@ class FrontEndFixture : public ::testing::Test {
 protected:
     static constexpr float Frame = 1.0F / 60.0F;
 
-    // On the device's own backend, or on the shipped cloud backend when a service address is given.
-    // The window is a 9:16 phone's unless a test asks for another size.
-    explicit FrontEndFixture(const std::string& serviceAddress = {}, int width = 360, int height = 640) {
+    // Makes the backend a test brings instead of the shipped ones, among the loaded assets.
+    using MakeBackend = std::function<ABackendScriptable*(platform::AssetDatabase&)>;
+
+    // On the device's own backend, or on the shipped cloud backend when a service address is given, or
+    // on the test's own. The window is a 9:16 phone's unless a test asks for another size.
+    explicit FrontEndFixture(const std::string& serviceAddress = {}, int width = 360, int height = 640,
+                             const MakeBackend& makeBackend = {}) {
         setenv("SDL_VIDEODRIVER", "offscreen", 1);
         setenv("SDL_AUDIODRIVER", "dummy", 1);
         // Every test starts as a first launch, with a data folder of its own.
@@ -78,7 +83,10 @@ protected:
         settings = assets.Find<SettingsData>("SettingsData");
         frontEnd->Renderer().PrepareCovering(settings->BackgroundSprites);
         // The screens are tested on the device's own backend unless a test brings its own server.
-        if (serviceAddress.empty()) {
+        if (makeBackend) {
+            assets.Find<SingletonConfig>("SingletonConfig")->Singletons[typeid(ABackendScriptable)] =
+                makeBackend(assets);
+        } else if (serviceAddress.empty()) {
             assets.Find<SingletonConfig>("SingletonConfig")->Singletons[typeid(ABackendScriptable)] =
                 assets.Find("DefaultBackend");
         } else {

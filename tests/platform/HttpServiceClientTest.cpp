@@ -224,8 +224,9 @@ TEST_F(HttpServiceClientTest, AWellFormedReplyInAnyFramingIsASuccess) {
     const auto requests = server.Requests();
     ASSERT_EQ(requests.size(), 3U);
     EXPECT_EQ(requests[0].path, "/v1/leaderboard/top");
-    EXPECT_EQ(Json::parse(requests[0].body),
-              Json::parse(R"({"leaderboardShortCode":"LEADERBOARD_CLASSIC","entryCount":20})"));
+    EXPECT_EQ(
+        Json::parse(requests[0].body),
+        Json::parse(R"({"leaderboardShortCode":"LEADERBOARD_CLASSIC","entryCount":20,"period":"all"})"));
 }
 
 TEST_F(HttpServiceClientTest, AvailabilityFollowsTheHealthOfTheService) {

@@ -39,6 +39,13 @@ TEST(ShareTextTest, WithoutABestYetItInvitesInsteadOfBoasting) {
     EXPECT_EQ(GameMenuUiController::ShareText(1, "Classic", "p", "a").substr(0, 9), "I got 1 o");
 }
 
+TEST(ShareTextTest, ADailyPlaySaysItsDateAndScoreThenTheLinks) {
+    EXPECT_EQ(
+        GameMenuUiController::DailyShareText("2027-01-02", 38, "https://play.example",
+                                             "https://apps.example"),
+        "Zero In daily 2027-01-02: 38\n\nPlay Store: https://play.example\nApp Store: https://apps.example");
+}
+
 } // namespace
 } // namespace zeroin::testing
 

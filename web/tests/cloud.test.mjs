@@ -127,6 +127,65 @@ test('a player signs in by the phone keyboard, plays, and sees the leaderboard f
         }
     });
 
+test('a player\'s kept play is watched from the leaderboard, tap by tap, to its score', {timeout: 180000},
+    async () => {
+        const settings = {};
+        const page = await startStaticServer(site, {settings});
+        const server = await startLiveServer(['--allow-origin', page.url.replace(/\/$/, '')]);
+        settings.serviceAddress = server.origin;
+        const profile = newProfile();
+        const browser = await launch(profile);
+        try {
+            const game = new GamePage(await browser.newPage());
+            await game.open(page.url);
+            await game.waitShown('Game/Tutorial/Back');
+            await game.tap('Game/Tutorial/Back');
+            await game.waitShown(tile(0));
+            await game.tap('Game/GameMenu/Settings');
+            await game.waitShown('Game/MainMenu/Account');
+            await game.tap('Game/MainMenu/Account');
+            await waitUntil(async () => (await game.probe(submit)).taps, 'the sign-in button');
+            await typeInto(game, 'Game/MainMenu/SignIn/DisplayName', 'Ann');
+            await typeInto(game, 'Game/MainMenu/SignIn/Email', 'ann@example.com');
+            await typeInto(game, 'Game/MainMenu/SignIn/Password', password);
+            await game.tap(submit);
+            await waitUntil(async () => (await game.text(status)) === 'SIGN IN SUCCESS, ALL GOOD!',
+                'the sign-in', 60000);
+            await game.page.evaluate(() => history.back());
+            await game.waitShown(tile(0));
+
+            // The play is dealt again from the service's ticket once it comes, and kept with the best.
+            await game.waitFrames(60);
+            for (const i of await solution(game)) {
+                await game.tap(tile(i));
+            }
+            await overshoot(game);
+            await game.waitShown('Game/Results/Continue');
+            const score = await game.text('Game/PlayArea/Score');
+            await game.tap('Game/Results/Continue');
+            await game.waitShown('Game/GameMenu/Leaderboards', 20000);
+            await game.tap('Game/GameMenu/Leaderboards');
+            const row = 'Game/Leaderboards/Entries/Row1';
+            await waitUntil(async () => (await game.probe(`${row}/Name`)).text === 'Ann', 'the leaderboard', 60000);
+
+            await game.tap(row);
+            await game.waitShown('Game/Leaderboards/Watch/Board/Target', 30000);
+            assert.equal(await game.text('Game/Leaderboards/Watch/Board/Score'), '0');
+            await game.tap('Game/Leaderboards/Watch/Speed');
+            assert.equal(await game.text('Game/Leaderboards/Watch/Speed/Label'), '4×');
+            await waitUntil(async () => (await game.text('Game/Leaderboards/Watch/Board/Score')) === score,
+                'the watched play to reach its score', 60000);
+            await game.screenshot('watch');
+            await game.tap('Game/Leaderboards/Watch/Back');
+            await game.waitShown(row);
+        } finally {
+            await browser.close();
+            profile.remove();
+            await server.stop();
+            await page.close();
+        }
+    });
+
 test('the server serves the web build itself, compressed, and the page talks to it on its own origin',
     {timeout: 90000}, async () => {
         const root = mkdtempSync(join(tmpdir(), 'zeroin-web-root-'));
