@@ -57,6 +57,15 @@ protected:
 
     // The contrast of the clock's text against its plate, from the screenshot: the plate is the most
     // common colour in the clock's inner square, the text the pixel that differs most from it.
+    // A second life, bought before a fresh play, keeps it going after an overshoot.
+    void BuyASecondLife() {
+        dynamic_cast<GameModeScriptable*>(game->GameMode.Value())
+            ->AddBoosters(assets.Find<BoosterData>("Extra Life"));
+        game->GameState.SetValue(GameStateType::GameMenu);
+        Frames(2);
+        ASSERT_EQ(game->LifeCount, 2);
+    }
+
     double TimerContrast(const std::filesystem::path& png) {
         const auto pixels = PixelsIn(png, "Game/PlayArea/TimerValue");
         const int side = static_cast<int>(std::lround(std::sqrt(static_cast<double>(pixels.size()))));
@@ -83,12 +92,7 @@ protected:
 };
 
 TEST_F(FeedbackTest, AnOvershootShowsItsRedRemainderShakingOverTheNextDeal) {
-    // A second life, bought before the play, keeps it going after the overshoot.
-    dynamic_cast<GameModeScriptable*>(game->GameMode.Value())
-        ->AddBoosters(assets.Find<BoosterData>("Extra Life"));
-    game->GameState.SetValue(GameStateType::GameMenu);
-    Frames(2);
-    ASSERT_EQ(game->LifeCount, 2);
+    BuyASecondLife();
     int small = 0;
     while (TileNumber(small) >= game->TargetNumber.Value()) {
         ++small;
@@ -124,12 +128,12 @@ TEST_F(FeedbackTest, AnOvershootShowsItsRedRemainderShakingOverTheNextDeal) {
 // then go in one frame: no shake, no drop, no fade.
 TEST_F(FeedbackTest, ReducedMotionTurnsTheShakeAndTheFadesIntoCuts) {
     settings->IsReducedMotion.SetValue(true);
+    BuyASecondLife();
     int small = 0;
     while (TileNumber(small) >= game->TargetNumber.Value()) {
         ++small;
     }
     Tap(Tile(small));
-    game->LifeCount = 2;
     Overshoot();
     ASSERT_EQ(game->GameState.Value(), GameStateType::Game);
     const auto& overshoot = Object("Game/Feedback/Overshoot");
@@ -167,12 +171,12 @@ TEST_F(FeedbackTest, ASetAndALostLifeBuzzOnlyWithTheSoundOn) {
                                          PlayFeedbackUiController::LifeLostBuzz.end());
     for (const bool soundOn : {true, false}) {
         settings->IsAudioOn.SetValue(soundOn);
+        BuyASecondLife();
         const auto before = buzzes.size();
         for (const int tile : Solution()) {
             Tap(Tile(tile));
         }
         Frames(1);
-        game->LifeCount = 2;
         Overshoot();
         Frames(1);
         ASSERT_EQ(game->GameState.Value(), GameStateType::Game);
