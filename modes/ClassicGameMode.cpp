@@ -109,7 +109,6 @@ void ClassicGameMode::PreparePlay() {
     std::uint32_t seed = 0;
     std::string ticket;
     const bool dealt = ChooseSeed(seed, ticket);
-    AskForTicket();
     clockSeconds = 0.0;
     dealtSinceTap = false;
     Game->IsBeatHiScoreInCurrentGame = false;
@@ -121,6 +120,7 @@ void ClassicGameMode::PreparePlay() {
         Game->LifeCount = 1;
         Game->TimerValue = PlayTimeLength;
         Game->InputNumbers.SetValue(std::make_shared<std::vector<std::int32_t>>());
+        AskForTicket();
         return;
     }
     const auto boosters = AppliedBoosterEffects();
@@ -137,6 +137,8 @@ void ClassicGameMode::PreparePlay() {
     record.score = play->Score();
     MirrorCounts();
     MirrorDeal();
+    // After the deal: a backend that answers at once finds the play dealt, and deals it again at most once.
+    AskForTicket();
 }
 
 void ClassicGameMode::AskForTicket() {

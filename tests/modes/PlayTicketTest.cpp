@@ -15,11 +15,16 @@ struct TicketBackend : DefaultBackend {
     std::vector<TicketCallback> waiting;
     std::vector<Callback> failing;
     std::uint32_t nextSeed = 1000;
+    // Answers within the call, as a backend with a ticket at hand may.
+    bool answersAtOnce = false;
 
     void StartPlay(const std::string& mode, TicketCallback onSuccess, Callback onFail) override {
         asked.push_back(mode);
         waiting.push_back(std::move(onSuccess));
         failing.push_back(std::move(onFail));
+        if (answersAtOnce) {
+            Answer();
+        }
     }
     void Answer() {
         auto answers = std::move(waiting);
@@ -58,6 +63,20 @@ protected:
     TicketBackend* backend = nullptr;
     ClassicGameMode* daily = nullptr;
 };
+
+TEST_F(PlayTickets, ABackendAnsweringAtOnceDealsTheMenuPlayOnceFromItsTicket) {
+    backend->answersAtOnce = true;
+    backend->Answer(); // the ticket asked for at the start, still waiting
+    for (auto* mode : {static_cast<ClassicGameMode*>(&Mode()), daily}) {
+        backend->asked.clear();
+        game->GameMode.SetValue(mode);
+        game->GameState.SetValue(GameStateType::GameMenu);
+        EXPECT_FALSE(Record().offline) << mode->Name();
+        EXPECT_EQ(Record().ticket, "ticket-" + std::to_string(Record().seed)) << mode->Name();
+        // The play's own ticket, then one kept in reserve: no ticket asked for after that.
+        EXPECT_LE(backend->asked.size(), 2U) << mode->Name();
+    }
+}
 
 TEST_F(PlayTickets, APlayIsDealtAtOnceOnTheDevicesSeedAndATicketTakesOverInTheMenu) {
     EXPECT_EQ(backend->asked, std::vector<std::string>{"Classic"});
