@@ -2,6 +2,7 @@
 #include "protocol/PlayRecordJson.hpp"
 #include "tests/rules/RecordedPlays.hpp"
 
+#include <fstream>
 #include <functional>
 #include <sstream>
 #include <thread>
@@ -85,6 +86,27 @@ TEST_P(VerifiedPlays, AnHonestPlayIsReplayedAndRanksOnce) {
     EXPECT_EQ(Watch(c, "LEADERBOARD_NONE", ann.playerId, "all").ErrorCode(), "UNKNOWN_LEADERBOARD");
     EXPECT_EQ(Watch(c, Classic, "Ann", "all").ErrorCode(), "BAD_FIELD");
     EXPECT_EQ(Watch(c, Daily, ann.playerId, "all").ErrorCode(), "BAD_FIELD");
+}
+
+// Plays the game itself made: `zeroin-sim --plays 1 --seed 7 --record FILE` (the game's modes and records,
+// without its screens), dealt offline. Made again after a change of the rules, as verify-board would find.
+TEST_P(VerifiedPlays, PlaysRecordedByTheGameReplayAndRank) {
+    auto& c = StartVerifying();
+    std::ifstream lines(ZEROIN_SIMULATOR_PLAYS);
+    std::string line;
+    int n = 0;
+    while (std::getline(lines, line)) {
+        const auto record = json::parse(line);
+        const bool classic = record["mode"] == "Classic";
+        const auto player =
+            MustRegister(c, "sim" + std::to_string(++n) + "@example.com", "correct horse", "Sim");
+        const auto reply = Event(c, player.token, classic ? ClassicEvent : SurvivalEvent,
+                                 {{"SCORE", record["score"]}, {"PLAY", record}});
+        ASSERT_EQ(reply.status, 200) << reply.body;
+        EXPECT_EQ(reply.json["scriptData"]["verifiedScore"], record["score"]);
+        EXPECT_EQ(Top(c, classic ? Classic : Survival, 5).json["data"][0]["SCORE"], record["score"]);
+    }
+    EXPECT_EQ(n, 2) << ZEROIN_SIMULATOR_PLAYS;
 }
 
 TEST_P(VerifiedPlays, ForgedPlaysAreRefusedWithTheirCodeAndRankNothing) {

@@ -99,9 +99,13 @@ test('a player signs in by the phone keyboard, plays, and sees the leaderboard f
                 'the sign-in', 60000);
             await game.page.waitForFunction(() => document.activeElement !== document.getElementById('typing'));
 
-            // The phone's back gesture leaves the menu.
+            // The phone's back gesture leaves the menu. The play waiting there was dealt on the device's own
+            // seed before the sign-in; the service's ticket deals it again, so play once that has come.
+            const ticketed = game.page.waitForResponse((r) => r.url().endsWith('/v1/play/start'), {timeout: 60000});
             await game.page.evaluate(() => history.back());
             await game.waitShown(tile(0));
+            await ticketed;
+            await game.waitFrames(10);
 
             for (const i of await solution(game)) {
                 await game.tap(tile(i));

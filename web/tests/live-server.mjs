@@ -20,10 +20,8 @@ export function serverProgram() {
 export async function startLiveServer(args = []) {
     const folder = mkdtempSync(join(tmpdir(), 'zeroin-server-'));
     const portFile = join(folder, 'port');
-    // The game's score events rank bare scores here unless a test asks for the server's default.
-    const scores = args.some((arg) => arg.startsWith('--unverified-scores')) ? [] : ['--unverified-scores', 'accept'];
     const child = spawn(serverProgram(), ['--port', '0', '--port-file', portFile, '--quiet',
-                                          '--database', `sqlite:${join(folder, 'zeroin.db')}`, ...scores, ...args],
+                                          '--database', `sqlite:${join(folder, 'zeroin.db')}`, ...args],
                         {stdio: ['ignore', 'inherit', 'pipe']});
     let errors = '';
     child.stderr.on('data', (chunk) => {

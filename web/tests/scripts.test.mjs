@@ -257,7 +257,8 @@ test('the leaderboard draws a Chinese and an Arabic name in their own letters, e
     {timeout: 180000}, async () => {
         const settings = {};
         const page = await startStaticServer(site, {settings});
-        const live = await startLiveServer(['--allow-origin', page.url.replace(/\/$/, '')]);
+        // The rows are seeded with bare scores, which only an operator's setting ranks.
+        const live = await startLiveServer(['--allow-origin', page.url.replace(/\/$/, ''), '--unverified-scores', 'accept']);
         settings.serviceAddress = live.origin;
         const profile = newProfile();
         const browser = await launch(profile);
