@@ -235,6 +235,9 @@ bool ClassicGameMode::TapTile(std::size_t place) {
     if (dealtSinceTap && atMs <= play->LastTapMs()) {
         atMs = play->LastTapMs() + 1;
     }
+    // FIXME: two tiles tapped within the server's tap floor (40 ms: two fingers in one frame) make a record
+    // it refuses as too fast; holding the second tap back until the floor has passed would keep such a
+    // play ranked.
     const auto outcome = play->Tap(place, atMs);
     if (outcome == rules::TapOutcome::PlayOver || outcome == rules::TapOutcome::NoSuchPlace ||
         outcome == rules::TapOutcome::PlaceUsed || outcome == rules::TapOutcome::TimeWentBack) {
