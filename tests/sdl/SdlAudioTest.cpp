@@ -155,13 +155,13 @@ TEST_F(SdlAudioTest, EffectsPlayAtTheEffectsVolumeBesideTheMusic) {
 // the mixer's rate, whose end runs into its start with no bigger step than any two neighbours inside.
 TEST(ShippedMusic, LoadsAsAFourSecondLoopWithoutAJumpAtItsSeam) {
     const auto file = platform::AssetDatabase::DefaultFolder() / "sounds" / "Music.wav";
-    SDL_AudioSpec spec{};
+    SDL_AudioSpec wav{};
     Uint8* buffer = nullptr;
     Uint32 bytes = 0;
-    ASSERT_NE(SDL_LoadWAV(file.string().c_str(), &spec, &buffer, &bytes), nullptr) << SDL_GetError();
-    EXPECT_EQ(spec.freq, 44100);
-    EXPECT_EQ(spec.channels, 1);
-    ASSERT_EQ(spec.format, AUDIO_S16SYS);
+    ASSERT_NE(SDL_LoadWAV(file.string().c_str(), &wav, &buffer, &bytes), nullptr) << SDL_GetError();
+    EXPECT_EQ(wav.freq, 44100);
+    EXPECT_EQ(wav.channels, 1);
+    ASSERT_EQ(wav.format, AUDIO_S16SYS);
     const auto* samples = reinterpret_cast<const std::int16_t*>(buffer);
     const std::size_t count = bytes / sizeof(std::int16_t);
     EXPECT_EQ(count, 4U * 44100U);
@@ -177,10 +177,10 @@ TEST(ShippedMusic, LoadsAsAFourSecondLoopWithoutAJumpAtItsSeam) {
 // Over one whole turn of the loop the mixer's output is as loud as the file: it plays, and it loops.
 TEST_F(SdlAudioTest, TheShippedMusicPlaysInTheMixerAsLoudAsItIs) {
     const auto sounds = platform::AssetDatabase::DefaultFolder() / "sounds";
-    SDL_AudioSpec spec{};
+    SDL_AudioSpec wav{};
     Uint8* buffer = nullptr;
     Uint32 bytes = 0;
-    ASSERT_NE(SDL_LoadWAV((sounds / "Music.wav").string().c_str(), &spec, &buffer, &bytes), nullptr);
+    ASSERT_NE(SDL_LoadWAV((sounds / "Music.wav").string().c_str(), &wav, &buffer, &bytes), nullptr);
     const auto* samples = reinterpret_cast<const std::int16_t*>(buffer);
     const std::size_t count = bytes / sizeof(std::int16_t);
     double sum = 0.0;
