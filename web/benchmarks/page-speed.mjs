@@ -1,14 +1,25 @@
 // How fast the web build starts and runs in headless chromium at a phone's size, on loopback:
-// node benchmarks/page-speed.mjs [runs]. Prints the download size, the time from navigation to the first
-// drawn frame (each run a fresh profile, so nothing is cached), and the frame rate while a play runs.
+// node benchmarks/page-speed.mjs [runs] [--throttle N] [--dpr N]. Prints the download size, the time from
+// navigation to the first drawn frame (each run a fresh profile, so nothing is cached), and the frame rate
+// while a play runs; --throttle slows the page's CPU N times (chromium's own emulation of a slow phone),
+// --dpr draws at that device scale instead of the phone's 3.
 import {join} from 'node:path';
 
-import {launch, newProfile} from '../tests/browser.mjs';
+import {parseArgs} from 'node:util';
+
+import {launch, newProfile, phone} from '../tests/browser.mjs';
 import {buildFolder, GamePage, siteFiles, tile} from '../tests/game-page.mjs';
 import {startStaticServer} from '../tests/static-server.mjs';
 
 const site = join(buildFolder, 'site');
-const runs = Number(process.argv[2] || 5);
+const {values: options, positionals} = parseArgs({
+    allowPositionals: true,
+    options: {throttle: {type: 'string', default: '1'}, dpr: {type: 'string', default: String(phone.deviceScaleFactor)}},
+});
+const runs = Number(positionals[0] || 5);
+const throttle = Number(options.throttle);
+const dpr = Number(options.dpr);
+console.log(`CPU throttled ${throttle}×, device scale ${dpr}`);
 
 // The sizes the build wrote down; a browser takes brotli where it can, gzip on plain HTTP.
 let raw = 0;
@@ -32,7 +43,11 @@ for (let run = 0; run < runs; run += 1) {
     const profile = newProfile();
     const browser = await launch(profile);
     try {
-        const game = new GamePage(await browser.newPage());
+        const page = await browser.newPage();
+        await page.setViewport({...phone, deviceScaleFactor: dpr});
+        const cdp = await page.target().createCDPSession();
+        await cdp.send('Emulation.setCPUThrottlingRate', {rate: throttle});
+        const game = new GamePage(page);
         await game.open(server.url);
         firstFrames.push(await game.page.evaluate(() => window.zeroin.firstFrameMs));
         await game.waitShown('Game/Tutorial/Back');
