@@ -35,6 +35,32 @@ async function typeInto(game, field, text) {
     await game.waitFrames(2);
 }
 
+// Leaves the menu for the play waiting in the game menu. That play was dealt on the device's own seed
+// before the sign-in; the service's ticket deals it again, so it is played once the ticket has come.
+async function backToTheTicketedPlay(game) {
+    const ticketed = game.page.waitForResponse((r) => r.url().endsWith('/v1/play/start'), {timeout: 60000});
+    await game.page.evaluate(() => history.back());
+    await game.waitShown(tile(0));
+    await ticketed;
+    await game.waitFrames(10);
+}
+
+// Signs a new player in from the menu and goes back to the play, dealt from the service's ticket.
+async function signIn(game, name, email) {
+    await game.waitShown('Game/Tutorial/Back');
+    await game.tap('Game/Tutorial/Back');
+    await game.tap('Game/GameMenu/Settings');
+    await game.waitShown('Game/MainMenu/Account');
+    await game.tap('Game/MainMenu/Account');
+    await waitUntil(async () => (await game.probe(submit)).taps, 'the sign-in button');
+    await typeInto(game, 'Game/MainMenu/SignIn/DisplayName', name);
+    await typeInto(game, 'Game/MainMenu/SignIn/Email', email);
+    await typeInto(game, 'Game/MainMenu/SignIn/Password', password);
+    await game.tap(submit);
+    await waitUntil(async () => (await game.text(status)) === 'SIGN IN SUCCESS, ALL GOOD!', 'the sign-in', 60000);
+    await backToTheTicketedPlay(game);
+}
+
 test('the server answers a browser\'s preflight only for the configured origins', {timeout: 30000}, async () => {
     const server = await startLiveServer(['--allow-origin', 'http://127.0.0.1:1234']);
     try {
@@ -99,13 +125,8 @@ test('a player signs in by the phone keyboard, plays, and sees the leaderboard f
                 'the sign-in', 60000);
             await game.page.waitForFunction(() => document.activeElement !== document.getElementById('typing'));
 
-            // The phone's back gesture leaves the menu. The play waiting there was dealt on the device's own
-            // seed before the sign-in; the service's ticket deals it again, so play once that has come.
-            const ticketed = game.page.waitForResponse((r) => r.url().endsWith('/v1/play/start'), {timeout: 60000});
-            await game.page.evaluate(() => history.back());
-            await game.waitShown(tile(0));
-            await ticketed;
-            await game.waitFrames(10);
+            // The phone's back gesture leaves the menu.
+            await backToTheTicketedPlay(game);
 
             for (const i of await solution(game)) {
                 await game.tap(tile(i));
@@ -142,24 +163,7 @@ test('a player\'s kept play is watched from the leaderboard, tap by tap, to its 
         try {
             const game = new GamePage(await browser.newPage());
             await game.open(page.url);
-            await game.waitShown('Game/Tutorial/Back');
-            await game.tap('Game/Tutorial/Back');
-            await game.waitShown(tile(0));
-            await game.tap('Game/GameMenu/Settings');
-            await game.waitShown('Game/MainMenu/Account');
-            await game.tap('Game/MainMenu/Account');
-            await waitUntil(async () => (await game.probe(submit)).taps, 'the sign-in button');
-            await typeInto(game, 'Game/MainMenu/SignIn/DisplayName', 'Ann');
-            await typeInto(game, 'Game/MainMenu/SignIn/Email', 'ann@example.com');
-            await typeInto(game, 'Game/MainMenu/SignIn/Password', password);
-            await game.tap(submit);
-            await waitUntil(async () => (await game.text(status)) === 'SIGN IN SUCCESS, ALL GOOD!',
-                'the sign-in', 60000);
-            await game.page.evaluate(() => history.back());
-            await game.waitShown(tile(0));
-
-            // The play is dealt again from the service's ticket once it comes, and kept with the best.
-            await game.waitFrames(60);
+            await signIn(game, 'Ann', 'ann@example.com');
             for (const i of await solution(game)) {
                 await game.tap(tile(i));
             }
@@ -289,22 +293,6 @@ async function startHangingProxy(origin) {
         server.close(resolve);
     });
     return proxy;
-}
-
-async function signIn(game, name, email) {
-    await game.waitShown('Game/Tutorial/Back');
-    await game.tap('Game/Tutorial/Back');
-    await game.tap('Game/GameMenu/Settings');
-    await game.waitShown('Game/MainMenu/Account');
-    await game.tap('Game/MainMenu/Account');
-    await waitUntil(async () => (await game.probe(submit)).taps, 'the sign-in button');
-    await typeInto(game, 'Game/MainMenu/SignIn/DisplayName', name);
-    await typeInto(game, 'Game/MainMenu/SignIn/Email', email);
-    await typeInto(game, 'Game/MainMenu/SignIn/Password', password);
-    await game.tap(submit);
-    await waitUntil(async () => (await game.text(status)) === 'SIGN IN SUCCESS, ALL GOOD!', 'the sign-in', 60000);
-    await game.page.evaluate(() => history.back());
-    await game.waitShown(tile(0));
 }
 
 test('hiding and closing the tab save on the device at once while the server hangs', {timeout: 180000},
