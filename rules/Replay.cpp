@@ -127,36 +127,4 @@ ReplayResult Replay(const PlayRecord& record, const ReplayLimits& limits) {
     return ReplayTaps(*mode, record, limits, effects);
 }
 
-const char* FaultName(ReplayFault fault) {
-    switch (fault) {
-    case ReplayFault::None:
-        return "NONE";
-    case ReplayFault::UnsupportedVersion:
-        return "UNSUPPORTED_VERSION";
-    case ReplayFault::UnknownMode:
-        return "UNKNOWN_MODE";
-    case ReplayFault::UnknownBooster:
-        return "UNKNOWN_BOOSTER";
-    case ReplayFault::TooManyBoosters:
-        return "TOO_MANY_BOOSTERS";
-    case ReplayFault::TooManyTaps:
-        return "TOO_MANY_TAPS";
-    case ReplayFault::NoSuchPlace:
-        return "NO_SUCH_TILE";
-    case ReplayFault::PlaceUsed:
-        return "TILE_USED";
-    case ReplayFault::TimeWentBack:
-        return "TIME_WENT_BACK";
-    case ReplayFault::TooFast:
-        return "TOO_FAST";
-    case ReplayFault::OutlastsClock:
-        return "OUTLASTS_CLOCK";
-    case ReplayFault::AfterTheEnd:
-        return "AFTER_THE_END";
-    case ReplayFault::ScoreMismatch:
-        return "SCORE_MISMATCH";
-    }
-    return "UNKNOWN";
-}
-
 } // namespace zeroin::rules

@@ -52,7 +52,4 @@ std::int64_t MaxScore(const ModeRules& mode, const ReplayLimits& limits);
 // Plays the record again by the ranked rules and says whether it reaches the score it claims.
 ReplayResult Replay(const PlayRecord& record, const ReplayLimits& limits);
 
-// The stable name of a fault, for logs and tools.
-const char* FaultName(ReplayFault fault);
-
 } // namespace zeroin::rules

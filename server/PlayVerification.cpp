@@ -4,6 +4,7 @@
 #include "server/Clock.hpp"
 #include "server/GameService.hpp"
 #include "server/JsonReplies.hpp"
+#include "server/RefusalCodes.hpp"
 
 #include <algorithm>
 #include <future>
@@ -18,39 +19,6 @@ using nlohmann::json;
 namespace error = protocol::error;
 
 constexpr const char* DailyMode = "Daily";
-
-std::string_view CodeOf(rules::ReplayFault fault) {
-    using rules::ReplayFault;
-    switch (fault) {
-    case ReplayFault::None:
-        break;
-    case ReplayFault::UnsupportedVersion:
-        return error::PlayVersion;
-    case ReplayFault::UnknownMode:
-        return error::PlayUnknownMode;
-    case ReplayFault::UnknownBooster:
-        return error::PlayUnknownBooster;
-    case ReplayFault::TooManyBoosters:
-        return error::PlayTooManyBoosters;
-    case ReplayFault::TooManyTaps:
-        return error::PlayTooManyTaps;
-    case ReplayFault::NoSuchPlace:
-        return error::PlayNoSuchTile;
-    case ReplayFault::PlaceUsed:
-        return error::PlayTileUsed;
-    case ReplayFault::TimeWentBack:
-        return error::PlayTimeWentBack;
-    case ReplayFault::TooFast:
-        return error::PlayTooFast;
-    case ReplayFault::OutlastsClock:
-        return error::PlayOutlastsClock;
-    case ReplayFault::AfterTheEnd:
-        return error::PlayAfterTheEnd;
-    case ReplayFault::ScoreMismatch:
-        return error::PlayScoreMismatch;
-    }
-    throw std::logic_error("a verified play has no refusal code");
-}
 
 Response Refused(std::string_view code, const std::string& message) {
     return Error(400, code, message);
@@ -193,7 +161,7 @@ std::optional<Response> GameService::AfterSpend(const std::string& code, const C
     if (!play.replay.Verified()) {
         log.Info("play_refused", {{"player", playerId},
                                   {"board", code},
-                                  {"fault", rules::FaultName(play.replay.fault)},
+                                  {"fault", CodeOf(play.replay.fault)},
                                   {"tap", play.replay.tap}});
         return Refused(CodeOf(play.replay.fault), play.replay.message);
     }

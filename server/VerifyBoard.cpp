@@ -1,8 +1,10 @@
 #include "server/VerifyBoard.hpp"
 
+#include "protocol/ErrorCodes.hpp"
 #include "protocol/PlayRecordFormat.hpp"
 #include "rules/Replay.hpp"
 #include "server/Config.hpp"
+#include "server/RefusalCodes.hpp"
 
 #include <iostream>
 #include <nlohmann/json.hpp>
@@ -30,15 +32,16 @@ std::string ModeOfBoard(const std::string& board) {
 std::optional<Failure> Check(const KeptPlay& kept, const rules::ReplayLimits& limits) {
     const auto read = protocol::ReadPlayRecordText(kept.play);
     if (!read.record) {
-        return Failure{kept, "MALFORMED", read.error};
+        return Failure{kept, std::string(protocol::error::PlayMalformed), read.error};
     }
     const auto mode = ModeOfBoard(kept.where.board);
     if (!mode.empty() && read.record->mode != mode) {
-        return Failure{kept, "WRONG_BOARD", "a " + read.record->mode + " play on a " + mode + " board"};
+        return Failure{kept, std::string(protocol::error::PlayWrongBoard),
+                       "a " + read.record->mode + " play on a " + mode + " board"};
     }
     const auto result = rules::Replay(*read.record, limits);
     if (!result.Verified()) {
-        return Failure{kept, rules::FaultName(result.fault), result.message};
+        return Failure{kept, std::string(CodeOf(result.fault)), result.message};
     }
     if (result.score != kept.score) {
         return Failure{kept, "STORED_SCORE_MISMATCH",

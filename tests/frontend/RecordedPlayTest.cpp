@@ -85,7 +85,7 @@ TEST_F(RecordedPlayTest, APlayOnThePlayAreaReplaysToTheScoreTheGameGave) {
         }
         EXPECT_GE(record.taps.size(), 4U);
         const auto replay = rules::Replay(record, {});
-        EXPECT_TRUE(replay.Verified()) << rules::FaultName(replay.fault) << ": " << replay.message;
+        EXPECT_TRUE(replay.Verified()) << replay.message;
         EXPECT_EQ(replay.score, game->Score);
         seeds.insert(record.seed);
         game->GameState.SetValue(GameStateType::GameMenu);

@@ -216,7 +216,7 @@ TEST_F(SimulatorProgram, RecordsEveryPlayAsALineThatReplaysToItsScore) {
         ASSERT_TRUE(read.record.has_value()) << read.error << ": " << line;
         EXPECT_TRUE(read.record->offline);
         const auto replay = rules::Replay(*read.record, {});
-        EXPECT_TRUE(replay.Verified()) << rules::FaultName(replay.fault) << ": " << replay.message;
+        EXPECT_TRUE(replay.Verified()) << replay.message;
         EXPECT_EQ(replay.score, printed[count]) << line;
     }
     EXPECT_EQ(count, printed.size());

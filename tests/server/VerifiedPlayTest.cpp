@@ -407,7 +407,7 @@ TEST_P(VerifiedPlays, VerifyBoardFindsAndRemovesAKeptPlayThatNoLongerReplays) {
         EXPECT_EQ(line["board"], Classic);
         EXPECT_EQ(line["playerId"], ann.playerId);
         EXPECT_EQ(line["score"], fast.score);
-        EXPECT_EQ(line["fault"], "TOO_FAST");
+        EXPECT_EQ(line["fault"], "PLAY_TOO_FAST");
         EXPECT_EQ(line["removed"], false);
     }
     EXPECT_EQ(Watch(c, Classic, ann.playerId, "all").status, 200);
