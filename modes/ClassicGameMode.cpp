@@ -9,6 +9,7 @@
 #include "platform/engine/EngineContext.hpp"
 #include "platform/engine/Random.hpp"
 #include "protocol/PlayRecordFormat.hpp"
+#include "rules/Replay.hpp"
 
 #include <chrono>
 #include <cmath>
@@ -110,7 +111,6 @@ void ClassicGameMode::PreparePlay() {
     std::string ticket;
     const bool dealt = ChooseSeed(seed, ticket);
     clockSeconds = 0.0;
-    dealtSinceTap = false;
     Game->IsBeatHiScoreInCurrentGame = false;
     Game->IsRunningOutOfTime = false;
     if (!dealt) {
@@ -230,20 +230,19 @@ bool ClassicGameMode::TapTile(std::size_t place) {
         Game->GameState.SetValue(GameStateType::Game);
     }
     auto atMs = play->Started() ? ClockMs() : 0;
-    // A set dealt at the end of a frame shorter than a millisecond: the tap after it must fall on a later
-    // millisecond, or a replay would count it against the set before.
-    if (dealtSinceTap && atMs <= play->LastTapMs()) {
-        atMs = play->LastTapMs() + 1;
+    // A record with taps closer than a person's floor is refused as a forgery, so a tap that soon (two
+    // fingers in one frame) moves the play's clock on to the floor and is played there: the record
+    // replays as played, at the cost of those few milliseconds of the clock. It also puts a tap right
+    // after a set dealt at the end of a frame on a later millisecond than the set before.
+    if (play->Started() && atMs < play->LastTapMs() + rules::HumanTapGapMs) {
+        atMs = play->LastTapMs() + rules::HumanTapGapMs;
+        clockSeconds = (static_cast<double>(atMs) + 0.5) / 1000.0;
     }
-    // FIXME: two tiles tapped within the server's tap floor (40 ms: two fingers in one frame) make a record
-    // it refuses as too fast; holding the second tap back until the floor has passed would keep such a
-    // play ranked.
     const auto outcome = play->Tap(place, atMs);
     if (outcome == rules::TapOutcome::PlayOver || outcome == rules::TapOutcome::NoSuchPlace ||
         outcome == rules::TapOutcome::PlaceUsed || outcome == rules::TapOutcome::TimeWentBack) {
         return false;
     }
-    dealtSinceTap = false;
     if (outcome != rules::TapOutcome::TimeUp) {
         record.taps.push_back({static_cast<std::int32_t>(place), atMs});
     }
@@ -288,7 +287,6 @@ void ClassicGameMode::DealNextSet() {
             return;
         }
         play->DealPendingSet();
-        dealtSinceTap = true;
         MirrorDeal();
     });
     Play("SetSuccess");

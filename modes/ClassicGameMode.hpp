@@ -76,8 +76,6 @@ private:
     std::optional<rules::Play> play;
     rules::PlayRecord record;
     double clockSeconds = 0.0;
-    // A set was dealt at the end of a frame since the last tap.
-    bool dealtSinceTap = false;
     std::optional<ABackendScriptable::PlayTicket> reserve;
     bool askingForTicket = false;
     // Ends with the mode, so that an answer arriving later finds it gone.

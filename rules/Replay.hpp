@@ -25,9 +25,11 @@ enum class ReplayFault {
     ScoreMismatch,
 };
 
+// No person taps two tiles closer together than this; the game holds a second finger's tap back to it.
+constexpr std::int64_t HumanTapGapMs = 40;
+
 struct ReplayLimits {
-    // No person taps two tiles closer together than this.
-    std::int64_t minTapGapMs = 40;
+    std::int64_t minTapGapMs = HumanTapGapMs;
     // A refilling mode's clock sets no bound on a play's taps: this does.
     std::size_t maxTapsRefilling = 20000;
 };

@@ -139,11 +139,20 @@ protected:
     std::string Tile(int i) { return "Game/PlayArea/Tile" + std::to_string(i + 1); }
     int TileNumber(int i) { return std::stoi(Get<platform::Text>(Tile(i) + "/Number").GetText()); }
 
-    // The tiles on screen that add up to the target, read off the screen.
+    // The tiles still to tap on screen that add up to what is left of the target, read off the screen.
     std::vector<int> Solution() {
         const int target = std::stoi(Get<platform::Text>("Game/PlayArea/Target/Number").GetText());
         const int count = static_cast<int>(game->InputNumbers.Value()->size());
+        int tappable = 0;
+        for (int i = 0; i < count; ++i) {
+            if (Get<platform::Button>(Tile(i)).OnClick.Count() > 0) {
+                tappable |= 1 << i;
+            }
+        }
         for (int mask = 1; mask < (1 << count); ++mask) {
+            if ((mask & ~tappable) != 0) {
+                continue;
+            }
             std::vector<int> picked;
             int sum = 0;
             for (int i = 0; i < count; ++i) {

@@ -83,7 +83,7 @@ TEST_F(RecordedPlayTest, APlayOnThePlayAreaReplaysToTheScoreTheGameGave) {
         if (c.booster != nullptr) {
             EXPECT_EQ(record.boosters, std::vector<std::string>{c.booster});
         }
-        EXPECT_GE(record.taps.size(), 4U);
+        EXPECT_GE(record.taps.size(), 4U) << mode->PlayRecordText();
         const auto replay = rules::Replay(record, {});
         EXPECT_TRUE(replay.Verified()) << replay.message;
         EXPECT_EQ(replay.score, game->Score);
@@ -92,6 +92,36 @@ TEST_F(RecordedPlayTest, APlayOnThePlayAreaReplaysToTheScoreTheGameGave) {
         Frames(3);
     }
     EXPECT_EQ(seeds.size(), std::size(cases)) << "every play is dealt from a seed of its own";
+}
+
+// Tiles tapped a frame apart (fingers 17 ms apart, under a person's floor): every tap counts at once, each
+// no sooner than the floor after the one before, so the play still replays; a second tap on a used tile
+// counts for nothing.
+TEST_F(RecordedPlayTest, TilesTappedFramesApartCountAtAPersonsFloor) {
+    ToGameMenu();
+    auto* mode = assets.Find<ClassicGameMode>("Classic");
+    game->GameMode.SetValue(mode);
+    game->GameState.SetValue(GameStateType::GameMenu);
+    Frames(3);
+    for (int set = 0; set < 3; ++set) {
+        const auto solution = Solution();
+        const int scoreBefore = game->Score;
+        for (const int i : solution) {
+            Tap(Tile(i));
+        }
+        Tap(Tile(solution.back()));
+        EXPECT_GT(game->Score, scoreBefore) << "set " << set << " is scored on the frame of its last tap";
+        Run(0.2F);
+        ASSERT_EQ(game->GameState.Value(), GameStateType::Game);
+    }
+    const auto read = protocol::ReadPlayRecordText(mode->PlayRecordText());
+    ASSERT_TRUE(read.record.has_value()) << read.error;
+    for (std::size_t i = 1; i < read.record->taps.size(); ++i) {
+        EXPECT_GE(read.record->taps[i].ms - read.record->taps[i - 1].ms, rules::HumanTapGapMs) << "tap " << i;
+    }
+    const auto replay = rules::Replay(*read.record, {});
+    EXPECT_TRUE(replay.Verified()) << replay.message;
+    EXPECT_EQ(replay.score, game->Score);
 }
 
 } // namespace
