@@ -28,6 +28,9 @@ constexpr platform::Color SelectionColor{1.0F, 0.718F, 0.012F, 1.0F};
 // The edge of a button that is off: a muted grey, plain against the dark rows and panels of every skin.
 constexpr platform::Color DisabledEdgeColor{0.62F, 0.66F, 0.74F, 1.0F};
 
+// What shows where nothing is drawn. Black, so that a translucent first layer can take it in.
+constexpr SDL_Color ClearColor{0, 0, 0, 255};
+
 SDL_FRect ToSdl(const platform::Rect& r) {
     return {r.x, r.y, r.w, r.h};
 }
@@ -47,6 +50,11 @@ platform::Color Looked(const platform::UiTree::Node& node, platform::Color color
     color.g *= shade;
     color.b *= shade;
     return color;
+}
+
+platform::Color ImageColor(const platform::UiTree::Node& node) {
+    const auto* image = node.object->GetComponent<platform::UiImage>();
+    return image != nullptr ? image->GetColor() : platform::Color{0.0F, 0.0F, 0.0F, 0.0F};
 }
 
 } // namespace
@@ -127,17 +135,29 @@ void SdlRenderer::RunShown() {
 void SdlRenderer::Describe() {
     const auto nodes = platform::UiTree::Collect();
     PrepareAhead(nodes);
-    // What a layer hides entirely is not drawn, nor the clear under it.
+    // What a layer hides entirely is not drawn, nor the clear under it. A translucent layer with opaque
+    // pixels over the whole window (a background in the middle of a fade) right over a black one (the
+    // clear, or an opaque black fill) takes that one in.
     const auto hiding = LastHidingAll(nodes);
-    if (!hiding) {
-        list.Clear({12, 16, 32, 255});
+    const std::size_t over = hiding ? *hiding + 1 : 0;
+    const bool blackBelow = !hiding || IsBlackFill(nodes[*hiding]);
+    const bool takesIn = blackBelow && over < nodes.size() && CoversWithOpaquePixels(nodes[over]) &&
+                         Channel(Looked(nodes[over], ImageColor(nodes[over])).a) > 0;
+    if (!hiding && !takesIn) {
+        list.Clear(ClearColor);
     }
-    const std::size_t first = hiding.value_or(0);
+    const std::size_t first = takesIn ? over : hiding.value_or(0);
     for (std::size_t i = 0; i < first; ++i) {
         KeepTextures(nodes[i]);
     }
     for (std::size_t i = first; i < nodes.size(); ++i) {
-        DrawNode(nodes[i], hiding && i == first);
+        Layer layer = Layer::Blended;
+        if (i == first && takesIn) {
+            layer = Layer::OverBlack;
+        } else if (i == first && hiding) {
+            layer = Layer::Opaque;
+        }
+        DrawNode(nodes[i], layer);
     }
     // What the keyboard or gamepad would press, over everything.
     if (const auto* selected = platform::UiInput::Selected()) {
@@ -182,8 +202,21 @@ std::optional<std::size_t> SdlRenderer::LastHidingAll(const std::vector<platform
 }
 
 bool SdlRenderer::HidesAll(const platform::UiTree::Node& node) {
+    return Channel(Looked(node, ImageColor(node)).a) == 255 && CoversWithOpaquePixels(node);
+}
+
+bool SdlRenderer::IsBlackFill(const platform::UiTree::Node& node) {
     const auto* image = node.object->GetComponent<platform::UiImage>();
-    if (image == nullptr || Channel(Looked(node, image->GetColor()).a) != 255) {
+    if (image == nullptr || !image->Sprite().empty()) {
+        return false;
+    }
+    const auto color = ToSdlColor(Looked(node, image->GetColor()));
+    return color.r == 0 && color.g == 0 && color.b == 0 && color.a == 255;
+}
+
+bool SdlRenderer::CoversWithOpaquePixels(const platform::UiTree::Node& node) {
+    const auto* image = node.object->GetComponent<platform::UiImage>();
+    if (image == nullptr) {
         return false;
     }
     int w = 0;
@@ -211,10 +244,10 @@ void SdlRenderer::KeepTextures(const platform::UiTree::Node& node) {
     }
 }
 
-void SdlRenderer::DrawNode(const platform::UiTree::Node& node, bool opaque) {
+void SdlRenderer::DrawNode(const platform::UiTree::Node& node, Layer layer) {
     const auto& object = *node.object;
     if (object.GetComponent<platform::UiImage>() != nullptr) {
-        DrawImage(node, opaque);
+        DrawImage(node, layer);
     }
     // A button that is off keeps an edge, so that it still reads as a button on its row.
     if (node.disabled && object.GetComponent<platform::Button>() != nullptr) {
@@ -250,12 +283,18 @@ void SdlRenderer::DrawNode(const platform::UiTree::Node& node, bool opaque) {
     fontSet.Draw(list, text->Shown(), node.rect, style, color);
 }
 
-void SdlRenderer::DrawImage(const platform::UiTree::Node& node, bool opaque) {
+void SdlRenderer::DrawImage(const platform::UiTree::Node& node, Layer layer) {
     const auto& image = *node.object->GetComponent<platform::UiImage>();
-    const platform::Color color = Looked(node, image.GetColor());
+    platform::Color color = Looked(node, image.GetColor());
     if (color.a <= 0.0F) {
         return;
     }
+    if (layer == Layer::OverBlack) {
+        // Blended over black, the layer is its colour times its alpha.
+        const float alpha = static_cast<float>(Channel(color.a)) / 255.0F;
+        color = {color.r * alpha, color.g * alpha, color.b * alpha, 1.0F};
+    }
+    const bool opaque = layer != Layer::Blended;
     const platform::Rect pixels = canvas.ToPixels(node.rect);
     if (image.Sprite().empty()) {
         FillRect(node.rect, color, opaque);

@@ -75,11 +75,23 @@ private:
     // The last of the nodes that hides everything drawn before it, if one does.
     std::optional<std::size_t> LastHidingAll(const std::vector<platform::UiTree::Node>& nodes);
     bool HidesAll(const platform::UiTree::Node& node);
+    // A fill of opaque black, with no sprite.
+    static bool IsBlackFill(const platform::UiTree::Node& node);
+    // The node's pixels are opaque and cover the window, whatever its alpha.
+    bool CoversWithOpaquePixels(const platform::UiTree::Node& node);
     // Keeps the textures of a node that is drawn over, so that they are there when it shows again.
     void KeepTextures(const platform::UiTree::Node& node);
-    // `opaque`: the node hides what lies below, so it is copied without blending.
-    void DrawNode(const platform::UiTree::Node& node, bool opaque);
-    void DrawImage(const platform::UiTree::Node& node, bool opaque);
+    // How a node's colour meets what lies below it.
+    enum class Layer {
+        Blended,
+        // It hides what lies below, so it is copied without blending.
+        Opaque,
+        // Right over a black layer it covers: its colour scaled by its alpha, copied without blending, is
+        // the same as blending it over the black, which need not be drawn.
+        OverBlack,
+    };
+    void DrawNode(const platform::UiTree::Node& node, Layer layer);
+    void DrawImage(const platform::UiTree::Node& node, Layer layer);
     void FillRect(const platform::Rect& rect, const platform::Color& color, bool opaque = false);
     // A frame around the rectangle, just outside it.
     void Outline(const platform::Rect& rect, const platform::Color& color);

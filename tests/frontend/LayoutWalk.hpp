@@ -57,7 +57,7 @@ protected:
     void ExpectFilled(const std::filesystem::path& png, const std::string& screen) {
         const auto window = PixelsIn(png, "Game");
         ASSERT_EQ(window.size(), static_cast<std::size_t>(shape.width * shape.height));
-        const Rgb clear{12, 16, 32};
+        const Rgb clear{0, 0, 0};
         for (const std::size_t at :
              {std::size_t{0}, static_cast<std::size_t>(shape.width - 1),
               window.size() - static_cast<std::size_t>(shape.width), window.size() - 1}) {

@@ -261,13 +261,13 @@ TEST_P(RenderCountsTest, TheWindowIsFilledAboutOnceAndOnlyWhatMovedIsPresented) 
     }
 }
 
-// FIXME: during a fade the clear and both backgrounds are blended straight (three window areas) and the
-// screen's panels over them as well; folding the clear into the backgrounds needs a blend SDL's renderers
-// lack, so the fading limit is not 2.5. The one frame an idle menu shows between fades composites its
-// whole screen, hence its steady limit.
+// FIXME: during a fade both backgrounds are drawn straight (two window areas: the black backdrop is taken
+// into the first) and the screen's panels over them as well, about 1.3 areas more; the limit of 2.5 needs
+// the backgrounds left out where an opaque panel (the score bar) hides them. The one frame an idle menu
+// shows between fades composites its whole screen, hence its steady limit.
 INSTANTIATE_TEST_SUITE_P(Screens, RenderCountsTest,
                          ::testing::Values(CountsCase{"IdleMenu", false, 4.5, 4.5},
-                                           CountsCase{"Play", true, 1.5, 3.5}),
+                                           CountsCase{"Play", true, 1.5, 2.75}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(RenderingTest, TheCompositedBackdropShowsThePixelsDrawnStraight) {
@@ -301,6 +301,42 @@ TEST_F(RenderingTest, TheCompositedBackdropShowsThePixelsDrawnStraight) {
             {worst, std::abs(a[i].r - b[i].r), std::abs(a[i].g - b[i].g), std::abs(a[i].b - b[i].b)});
     }
     EXPECT_LE(worst, 1);
+}
+
+// Mid-fade, the backgrounds over the backdrop, with the screen over them, blend as each layer drawn on its
+// own would: each pixel is the backdrop's (both backgrounds clear) plus each background's share of the
+// difference it makes, the second's at its alpha and the first's at its alpha under the second's rest.
+TEST_F(RenderingTest, AFadeShowsEachBackgroundAtItsShare) {
+    ToGameMenu();
+    auto& first = Get<platform::UiImage>("Game/Backgrounds/Background1");
+    auto& second = Get<platform::UiImage>("Game/Backgrounds/Background2");
+    const auto shot = [&](float a1, float a2, const char* name) {
+        first.SetColor({1.0F, 1.0F, 1.0F, a1});
+        second.SetColor({1.0F, 1.0F, 1.0F, a2});
+        frontEnd->Frame(0.0F);
+        return PixelsIn(Screenshot(name), "Game");
+    };
+    // Frames of no time: the skin's fade does not move the colours set here.
+    const auto backdrop = shot(0.0F, 0.0F, "fade-backdrop");
+    const auto one = shot(1.0F, 0.0F, "fade-first");
+    const auto two = shot(0.0F, 1.0F, "fade-second");
+    constexpr float A1 = 0.6F;
+    constexpr float A2 = 0.3F;
+    const auto mixed = shot(A1, A2, "fade-mixed");
+    ASSERT_FALSE(mixed.empty());
+    ASSERT_EQ(mixed.size(), backdrop.size());
+    float worst = 0.0F;
+    const auto expect = [&](int d, int b1, int b2) {
+        return static_cast<float>(d) + A2 * static_cast<float>(b2 - d) +
+               (1.0F - A2) * A1 * static_cast<float>(b1 - d);
+    };
+    for (std::size_t i = 0; i < mixed.size(); ++i) {
+        worst = std::max(
+            {worst, std::abs(static_cast<float>(mixed[i].r) - expect(backdrop[i].r, one[i].r, two[i].r)),
+             std::abs(static_cast<float>(mixed[i].g) - expect(backdrop[i].g, one[i].g, two[i].g)),
+             std::abs(static_cast<float>(mixed[i].b) - expect(backdrop[i].b, one[i].b, two[i].b))});
+    }
+    EXPECT_LE(worst, 3.0F);
 }
 
 } // namespace
