@@ -86,8 +86,8 @@ void SdlRenderer::Invalidate() {
 
 void SdlRenderer::Draw() {
     ++frame;
-    sprites.StartFrame(frame);
-    if (fontSet.StartFrame(frame)) {
+    const bool spritesDropped = sprites.StartFrame(frame);
+    if (fontSet.StartFrame(frame) || spritesDropped) {
         // A texture made later may be given a dropped one's address.
         Invalidate();
     }
@@ -296,10 +296,17 @@ void SdlRenderer::DrawCovering(const platform::UiImage& image, const platform::R
     if (sprite == nullptr) {
         return;
     }
-    const SDL_Rect src{std::max(0, (sprite->width - static_cast<int>(std::lround(px.w))) / 2),
-                       std::max(0, (sprite->height - static_cast<int>(std::lround(px.h))) / 2),
-                       std::min(sprite->width, static_cast<int>(std::lround(px.w))),
-                       std::min(sprite->height, static_cast<int>(std::lround(px.h)))};
+    SDL_Rect src{std::max(0, (sprite->width - static_cast<int>(std::lround(px.w))) / 2),
+                 std::max(0, (sprite->height - static_cast<int>(std::lround(px.h))) / 2),
+                 std::min(sprite->width, static_cast<int>(std::lround(px.w))),
+                 std::min(sprite->height, static_cast<int>(std::lround(px.h)))};
+    // A smaller stand-in: the same part of it.
+    if (sprite->scale != 1.0F) {
+        const auto scaled = [&](int v) {
+            return static_cast<int>(std::lround(static_cast<float>(v) * sprite->scale));
+        };
+        src = {scaled(src.x), scaled(src.y), std::max(1, scaled(src.w)), std::max(1, scaled(src.h))};
+    }
     list.Copy(sprite->texture, src, ToSdl(px), ToSdlColor(color), opaque);
 }
 
