@@ -296,17 +296,11 @@ void SdlRenderer::DrawCovering(const platform::UiImage& image, const platform::R
     if (sprite == nullptr) {
         return;
     }
-    SDL_Rect src{std::max(0, (sprite->width - static_cast<int>(std::lround(px.w))) / 2),
-                 std::max(0, (sprite->height - static_cast<int>(std::lround(px.h))) / 2),
-                 std::min(sprite->width, static_cast<int>(std::lround(px.w))),
-                 std::min(sprite->height, static_cast<int>(std::lround(px.h)))};
-    // A smaller stand-in: the same part of it.
-    if (sprite->scale != 1.0F) {
-        const auto scaled = [&](int v) {
-            return static_cast<int>(std::lround(static_cast<float>(v) * sprite->scale));
-        };
-        src = {scaled(src.x), scaled(src.y), std::max(1, scaled(src.w)), std::max(1, scaled(src.h))};
-    }
+    const SDL_Rect src = SpriteCache::TexturePart(
+        *sprite, {std::max(0, (sprite->width - static_cast<int>(std::lround(px.w))) / 2),
+                  std::max(0, (sprite->height - static_cast<int>(std::lround(px.h))) / 2),
+                  std::min(sprite->width, static_cast<int>(std::lround(px.w))),
+                  std::min(sprite->height, static_cast<int>(std::lround(px.h)))});
     list.Copy(sprite->texture, src, ToSdl(px), ToSdlColor(color), opaque);
 }
 

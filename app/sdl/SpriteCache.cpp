@@ -33,8 +33,9 @@ bool IsSvg(const std::string& path) {
 
 } // namespace
 
-SpriteCache::SpriteCache(SDL_Renderer* renderer, std::filesystem::path assetsFolder)
-    : renderer(renderer), assets(std::move(assetsFolder)), worker(AheadThreads()) {}
+SpriteCache::SpriteCache(SDL_Renderer* renderer, std::filesystem::path assetsFolder,
+                         std::optional<unsigned> aheadThreads)
+    : renderer(renderer), assets(std::move(assetsFolder)), worker(aheadThreads.value_or(AheadThreads())) {}
 
 SpriteCache::~SpriteCache() {
     for (const auto* textures : {&sprites, &standIns}) {
@@ -194,6 +195,37 @@ const CachedTexture* SpriteCache::CoveringSprite(const std::string& path, const 
     return StandIn(key);
 }
 
+float SpriteCache::StandInScale(const std::string& path, std::pair<int, int> standIn,
+                                std::pair<int, int> full) {
+    // The rasteriser scales a document by one factor, the smaller of the two that fit it in the surface;
+    // the rest of the surface stays empty. The stand-in's rounded size leaves such a sliver, which is
+    // not drawn when the same part of the document is taken from both.
+    const auto fit = [](std::pair<int, int> size, float nw, float nh) {
+        return std::min(static_cast<float>(size.first) / nw, static_cast<float>(size.second) / nh);
+    };
+    if (const auto natural = NaturalSize(path)) {
+        const auto nw = static_cast<float>(natural->first);
+        const auto nh = static_cast<float>(natural->second);
+        return fit(standIn, nw, nh) / fit(full, nw, nh);
+    }
+    return static_cast<float>(standIn.first) / static_cast<float>(full.first);
+}
+
+SDL_Rect SpriteCache::TexturePart(const CachedTexture& sprite, const SDL_Rect& part) {
+    if (sprite.scale == 1.0F) {
+        return part;
+    }
+    const auto x = static_cast<float>(part.x) * sprite.scale;
+    const auto y = static_cast<float>(part.y) * sprite.scale;
+    // Rounded in: the stand-in's rounded size leaves a sliver of no document at its far edges.
+    const auto right = std::floor(static_cast<float>(part.x + part.w) * sprite.scale);
+    const auto bottom = std::floor(static_cast<float>(part.y + part.h) * sprite.scale);
+    const int left = static_cast<int>(std::ceil(x));
+    const int top = static_cast<int>(std::ceil(y));
+    return {left, top, std::max(1, static_cast<int>(right) - left),
+            std::max(1, static_cast<int>(bottom) - top)};
+}
+
 bool SpriteCache::Ready(const SpriteKey& key) const {
     if (sprites.find(key) != sprites.end()) {
         return true;
@@ -218,7 +250,7 @@ const CachedTexture* SpriteCache::StandIn(const SpriteKey& key) {
                                        (height + StandInDivisor - 1) / StandInDivisor);
     CachedTexture cached = Upload(path, raster.surface.get(), raster.opaque);
     if (cached.texture != nullptr) {
-        cached.scale = static_cast<float>(cached.width) / static_cast<float>(width);
+        cached.scale = StandInScale(path, {cached.width, cached.height}, {width, height});
         cached.width = width;
         cached.height = height;
     }

@@ -4,6 +4,7 @@
 #include "app/sdl/SvgRaster.hpp"
 #include "platform/ui/UiTypes.hpp"
 
+#include <SDL_rect.h>
 #include <cstdint>
 #include <filesystem>
 #include <map>
@@ -27,7 +28,9 @@ namespace zeroin::sdl {
 // Nothing is asked of the worker before the first frame is shown.
 class SpriteCache {
 public:
-    SpriteCache(SDL_Renderer* renderer, std::filesystem::path assetsFolder);
+    // `aheadThreads`: the worker's threads, by default a few where the build has threads and none where not.
+    SpriteCache(SDL_Renderer* renderer, std::filesystem::path assetsFolder,
+                std::optional<unsigned> aheadThreads = std::nullopt);
     SpriteCache(const SpriteCache&) = delete;
     SpriteCache& operator=(const SpriteCache&) = delete;
     ~SpriteCache();
@@ -58,8 +61,14 @@ public:
     void PrepareAhead(const platform::Rect& pixels, std::vector<std::string> shown);
     // Waits for the covering sprites being prepared, and makes the full sizes that stand-ins show.
     void FinishPreparing();
-    // Covering sprites drawn from a smaller raster for now.
+    // Covering sprites drawn from a smaller raster for now, and rasterisations asked of the worker and not
+    // yet taken.
     std::size_t StandIns() const { return standIns.size(); }
+    std::size_t Pending() const { return pending.size(); }
+
+    // The texture's pixels that show the part of the sprite given in pixels of its width × height: for
+    // a stand-in, the same part of the document, its edges inside the document's.
+    static SDL_Rect TexturePart(const CachedTexture& sprite, const SDL_Rect& part);
 
     // Each covering sprite's stand-in is this many times smaller in width and height.
     static constexpr int StandInDivisor = 4;
@@ -81,6 +90,8 @@ private:
     bool Ready(const SpriteKey& key) const;
     // The smaller raster drawn for a covering sprite until its full size is made.
     const CachedTexture* StandIn(const SpriteKey& key);
+    // Stand-in pixels per full-size pixel of the document drawn.
+    float StandInScale(const std::string& path, std::pair<int, int> standIn, std::pair<int, int> full);
     // Asks for the full sizes the stand-ins show: of the worker, or made here, at most `most` of them.
     void MakeAwaited(std::size_t most);
     // Queues the covering sprites for the rectangle when its size changed, the ones shown first.
