@@ -61,7 +61,7 @@ TEST_F(RenderingTest, SwapsToAnyBackgroundRasteriseNothingOnTheFrame) {
 TEST_F(RenderingTest, TheFirstFrameShowsTheBackgroundSmallerAndTheSettledFrameAtFullSize) {
     // After the first frame the clock stands still, so that no fade or show moves anything.
     const auto still = [this](const std::string& name) {
-        const auto file = std::filesystem::path(ZEROIN_SCREENSHOT_DIR) / (name + ".png");
+        auto file = std::filesystem::path(ZEROIN_SCREENSHOT_DIR) / (name + ".png");
         std::filesystem::remove(file);
         engine.GetApplication().CaptureScreenshot(file);
         frontEnd->Frame(0.0F);
@@ -70,7 +70,6 @@ TEST_F(RenderingTest, TheFirstFrameShowsTheBackgroundSmallerAndTheSettledFrameAt
     const auto first = Screenshot("rendering-first-frame");
     frontEnd->Renderer().FinishPreparing();
     // The stand-in is replaced, and its texture destroyed the frame after.
-    Frames(0);
     frontEnd->Frame(0.0F);
     frontEnd->Frame(0.0F);
     const auto settled = still("rendering-settled");
