@@ -17,6 +17,9 @@ struct CachedTexture {
     std::uint64_t lastUsed = 0;
     // Every pixel is opaque, so it may be copied without blending.
     bool opaque = false;
+    // Texture pixels per pixel of width × height: below 1 for a smaller raster that stands in for a
+    // while, scaled up by the renderer.
+    float scale = 1.0F;
 };
 
 } // namespace zeroin::sdl

@@ -353,6 +353,9 @@ void SdlFrontEnd::Handle(const SDL_Event& event) {
 }
 
 void SdlFrontEnd::Frame(float seconds) {
+    if (presented) {
+        SetIconOnce();
+    }
     SDL_Event event;
     while (SDL_PollEvent(&event) != 0) {
         Handle(event);
@@ -367,6 +370,7 @@ void SdlFrontEnd::Frame(float seconds) {
     engine.Step(paused ? 0.0F : seconds);
     if (drawing->Counts().drawn) {
         SDL_RenderPresent(renderer);
+        presented = true;
     }
 }
 

@@ -83,6 +83,8 @@ private:
     void AddController(std::int32_t device);
     void RemoveController(std::int32_t instance);
     void OpenWindow(const Options& options);
+    // The window's icon, once: after the first frame was shown, which it is no part of.
+    void SetIconOnce();
     void RememberWindowed();
     void StartRestore();
     void FollowRestore();
@@ -97,6 +99,9 @@ private:
     std::unique_ptr<SdlRenderer> drawing;
     std::weak_ptr<SdlRenderer*> drawn;
     std::optional<std::filesystem::path> placementFile;
+    // The assets folder of the icon still to be set, and whether a frame has been shown.
+    std::filesystem::path iconFolder;
+    bool presented = false;
     WindowPlacement windowed;
     // Putting the window where it belongs after opening or fullscreen: whether it goes on, until when
     // (SDL ticks, 0 before the first frame), the moves left to correct it, the last place asked for and

@@ -67,13 +67,21 @@ void SdlFrontEnd::OpenWindow(const Options& options) {
         throw NoDisplayError(std::string("no window can be opened: ") + SDL_GetError());
     }
     SDL_SetWindowMinimumSize(window, 180, 320);
-    SetWindowIcon(window, options.assets);
+    // Set after the first frame is shown, which it is no part of.
+    iconFolder = options.assets;
     RememberWindowed();
     if (windowed.fullscreen) {
         windowed.fullscreen = false;
         ToggleFullscreen();
     } else if (windowed.x != SDL_WINDOWPOS_CENTERED) {
         StartRestore();
+    }
+}
+
+void SdlFrontEnd::SetIconOnce() {
+    if (!iconFolder.empty()) {
+        SetWindowIcon(window, iconFolder);
+        iconFolder.clear();
     }
 }
 

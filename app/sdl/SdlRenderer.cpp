@@ -94,8 +94,8 @@ void SdlRenderer::Invalidate() {
 
 void SdlRenderer::Draw() {
     ++frame;
-    sprites.StartFrame(frame);
-    if (fontSet.StartFrame(frame)) {
+    const bool spritesDropped = sprites.StartFrame(frame);
+    if (fontSet.StartFrame(frame) || spritesDropped) {
         // A texture made later may be given a dropped one's address.
         Invalidate();
     }
@@ -335,10 +335,11 @@ void SdlRenderer::DrawCovering(const platform::UiImage& image, const platform::R
     if (sprite == nullptr) {
         return;
     }
-    const SDL_Rect src{std::max(0, (sprite->width - static_cast<int>(std::lround(px.w))) / 2),
-                       std::max(0, (sprite->height - static_cast<int>(std::lround(px.h))) / 2),
-                       std::min(sprite->width, static_cast<int>(std::lround(px.w))),
-                       std::min(sprite->height, static_cast<int>(std::lround(px.h)))};
+    const SDL_Rect src = SpriteCache::TexturePart(
+        *sprite, {std::max(0, (sprite->width - static_cast<int>(std::lround(px.w))) / 2),
+                  std::max(0, (sprite->height - static_cast<int>(std::lround(px.h))) / 2),
+                  std::min(sprite->width, static_cast<int>(std::lround(px.w))),
+                  std::min(sprite->height, static_cast<int>(std::lround(px.h)))});
     list.Copy(sprite->texture, src, ToSdl(px), ToSdlColor(color), opaque);
 }
 

@@ -19,8 +19,8 @@ namespace {
 // Threads that rasterise the covering sprites ahead: a few, beside the main thread.
 unsigned AheadThreads() {
 #ifdef __EMSCRIPTEN__
-    // FIXME: the web build has no threads, so its backgrounds are still rasterised on the frame that
-    // first shows them.
+    // FIXME: the web build has no threads: a background's full size is rasterised on a frame after the
+    // one that first shows it (a long frame then), not ahead.
     return 0;
 #else
     return std::clamp(std::thread::hardware_concurrency() / 2U, 1U, 4U);
@@ -33,14 +33,20 @@ bool IsSvg(const std::string& path) {
 
 } // namespace
 
-SpriteCache::SpriteCache(SDL_Renderer* renderer, std::filesystem::path assetsFolder)
-    : renderer(renderer), assets(std::move(assetsFolder)), worker(AheadThreads()) {}
+SpriteCache::SpriteCache(SDL_Renderer* renderer, std::filesystem::path assetsFolder,
+                         std::optional<unsigned> aheadThreads)
+    : renderer(renderer), assets(std::move(assetsFolder)), worker(aheadThreads.value_or(AheadThreads())) {}
 
 SpriteCache::~SpriteCache() {
-    for (auto& [key, cached] : sprites) {
-        if (cached.texture != nullptr) {
-            SDL_DestroyTexture(cached.texture);
+    for (const auto* textures : {&sprites, &standIns}) {
+        for (const auto& [key, cached] : *textures) {
+            if (cached.texture != nullptr) {
+                SDL_DestroyTexture(cached.texture);
+            }
         }
+    }
+    for (SDL_Texture* texture : retired) {
+        SDL_DestroyTexture(texture);
     }
 }
 
@@ -50,40 +56,98 @@ void SpriteCache::PrepareCovering(std::vector<std::string> paths) {
 }
 
 void SpriteCache::PrepareAhead(const platform::Rect& pixels, std::vector<std::string> shown) {
-    const std::pair<int, int> size{static_cast<int>(std::lround(pixels.w)),
-                                   static_cast<int>(std::lround(pixels.h))};
-    if (size != preparedFor) {
-        preparedFor = size;
-        worker.DropQueued();
-        pending.clear();
-        kept.clear();
-        shown.insert(shown.end(), covering.begin(), covering.end());
-        for (const auto& path : shown) {
-            const auto wanted = IsSvg(path) ? CoveringSize(path, pixels) : std::nullopt;
-            if (!wanted) {
-                continue;
-            }
-            const SpriteKey key{path, wanted->first, wanted->second};
-            if (kept.insert(key).second && sprites.find(key) == sprites.end()) {
-                pending.emplace(key, worker.Rasterise(assets / path, wanted->first, wanted->second));
-            }
-        }
+    // The first frame waits for nothing it does not show, nor shares the cores with the worker.
+    if (framesStarted <= 1) {
+        deferred.emplace(pixels, std::move(shown));
+        return;
     }
+    deferred.reset();
+    Queue(pixels, std::move(shown));
     // A texture a frame, so that the uploads spread over frames too.
     for (auto it = pending.begin(); it != pending.end(); ++it) {
         if (it->second->result.wait_for(std::chrono::seconds(0)) == std::future_status::ready) {
-            AdoptPrepared(it->first, it->second);
+            const SpriteKey key = it->first;
+            const SvgWorker::Job job = it->second;
             pending.erase(it);
+            AdoptPrepared(key, job);
             break;
         }
     }
 }
 
+void SpriteCache::Queue(const platform::Rect& pixels, std::vector<std::string> shown) {
+    const std::pair<int, int> size{static_cast<int>(std::lround(pixels.w)),
+                                   static_cast<int>(std::lround(pixels.h))};
+    if (size == preparedFor) {
+        return;
+    }
+    preparedFor = size;
+    worker.DropQueued();
+    pending.clear();
+    kept.clear();
+    shown.insert(shown.end(), covering.begin(), covering.end());
+    for (const auto& path : shown) {
+        const auto wanted = IsSvg(path) ? CoveringSize(path, pixels) : std::nullopt;
+        if (!wanted) {
+            continue;
+        }
+        const SpriteKey key{path, wanted->first, wanted->second};
+        if (kept.insert(key).second && sprites.find(key) == sprites.end()) {
+            pending.emplace(key, worker.Rasterise(assets / path, wanted->first, wanted->second));
+        }
+    }
+}
+
 void SpriteCache::FinishPreparing() {
-    for (auto& [key, job] : pending) {
+    if (deferred && worker.Ahead()) {
+        auto [pixels, shown] = std::move(*deferred);
+        deferred.reset();
+        Queue(pixels, std::move(shown));
+    }
+    MakeAwaited(awaited.size());
+    auto jobs = std::move(pending);
+    pending.clear();
+    for (auto& [key, job] : jobs) {
         AdoptPrepared(key, job);
     }
-    pending.clear();
+}
+
+bool SpriteCache::StartFrame(std::uint64_t frame) {
+    now = frame;
+    ++framesStarted;
+    const bool destroyed = !retired.empty();
+    for (SDL_Texture* texture : retired) {
+        SDL_DestroyTexture(texture);
+    }
+    retired.clear();
+    // After the frame that asked for them was shown; without a worker one a frame, each a long frame.
+    MakeAwaited(1);
+    return destroyed;
+}
+
+void SpriteCache::MakeAwaited(std::size_t most) {
+    auto due = std::move(awaited);
+    awaited.clear();
+    for (const auto& key : due) {
+        const auto& [path, width, height] = key;
+        // One no longer shown (the window changed, or the image shows another sprite) is asked for again
+        // at its next showing.
+        const auto standIn = standIns.find(key);
+        if (standIn == standIns.end() || now - standIn->second.lastUsed > 2 || sprites.count(key) != 0 ||
+            pending.count(key) != 0) {
+            continue;
+        }
+        if (worker.Ahead()) {
+            pending.emplace(key, worker.Rasterise(assets / path, width, height, true));
+        } else if (most > 0) {
+            --most;
+            ++rasterisations[path];
+            const Raster raster = RasteriseSvg(assets / path, width, height);
+            Store(key, raster.surface.get(), true, raster.opaque);
+        } else {
+            awaited.push_back(key);
+        }
+    }
 }
 
 const CachedTexture* SpriteCache::AdoptPrepared(const SpriteKey& key, const SvgWorker::Job& job) {
@@ -97,9 +161,11 @@ const CachedTexture* SpriteCache::AdoptPrepared(const SpriteKey& key, const SvgW
 }
 
 void SpriteCache::Keep(const std::string& path) {
-    for (auto it = sprites.lower_bound({path, INT_MIN, INT_MIN});
-         it != sprites.end() && std::get<0>(it->first) == path; ++it) {
-        it->second.lastUsed = now;
+    for (auto* textures : {&sprites, &standIns}) {
+        for (auto it = textures->lower_bound({path, INT_MIN, INT_MIN});
+             it != textures->end() && std::get<0>(it->first) == path; ++it) {
+            it->second.lastUsed = now;
+        }
     }
 }
 
@@ -119,7 +185,77 @@ std::optional<std::pair<int, int>> SpriteCache::CoveringSize(const std::string& 
 
 const CachedTexture* SpriteCache::CoveringSprite(const std::string& path, const platform::Rect& pixels) {
     const auto size = CoveringSize(path, pixels);
-    return size ? Sprite(path, size->first, size->second, false) : nullptr;
+    if (!size) {
+        return nullptr;
+    }
+    const SpriteKey key{path, size->first, size->second};
+    if (!IsSvg(path) || Ready(key)) {
+        return Sprite(path, size->first, size->second, false);
+    }
+    return StandIn(key);
+}
+
+float SpriteCache::StandInScale(const std::string& path, std::pair<int, int> standIn,
+                                std::pair<int, int> full) {
+    // The rasteriser scales a document by one factor, the smaller of the two that fit it in the surface;
+    // the rest of the surface stays empty. The stand-in's rounded size leaves such a sliver, which is
+    // not drawn when the same part of the document is taken from both.
+    const auto fit = [](std::pair<int, int> size, float nw, float nh) {
+        return std::min(static_cast<float>(size.first) / nw, static_cast<float>(size.second) / nh);
+    };
+    if (const auto natural = NaturalSize(path)) {
+        const auto nw = static_cast<float>(natural->first);
+        const auto nh = static_cast<float>(natural->second);
+        return fit(standIn, nw, nh) / fit(full, nw, nh);
+    }
+    return static_cast<float>(standIn.first) / static_cast<float>(full.first);
+}
+
+SDL_Rect SpriteCache::TexturePart(const CachedTexture& sprite, const SDL_Rect& part) {
+    if (sprite.scale == 1.0F) {
+        return part;
+    }
+    const auto x = static_cast<float>(part.x) * sprite.scale;
+    const auto y = static_cast<float>(part.y) * sprite.scale;
+    // Rounded in: the stand-in's rounded size leaves a sliver of no document at its far edges.
+    const auto right = std::floor(static_cast<float>(part.x + part.w) * sprite.scale);
+    const auto bottom = std::floor(static_cast<float>(part.y + part.h) * sprite.scale);
+    const int left = static_cast<int>(std::ceil(x));
+    const int top = static_cast<int>(std::ceil(y));
+    return {left, top, std::max(1, static_cast<int>(right) - left),
+            std::max(1, static_cast<int>(bottom) - top)};
+}
+
+bool SpriteCache::Ready(const SpriteKey& key) const {
+    if (sprites.find(key) != sprites.end()) {
+        return true;
+    }
+    const auto job = pending.find(key);
+    return job != pending.end() &&
+           job->second->result.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+}
+
+const CachedTexture* SpriteCache::StandIn(const SpriteKey& key) {
+    if (pending.count(key) == 0 && std::find(awaited.begin(), awaited.end(), key) == awaited.end()) {
+        awaited.push_back(key);
+    }
+    if (auto found = standIns.find(key); found != standIns.end()) {
+        found->second.lastUsed = now;
+        return found->second.texture != nullptr ? &found->second : nullptr;
+    }
+    const auto& [path, width, height] = key;
+    ++rasterisations[path];
+    // Rounded up, so that the stand-in still covers what the full size covers.
+    const Raster raster = RasteriseSvg(assets / path, (width + StandInDivisor - 1) / StandInDivisor,
+                                       (height + StandInDivisor - 1) / StandInDivisor);
+    CachedTexture cached = Upload(path, raster.surface.get(), raster.opaque);
+    if (cached.texture != nullptr) {
+        cached.scale = StandInScale(path, {cached.width, cached.height}, {width, height});
+        cached.width = width;
+        cached.height = height;
+    }
+    const auto& stored = standIns.emplace(key, cached).first->second;
+    return stored.texture != nullptr ? &stored : nullptr;
 }
 
 const CachedTexture* SpriteCache::ScaledSprite(const std::string& path, float factor) {
@@ -192,11 +328,7 @@ const CachedTexture* SpriteCache::Sprite(const std::string& path, int width, int
     return Store(key, raster.surface.get(), true, raster.opaque);
 }
 
-const CachedTexture* SpriteCache::Store(const SpriteKey& key, SDL_Surface* surface, bool svg, bool opaque) {
-    if (auto found = sprites.find(key); found != sprites.end()) {
-        return found->second.texture != nullptr ? &found->second : nullptr;
-    }
-    const auto& [path, width, height] = key;
+CachedTexture SpriteCache::Upload(const std::string& path, SDL_Surface* surface, bool opaque) {
     CachedTexture cached;
     cached.lastUsed = now;
     if (surface == nullptr) {
@@ -204,22 +336,51 @@ const CachedTexture* SpriteCache::Store(const SpriteKey& key, SDL_Surface* surfa
             reportedMissing[path] = true;
             platform::Log::Warning("Sprite \"" + path + "\" cannot be loaded: " + IMG_GetError());
         }
-    } else {
-        cached.texture = SDL_CreateTextureFromSurface(renderer, surface);
-        ++uploads;
-        SDL_SetTextureBlendMode(cached.texture, SDL_BLENDMODE_BLEND);
-        SDL_SetTextureScaleMode(cached.texture, SDL_ScaleModeLinear);
+        return cached;
+    }
+    cached.texture = SDL_CreateTextureFromSurface(renderer, surface);
+    ++uploads;
+    SDL_SetTextureBlendMode(cached.texture, SDL_BLENDMODE_BLEND);
+    SDL_SetTextureScaleMode(cached.texture, SDL_ScaleModeLinear);
+    cached.width = surface->w;
+    cached.height = surface->h;
+    cached.opaque = opaque && surface->format->BytesPerPixel == 4 && surface->format->Amask == 0xFF000000U;
+    return cached;
+}
+
+const CachedTexture* SpriteCache::Store(const SpriteKey& key, SDL_Surface* surface, bool svg, bool opaque) {
+    if (auto found = sprites.find(key); found != sprites.end()) {
+        return found->second.texture != nullptr ? &found->second : nullptr;
+    }
+    const auto& [path, width, height] = key;
+    CachedTexture cached = Upload(path, surface, opaque);
+    if (cached.texture != nullptr && !svg) {
         // A sprite asked for at size 0 keeps its natural size.
-        cached.width = svg || width == 0 ? surface->w : width;
-        cached.height = svg || height == 0 ? surface->h : std::abs(height);
-        cached.opaque =
-            opaque && surface->format->BytesPerPixel == 4 && surface->format->Amask == 0xFF000000U;
+        cached.width = width == 0 ? surface->w : width;
+        cached.height = height == 0 ? surface->h : std::abs(height);
+    }
+    // The full size replaces its stand-in.
+    if (auto standIn = standIns.find(key); standIn != standIns.end()) {
+        if (standIn->second.texture != nullptr) {
+            retired.push_back(standIn->second.texture);
+        }
+        standIns.erase(standIn);
     }
     const auto& stored = sprites.emplace(key, cached).first->second;
     return stored.texture != nullptr ? &stored : nullptr;
 }
 
 void SpriteCache::Evict() {
+    for (auto it = standIns.begin(); it != standIns.end();) {
+        if (now - it->second.lastUsed > EvictAfterFrames) {
+            if (it->second.texture != nullptr) {
+                SDL_DestroyTexture(it->second.texture);
+            }
+            it = standIns.erase(it);
+        } else {
+            ++it;
+        }
+    }
     for (auto it = sprites.begin(); it != sprites.end();) {
         if (now - it->second.lastUsed > EvictAfterFrames && kept.count(it->first) == 0) {
             if (it->second.texture != nullptr) {

@@ -4,6 +4,7 @@
 #include "app/sdl/SvgRaster.hpp"
 #include "platform/ui/UiTypes.hpp"
 
+#include <SDL_rect.h>
 #include <cstdint>
 #include <filesystem>
 #include <map>
@@ -21,16 +22,23 @@ namespace zeroin::sdl {
 
 // The textures of the sprites, SVGs rasterised at the size they are drawn at and PNGs as they are, kept
 // while drawn and dropped when unused for a while. The sprites that images covering the window may show
-// are rasterised ahead on SvgWorker threads, so that switching to one costs a frame nothing.
+// are rasterised ahead on SvgWorker threads, so that switching to one costs a frame nothing. A covering
+// sprite not ready at its full size is drawn from a raster a quarter as wide and high, scaled up by the
+// renderer, until the full one is made: by the worker, or without one on a later frame, one a frame.
+// Nothing is asked of the worker before the first frame is shown.
 class SpriteCache {
 public:
-    SpriteCache(SDL_Renderer* renderer, std::filesystem::path assetsFolder);
+    // `aheadThreads`: the worker's threads, by default a few where the build has threads and none where not.
+    SpriteCache(SDL_Renderer* renderer, std::filesystem::path assetsFolder,
+                std::optional<unsigned> aheadThreads = std::nullopt);
     SpriteCache(const SpriteCache&) = delete;
     SpriteCache& operator=(const SpriteCache&) = delete;
     ~SpriteCache();
 
-    // The sprites drawn from now on count as used in this frame.
-    void StartFrame(std::uint64_t frame) { now = frame; }
+    // The sprites drawn from now on count as used in this frame. Makes a full-size covering sprite that a
+    // stand-in shows (without a worker), or asks the worker for them. True when textures were destroyed:
+    // a texture made later may be given a dropped one's address.
+    bool StartFrame(std::uint64_t frame);
     // Drops the textures unused for EvictAfterFrames frames, but for the covering sprites prepared.
     void Evict();
 
@@ -51,8 +59,19 @@ public:
     // covering images, when it changed (`shown`, the sprites those images show, first), and turns one
     // finished rasterisation a frame into a texture.
     void PrepareAhead(const platform::Rect& pixels, std::vector<std::string> shown);
-    // Waits for the covering sprites being prepared.
+    // Waits for the covering sprites being prepared, and makes the full sizes that stand-ins show.
     void FinishPreparing();
+    // Covering sprites drawn from a smaller raster for now, and rasterisations asked of the worker and not
+    // yet taken.
+    std::size_t StandIns() const { return standIns.size(); }
+    std::size_t Pending() const { return pending.size(); }
+
+    // The texture's pixels that show the part of the sprite given in pixels of its width × height: for
+    // a stand-in, the same part of the document, its edges inside the document's.
+    static SDL_Rect TexturePart(const CachedTexture& sprite, const SDL_Rect& part);
+
+    // Each covering sprite's stand-in is this many times smaller in width and height.
+    static constexpr int StandInDivisor = 4;
 
     // Sprite textures made so far.
     std::uint64_t Uploads() const { return uploads; }
@@ -66,6 +85,17 @@ private:
 
     const CachedTexture* Store(const SpriteKey& key, SDL_Surface* surface, bool svg, bool opaque);
     const CachedTexture* AdoptPrepared(const SpriteKey& key, const SvgWorker::Job& job);
+    // The texture of a surface (none, said once, without one); its size is the surface's.
+    CachedTexture Upload(const std::string& path, SDL_Surface* surface, bool opaque);
+    bool Ready(const SpriteKey& key) const;
+    // The smaller raster drawn for a covering sprite until its full size is made.
+    const CachedTexture* StandIn(const SpriteKey& key);
+    // Stand-in pixels per full-size pixel of the document drawn.
+    float StandInScale(const std::string& path, std::pair<int, int> standIn, std::pair<int, int> full);
+    // Asks for the full sizes the stand-ins show: of the worker, or made here, at most `most` of them.
+    void MakeAwaited(std::size_t most);
+    // Queues the covering sprites for the rectangle when its size changed, the ones shown first.
+    void Queue(const platform::Rect& pixels, std::vector<std::string> shown);
     // The size a sprite is drawn at unscaled: an SVG's read from its document, without rasterising it.
     std::optional<std::pair<int, int>> NaturalSize(const std::string& path);
     std::optional<std::pair<int, int>> CoveringSize(const std::string& path, const platform::Rect& pixels);
@@ -83,6 +113,14 @@ private:
     std::pair<int, int> preparedFor{0, 0};
     std::set<SpriteKey> kept;
     std::map<SpriteKey, SvgWorker::Job> pending;
+    // Smaller rasters of covering sprites, by the key of their full size, and the full sizes to make.
+    std::map<SpriteKey, CachedTexture> standIns;
+    std::vector<SpriteKey> awaited;
+    // Stand-ins replaced: the draw list being made may name them, so they go at the next frame's start.
+    std::vector<SDL_Texture*> retired;
+    std::uint64_t framesStarted = 0;
+    // What the first frame would have queued, queued after it.
+    std::optional<std::pair<platform::Rect, std::vector<std::string>>> deferred;
     // Last, so that it stops before the textures and surfaces above go.
     SvgWorker worker;
 };

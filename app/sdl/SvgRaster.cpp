@@ -80,7 +80,7 @@ SvgWorker::~SvgWorker() {
     }
 }
 
-SvgWorker::Job SvgWorker::Rasterise(std::filesystem::path file, int width, int height) {
+SvgWorker::Job SvgWorker::Rasterise(std::filesystem::path file, int width, int height, bool first) {
     Task task{std::packaged_task<Raster()>(
                   [file = std::move(file), width, height] { return RasteriseSvg(file, width, height); }),
               std::make_shared<Pending>()};
@@ -88,7 +88,11 @@ SvgWorker::Job SvgWorker::Rasterise(std::filesystem::path file, int width, int h
     Job job = task.job;
     {
         const std::lock_guard lock(mutex);
-        queue.push_back(std::move(task));
+        if (first) {
+            queue.push_front(std::move(task));
+        } else {
+            queue.push_back(std::move(task));
+        }
     }
     wake.notify_one();
     return job;

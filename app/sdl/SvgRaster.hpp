@@ -43,7 +43,8 @@ public:
     using Job = std::shared_ptr<Pending>;
 
     bool Ahead() const { return !threads.empty(); }
-    Job Rasterise(std::filesystem::path file, int width, int height);
+    // `first`: ahead of the jobs queued, for a sprite on screen now.
+    Job Rasterise(std::filesystem::path file, int width, int height, bool first = false);
     // Jobs not yet begun are dropped; their results report a broken promise.
     void DropQueued();
 

@@ -12,6 +12,7 @@
 #include <X11/keysym.h>
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstring>
 #include <fstream>
@@ -211,7 +212,12 @@ TEST_F(ProgramUnderXTest, AWindowManagersCloseSavesAndTheNextLaunchCarriesOn) {
 }
 
 TEST_F(ProgramUnderXTest, TheWindowCarriesTheAppIcon) {
-    const auto size = windowManager->IconSize();
+    // Set after the first frame is shown.
+    auto size = windowManager->IconSize();
+    for (const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+         !size && std::chrono::steady_clock::now() < until; size = windowManager->IconSize()) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
     ASSERT_TRUE(size.has_value()) << "no _NET_WM_ICON on the window";
     EXPECT_EQ(*size, std::make_pair(128L, 128L));
 }

@@ -58,6 +58,37 @@ TEST_F(RenderingTest, SwapsToAnyBackgroundRasteriseNothingOnTheFrame) {
     EXPECT_EQ(BackgroundRasterisations(), before);
 }
 
+TEST_F(RenderingTest, TheFirstFrameShowsTheBackgroundSmallerAndTheSettledFrameAtFullSize) {
+    // After the first frame the clock stands still, so that no fade or show moves anything.
+    const auto still = [this](const std::string& name) {
+        auto file = std::filesystem::path(ZEROIN_SCREENSHOT_DIR) / (name + ".png");
+        std::filesystem::remove(file);
+        engine.GetApplication().CaptureScreenshot(file);
+        frontEnd->Frame(0.0F);
+        return file;
+    };
+    const auto first = Screenshot("rendering-first-frame");
+    frontEnd->Renderer().FinishPreparing();
+    // The stand-in is replaced, and its texture destroyed the frame after.
+    frontEnd->Frame(0.0F);
+    frontEnd->Frame(0.0F);
+    const auto settled = still("rendering-settled");
+    frontEnd->Renderer().Invalidate();
+    const auto redrawn = still("rendering-redrawn");
+    const auto a = PixelsIn(first, "Game");
+    const auto b = PixelsIn(settled, "Game");
+    ASSERT_EQ(a.size(), b.size());
+    ASSERT_FALSE(a.empty());
+    // The settled frame is the full size's: as drawn afresh, nothing left of the stand-in.
+    EXPECT_EQ(b, PixelsIn(redrawn, "Game"));
+    EXPECT_NE(a, b) << "the first frame waited for the full size";
+    long sum = 0;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        sum += std::abs(a[i].r - b[i].r) + std::abs(a[i].g - b[i].g) + std::abs(a[i].b - b[i].b);
+    }
+    EXPECT_LT(static_cast<double>(sum) / static_cast<double>(3 * a.size()), 5.0);
+}
+
 TEST_F(RenderingTest, SpritesAreRasterisedOnlyAtTheSizeDrawn) {
     // Sliced and kept at its aspect, each needs its natural size, which the document tells.
     const std::string sprite = "sprites/ui/app-icon.svg";

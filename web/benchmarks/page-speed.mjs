@@ -2,7 +2,8 @@
 // node benchmarks/page-speed.mjs [runs] [--throttle N] [--dpr N]. Prints the download size, the time from
 // navigation to the first drawn frame (each run a fresh profile, so nothing is cached), and the frame rate
 // while a play runs; --throttle slows the page's CPU N times (chromium's own emulation of a slow phone),
-// --dpr draws at that device scale instead of the phone's 3.
+// --dpr draws at that device scale instead of the phone's 3; --trace FILE writes chromium's trace of the
+// first run's start to its third frame (open it in chromium's performance panel).
 import {join} from 'node:path';
 
 import {parseArgs} from 'node:util';
@@ -14,7 +15,11 @@ import {startStaticServer} from '../tests/static-server.mjs';
 const site = join(buildFolder, 'site');
 const {values: options, positionals} = parseArgs({
     allowPositionals: true,
-    options: {throttle: {type: 'string', default: '1'}, dpr: {type: 'string', default: String(phone.deviceScaleFactor)}},
+    options: {
+        throttle: {type: 'string', default: '1'},
+        dpr: {type: 'string', default: String(phone.deviceScaleFactor)},
+        trace: {type: 'string'},
+    },
 });
 const runs = Number(positionals[0] || 5);
 const throttle = Number(options.throttle);
@@ -48,8 +53,15 @@ for (let run = 0; run < runs; run += 1) {
         const cdp = await page.target().createCDPSession();
         await cdp.send('Emulation.setCPUThrottlingRate', {rate: throttle});
         const game = new GamePage(page);
+        const tracing = options.trace !== undefined && run === 0;
+        if (tracing) {
+            await page.tracing.start({path: options.trace, screenshots: false});
+        }
         await game.open(server.url);
         firstFrames.push(await game.page.evaluate(() => window.zeroin.firstFrameMs));
+        if (tracing) {
+            await page.tracing.stop();
+        }
         await game.waitShown('Game/Tutorial/Back');
         await game.tap('Game/Tutorial/Back');
         await game.waitShown(tile(0));
