@@ -221,8 +221,11 @@ TEST_F(SurvivalMode, BoosterTimeCountsForTheFirstSetOnlyAndOvershootsDoNotRefill
     Tap(solution[0]);
     StepFor(40.0F, 0.25F);
     EXPECT_FLOAT_EQ(game->TimerValue, 30.0F);
+    // Taps in one instant are played a person's 40 ms apart, which the clock pays; it is not refilled.
+    const auto before = survival->Record().taps.size();
     Overshoot();
-    EXPECT_FLOAT_EQ(game->TimerValue, 30.0F);
+    const auto later = static_cast<float>(survival->Record().taps.size() - before - 1);
+    EXPECT_NEAR(game->TimerValue, 30.0F - 0.04F * later, 0.002F);
     EXPECT_EQ(game->LifeCount, 1);
     Step(0.25F);
     Solve();
