@@ -53,6 +53,7 @@ public:
     void PrepareAhead(const platform::Rect& pixels, std::vector<std::string> shown);
     // Waits for the covering sprites being prepared.
     void FinishPreparing();
+    bool IsPreparing() const { return !pending.empty(); }
 
     // Sprite textures made so far.
     std::uint64_t Uploads() const { return uploads; }
