@@ -2,7 +2,9 @@
 """CPU time of the shipped game left idle on the game menu (the screen a returning player opens on),
 under Xvfb, with the dummy sound driver: the user and system time the process takes over --seconds
 after --settle seconds of start-up, medians of --runs launches of each program given, run alternately.
-    python3 benchmarks/frontend/idle_cpu.py build/release/app/zeroin [another/zeroin ...]
+The menu's backgrounds cross-fade for several seconds out of every few, and those frames are drawn;
+--reduced-motion (passed to the game) turns the fades into cuts, leaving a menu with nothing moving.
+    python3 benchmarks/frontend/idle_cpu.py [--reduced-motion] build/release/app/zeroin [another/zeroin ...]
 """
 import argparse
 import json
@@ -24,7 +26,7 @@ def cpu_seconds(pid):
     return (int(fields[11]) + int(fields[12])) / TICKS
 
 
-def one_run(program, display, settle, seconds):
+def one_run(program, arguments, display, settle, seconds):
     with tempfile.TemporaryDirectory() as home:
         data = os.path.join(home, "data", "zeroin")
         os.makedirs(data)
@@ -34,7 +36,7 @@ def one_run(program, display, settle, seconds):
         env = dict(os.environ, DISPLAY=display, SDL_AUDIODRIVER="dummy", XDG_DATA_HOME=os.path.join(home, "data"),
                    XDG_CONFIG_HOME=os.path.join(home, "config"), HOME=home)
         env.pop("SDL_VIDEODRIVER", None)
-        game = subprocess.Popen([program], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        game = subprocess.Popen([program, *arguments], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         try:
             time.sleep(settle)
             if game.poll() is not None:
@@ -57,6 +59,7 @@ def main():
     parser.add_argument("--runs", type=int, default=3)
     parser.add_argument("--settle", type=float, default=4.0)
     parser.add_argument("--seconds", type=float, default=10.0)
+    parser.add_argument("--reduced-motion", action="store_true")
     args = parser.parse_args()
     if shutil.which("Xvfb") is None:
         sys.exit("Xvfb is needed")
@@ -68,7 +71,8 @@ def main():
         results = {p: [] for p in args.programs}
         for _ in range(args.runs):
             for program in args.programs:
-                results[program].append(one_run(program, display, args.settle, args.seconds))
+                arguments = ["--reduced-motion"] if args.reduced_motion else []
+                results[program].append(one_run(program, arguments, display, args.settle, args.seconds))
         for program, runs in results.items():
             print(f"{program}: {statistics.median(runs):.3f} s of CPU in {args.seconds:g} s idle "
                   f"(runs: {', '.join(f'{r:.3f}' for r in runs)})")
