@@ -112,7 +112,7 @@ double Engine::NextComponentChange() const {
     for (const auto& object : objects) {
         for (const auto& component : object->components) {
             if (component->live && !object->destroyed) {
-                // A component that cannot tell is stepped at the frame rate.
+                // One whose answer fails is stepped at the frame rate.
                 double next = 0.0;
                 Guarded("NextChangeIn", [&] { next = component->NextChangeIn(); });
                 due = std::min(due, std::max(0.0, next));

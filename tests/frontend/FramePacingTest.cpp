@@ -108,10 +108,12 @@ TEST_F(IdleTest, AReplyPostedByAWorkerWakesTheSleepingLoopAndRunsInTheNextFrame)
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
         queue->Post([&ran] { ran = true; });
     });
-    // As Run sleeps with nothing due: only the post can end this.
+    // As Run sleeps with nothing due: with no event queued, only the post can end this.
+    SDL_PumpEvents();
+    SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
     const double idle = sdl::WaitForNextFrame(sdl::PlanFrameWait(60, false, 0.0, Never));
     worker.join();
-    EXPECT_GT(idle, 0.0);
+    EXPECT_GT(idle, 0.02) << "it slept until the post";
     EXPECT_EQ(frontEnd->NextFrameDue(), 0.0);
     frontEnd->Frame(Frame);
     EXPECT_TRUE(ran);
