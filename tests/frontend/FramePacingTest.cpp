@@ -119,11 +119,14 @@ TEST_F(IdleTest, AReplyPostedByAWorkerWakesTheSleepingLoopAndRunsInTheNextFrame)
     EXPECT_TRUE(ran);
 }
 
-TEST_F(IdleTest, AHeldScreenIsDueWhenItsHoldEnds) {
+TEST_F(IdleTest, AHeldScreenIsDueWhenItsHoldEndsAndEveryFrameOfItsFade) {
+    // Settled, nothing is due within a second (the background's swap comes later).
     auto& results = Get<platform::UiElement>("Game/Results");
-    results.HoldShowUntil(engine.Time() + 3.0);
+    results.HoldShowUntil(engine.Time() + 0.5);
     results.Show(false);
-    EXPECT_NEAR(frontEnd->NextFrameDue(), 3.0, 1e-6);
+    EXPECT_NEAR(frontEnd->NextFrameDue(), 0.5, 1e-6);
+    engine.PassIdleTime(0.5);
+    EXPECT_EQ(frontEnd->NextFrameDue(), 0.0) << "the fade in has begun";
 }
 
 // The system's wish for reduced motion, changed while the game runs (the browser's setting).
