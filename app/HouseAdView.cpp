@@ -28,6 +28,12 @@ void HouseAdView::OnEnable() {
     }
 }
 
+double HouseAdView::NextChangeIn() const {
+    const auto* ad = Ad();
+    const bool running = ad != nullptr && ad->IsRunning();
+    return running || running != parts.element->IsVisible() ? 0.0 : NoChangeDue;
+}
+
 void HouseAdView::Update() {
     auto* ad = Ad();
     const bool running = ad != nullptr && ad->IsRunning();

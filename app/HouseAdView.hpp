@@ -14,6 +14,9 @@ class UiElement;
 // button once the ad can be closed.
 class HouseAdView : public zeroin::platform::Component {
 public:
+    // Every frame while the ad runs: its countdown.
+    double NextChangeIn() const override;
+
     struct Parts {
         zeroin::platform::UiElement* element = nullptr;
         zeroin::platform::Text* title = nullptr;

@@ -16,6 +16,14 @@ void ShareNoticeView::OnEnable() {
     }
 }
 
+double ShareNoticeView::NextChangeIn() const {
+    auto& engine = EngineContext::Current().RunningEngine();
+    if (engine.GetApplication().NoticeCount() != seen) {
+        return 0.0;
+    }
+    return element->IsVisible() ? shownAt + ShowSeconds - engine.Time() : NoChangeDue;
+}
+
 void ShareNoticeView::Update() {
     auto& engine = EngineContext::Current().RunningEngine();
     const auto& application = engine.GetApplication();

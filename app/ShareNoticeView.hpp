@@ -31,6 +31,9 @@ public:
     explicit ShareNoticeView(const Parts& parts)
         : element(parts.element), text(parts.text), dismiss(parts.dismiss) {}
 
+    // A new notice shows at once; a shown one goes when its time is up.
+    double NextChangeIn() const override;
+
 protected:
     void OnEnable() override;
     void Update() override;

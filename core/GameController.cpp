@@ -25,6 +25,11 @@ void GameController::Start() {
     OnGameModeSet(Game->GameMode.Value());
 }
 
+double GameController::NextChangeIn() const {
+    const auto* mode = Game->GameMode.Value();
+    return mode != nullptr ? mode->NextChangeIn() : NoChangeDue;
+}
+
 void GameController::Update() {
     UpdateSelectedAsset(Game->GameMode.Value());
 }

@@ -10,6 +10,9 @@ class AGameModeScriptable;
 // Runs the selected game mode: switches its subscriptions over on a change, starts a play for it and
 // forwards the per-frame step.
 class GameController : public CustomMonoBehaviour {
+public:
+    double NextChangeIn() const override;
+
 protected:
     void OnEnable() override;
     void OnDisable() override;

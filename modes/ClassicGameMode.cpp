@@ -303,8 +303,16 @@ void ClassicGameMode::RaiseHiScore() {
     }
 }
 
+double ClassicGameMode::NextChangeIn() const {
+    return IsClockRunning() ? 0.0 : platform::Component::NoChangeDue;
+}
+
+bool ClassicGameMode::IsClockRunning() const {
+    return Game->GameState.Value() == GameStateType::Game && play && play->Started() && !play->Over();
+}
+
 void ClassicGameMode::Update() {
-    if (Game->GameState.Value() != GameStateType::Game || !play || !play->Started() || play->Over()) {
+    if (!IsClockRunning()) {
         return;
     }
     clockSeconds += platform::EngineContext::Current().RunningEngine().DeltaTime();

@@ -29,6 +29,7 @@ public:
     void DeInit() override;
     void Start() override;
     void Update() override;
+    double NextChangeIn() const override;
     bool TapTile(std::size_t place) override;
     std::string PlayRecordText() const override;
     bool CanPlay() const override { return play.has_value(); }
@@ -54,6 +55,7 @@ protected:
     static void Play(const char* sound);
 
 private:
+    bool IsClockRunning() const;
     // The generator's limits, checked once at load so that no deal can overrun its array.
     void RefuseSettingsOutsideTheGenerator(const platform::AuthoredFields& fields) const;
     std::uint32_t DrawSeed();

@@ -33,6 +33,8 @@ void GameSettingsController::OnEnable() {
         PercentHandler::Of<&GameSettingsController::OnMusicVolumeSet>()));
     subscriptions.Add(Settings->EffectsVolume.OnValueSet.SubscribeScoped(
         PercentHandler::Of<&GameSettingsController::OnEffectsVolumeSet>()));
+    subscriptions.Add(platform::EngineContext::Current().RunningEngine().GetApplication().OnReducedMotion(
+        [this](bool reduce) { OnSystemReducedMotion(reduce); }));
 }
 
 void GameSettingsController::OnDisable() {
@@ -43,10 +45,8 @@ void GameSettingsController::Start() {
     platform::EngineContext::Current().RunningEngine().GetApplication().SetTargetFrameRate(
         Settings->TargetFramerate);
     DecideTutorial();
-    if (!Settings->IsReducedMotionChosen) {
-        Settings->IsReducedMotion.SetValue(
-            platform::EngineContext::Current().RunningEngine().GetApplication().PrefersReducedMotion());
-    }
+    OnSystemReducedMotion(
+        platform::EngineContext::Current().RunningEngine().GetApplication().PrefersReducedMotion());
     OnMusicVolumeSet(Settings->MusicVolume.Value());
     OnEffectsVolumeSet(Settings->EffectsVolume.Value());
     OnIsAudioSet(Settings->IsAudioOn.Value());
@@ -68,6 +68,13 @@ void GameSettingsController::DecideTutorial() {
     if (Settings->IsNewPlayer) {
         Game->GameState.SetValue(GameStateType::Tutorial);
         Settings->IsNewPlayer = false;
+    }
+}
+
+void GameSettingsController::OnSystemReducedMotion(bool reduce) {
+    // The player's own choice in the menu stands over the system's.
+    if (!Settings->IsReducedMotionChosen) {
+        Settings->IsReducedMotion.SetValue(reduce);
     }
 }
 

@@ -23,6 +23,7 @@ protected:
 
 private:
     void OnIsAudioSet(bool value);
+    void OnSystemReducedMotion(bool reduce);
     static void OnMusicVolumeSet(std::int32_t percent);
     static void OnEffectsVolumeSet(std::int32_t percent);
     static void OnLanguageSet(const std::string& language);

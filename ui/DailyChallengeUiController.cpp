@@ -20,6 +20,12 @@ namespace {
 using StateHandler = Handler<GameStateType>;
 }
 
+double DailyChallengeUiController::NextChangeIn() const {
+    const auto now = std::chrono::system_clock::now();
+    const auto midnight = std::chrono::floor<std::chrono::days>(now) + std::chrono::days(1);
+    return std::chrono::duration<double>(midnight - now).count();
+}
+
 std::string DailyChallengeUiController::TodayUtc() {
     const std::chrono::year_month_day day{
         std::chrono::floor<std::chrono::days>(std::chrono::system_clock::now())};

@@ -23,6 +23,9 @@ class AGameModeScriptable;
 // "Daily" mode and opens the play, and the results' line with today's rank from the service's reply.
 class DailyChallengeUiController : public CustomMonoBehaviour {
 public:
+    // The date on the button turns over at midnight UTC.
+    double NextChangeIn() const override;
+
     // What the layout gives it, by field name.
     static const platform::SceneFields<DailyChallengeUiController>& Fields();
 

@@ -140,6 +140,19 @@ void PlayFeedbackUiController::Update() {
     ShowTimer();
 }
 
+double PlayFeedbackUiController::NextChangeIn() const {
+    const double now = Now();
+    double due = NoChangeDue;
+    const std::array<std::pair<const Overlay*, double>, 3> overlays{
+        {{&overshoot, OvershootSeconds}, {&points, PopSeconds}, {&lifeLost, LifeLostSeconds}}};
+    for (const auto& [overlay, length] : overlays) {
+        if (overlay->Age(now, length) >= 0.0) {
+            due = std::min(due, Settings->IsReducedMotion.Value() ? overlay->startedAt + length - now : 0.0);
+        }
+    }
+    return due;
+}
+
 void PlayFeedbackUiController::AnimateOvershoot(double now) {
     const double age = overshoot.Age(now, OvershootSeconds);
     if (age < 0.0) {

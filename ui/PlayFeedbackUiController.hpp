@@ -29,6 +29,9 @@ namespace zeroin {
 // completed set and a lost life also buzz the phone, unless the sound is off.
 class PlayFeedbackUiController : public CustomMonoBehaviour {
 public:
+    // Every frame while an overlay moves; with reduced motion, when the one that stands still goes.
+    double NextChangeIn() const override;
+
     // What the layout gives it, by field name.
     static const platform::SceneFields<PlayFeedbackUiController>& Fields();
 

@@ -39,6 +39,13 @@ void ShareCardUiController::ShowCard() {
     shownAt = platform::EngineContext::Current().RunningEngine().Time();
 }
 
+double ShareCardUiController::NextChangeIn() const {
+    if (!card->IsVisible()) {
+        return NoChangeDue;
+    }
+    return shownAt + ShowSeconds - platform::EngineContext::Current().RunningEngine().Time();
+}
+
 void ShareCardUiController::Update() {
     if (card->IsVisible() &&
         platform::EngineContext::Current().RunningEngine().Time() - shownAt >= ShowSeconds) {

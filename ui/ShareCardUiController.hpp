@@ -25,6 +25,9 @@ public:
     platform::Text* scoreText = nullptr;
     platform::Text* dareText = nullptr;
 
+    // The card goes when its time is up.
+    double NextChangeIn() const override;
+
 protected:
     void OnEnable() override;
     void Update() override;

@@ -110,6 +110,10 @@ void WatchPlayUiController::Close() {
     watchPanel->SetActive(false);
 }
 
+double WatchPlayUiController::NextChangeIn() const {
+    return watched && !watched->Finished() ? 0.0 : NoChangeDue;
+}
+
 void WatchPlayUiController::Update() {
     if (!watched || watched->Finished()) {
         return;

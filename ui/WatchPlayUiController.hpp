@@ -25,6 +25,9 @@ namespace zeroin {
 // play is its own (WatchedPlay): the game's target, tiles and score stay as they were.
 class WatchPlayUiController : public CustomMonoBehaviour {
 public:
+    // Every frame while a kept play is being watched.
+    double NextChangeIn() const override;
+
     // What the layout gives it, by field name.
     static const platform::SceneFields<WatchPlayUiController>& Fields();
 

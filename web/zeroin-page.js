@@ -16,6 +16,8 @@
     // What the browser tests read; nothing in the game depends on it.
     const page = (window.zeroin = {
         framesDrawn: 0,
+        // Whether the game sleeps: nothing moves and no step is due, so no animation frame is asked for.
+        idle: false,
         firstFrameMs: null,
         flushes: 0,
         // 'kept' in IndexedDB; 'refused' by the browser; 'other-tab' while another tab of the game keeps it.
@@ -445,6 +447,13 @@
             journalSaves();
         }
     });
+    // The browser's wish for reduced motion, followed as it changes (the player's own choice in the game's
+    // menu stands over it).
+    if (typeof window.matchMedia === 'function') {
+        window.matchMedia('(prefers-reduced-motion: reduce)').addEventListener('change', (event) => {
+            call('zeroin_reduced_motion', event.matches ? 1 : 0);
+        });
+    }
     window.addEventListener('pagehide', (event) => {
         if (!event.persisted) {
             call('zeroin_page_closing');
@@ -537,6 +546,9 @@
             share(text, file, link, title);
         },
         zeroinSetTyping: setTyping,
+        zeroinSetIdle: (idle) => {
+            page.idle = idle;
+        },
         // Phones buzz; a browser without a motor (or without the call) does nothing.
         zeroinVibrate: (pattern) => {
             if (typeof navigator.vibrate === 'function') {

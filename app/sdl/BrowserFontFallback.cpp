@@ -1,5 +1,6 @@
 #include "app/sdl/FontFallback.hpp"
 #include "app/sdl/FontSlices.hpp"
+#include "app/sdl/FramePacing.hpp"
 #include "platform/os/Log.hpp"
 
 #include <emscripten.h>
@@ -122,4 +123,6 @@ extern "C" EMSCRIPTEN_KEEPALIVE void zeroin_font_slice_fetched(int slice, int fe
         page.states[at] = SliceState::Missing;
         page.failedAt[at] = emscripten_get_now();
     }
+    // The text waiting for it is drawn now, not when something else next moves.
+    WakeFrameLoop();
 }

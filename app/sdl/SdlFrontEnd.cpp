@@ -4,18 +4,24 @@
 #include "app/sdl/SdlLocales.hpp"
 #include "platform/engine/Application.hpp"
 #include "platform/engine/Engine.hpp"
+#include "platform/engine/MainThreadQueue.hpp"
 #include "platform/os/Log.hpp"
 #include "platform/ui/UiInput.hpp"
 
 #include <SDL.h>
 #include <SDL_image.h>
 #include <SDL_ttf.h>
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <string>
 
 namespace zeroin::sdl {
 
 namespace {
+
+// Half the caret's blink: it shows for this long, then hides for as long.
+constexpr double CaretBlinkSeconds = 0.5;
 
 // The frame as drawn, read back from the renderer before it is shown.
 class SdlScreen : public platform::Screen {
@@ -72,6 +78,12 @@ public:
         return true;
     }
 };
+
+// SDL calls it as each event is queued.
+int WatchEvent(void* frontEnd, SDL_Event* /*event*/) {
+    static_cast<SdlFrontEnd*>(frontEnd)->Wake();
+    return 0;
+}
 
 [[noreturn]] void NoDisplay(const std::string& what) {
     throw NoDisplayError(what + ": " + SDL_GetError());
@@ -179,9 +191,24 @@ SdlFrontEnd::SdlFrontEnd(platform::Engine& engine, const Options& options) : eng
     SDL_FlushEvent(SDL_WINDOWEVENT);
     drawing->UpdateCanvas();
     drawn = ConnectEngine(engine, renderer, *drawing);
+    // A reply posted by a worker ends the loop's sleep.
+    WakeEventType();
+    engine.MainThread()->SetWake(WakeFrameLoop);
+}
+
+void SdlFrontEnd::SetWakeHandler(std::function<void()> handler) {
+    const bool watching = static_cast<bool>(wakeHandler);
+    wakeHandler = std::move(handler);
+    if (wakeHandler && !watching) {
+        SDL_AddEventWatch(WatchEvent, this);
+    } else if (!wakeHandler && watching) {
+        SDL_DelEventWatch(WatchEvent, this);
+    }
 }
 
 SdlFrontEnd::~SdlFrontEnd() {
+    engine.MainThread()->SetWake(nullptr);
+    SetWakeHandler(nullptr);
     if (placementFile) {
         try {
             Placement().Save(*placementFile);
@@ -374,9 +401,22 @@ void SdlFrontEnd::Frame(float seconds) {
     }
 }
 
+double SdlFrontEnd::NextFrameDue() const {
+    if (drawing->Counts().drawn || restore.active || quitPending || drawing->IsPreparing()) {
+        return 0.0;
+    }
+    double due = engine.NextStepDue();
+    if (platform::UiInput::Focused() != nullptr) {
+        // The caret blinks on the half second of game time (SdlRenderer).
+        due = std::min(due, CaretBlinkSeconds - std::fmod(engine.Time(), CaretBlinkSeconds));
+    }
+    return due;
+}
+
 void SdlFrontEnd::Run() {
     const double frequency = static_cast<double>(SDL_GetPerformanceFrequency());
     Uint64 last = SDL_GetPerformanceCounter();
+    double idle = 0.0;
     while (!engine.GetApplication().IsQuitting()) {
         if (paused && !quitPending) {
             // Nothing is drawn and no game time passes until the window comes back.
@@ -385,13 +425,17 @@ void SdlFrontEnd::Run() {
                 Handle(event);
             }
             last = SDL_GetPerformanceCounter();
+            idle = 0.0;
             continue;
         }
         const Uint64 start = SDL_GetPerformanceCounter();
-        Frame(static_cast<float>(static_cast<double>(start - last) / frequency));
+        // The sleep counts as game time, but not as the frame's: a play's clock starting now takes in none.
+        engine.PassIdleTime(idle);
+        Frame(static_cast<float>(std::max(0.0, static_cast<double>(start - last) / frequency - idle)));
         last = start;
-        WaitForNextFrame(engine.GetApplication().TargetFrameRate(), drawing->Counts().drawn,
-                         static_cast<double>(SDL_GetPerformanceCounter() - start) / frequency);
+        const double spent = static_cast<double>(SDL_GetPerformanceCounter() - start) / frequency;
+        idle = WaitForNextFrame(PlanFrameWait(engine.GetApplication().TargetFrameRate(),
+                                              drawing->Counts().drawn, spent, NextFrameDue()));
     }
 }
 

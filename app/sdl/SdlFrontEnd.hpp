@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -58,6 +59,19 @@ public:
     void Run();
     // Handles the waiting events, then one frame of the given duration (none while paused), drawn and shown.
     void Frame(float seconds);
+    // Seconds until the next frame can show or change anything, after the last frame: 0 when it must
+    // run at once (it drew, the window is being placed, a quit waits, sprites are being prepared), the
+    // caret's next blink while a field is typed in, else the engine's next due step
+    // (Engine::NextStepDue). Infinite when only an event can change anything.
+    double NextFrameDue() const;
+    // Called as each event arrives, before any frame handles it, and on WakeFrameLoop: a loop that
+    // stopped stepping while idle (the page's) starts again. Empty: none.
+    void SetWakeHandler(std::function<void()> handler);
+    void Wake() const {
+        if (wakeHandler) {
+            wakeHandler();
+        }
+    }
 
     SdlRenderer& Renderer() { return *drawing; }
     // The window's id in SDL's events.
@@ -122,6 +136,7 @@ private:
     bool windowAway = false;
     bool inBackground = false;
     bool paused = false;
+    std::function<void()> wakeHandler;
     // A quit request was refused: frames must go on so that whoever refused can finish and ask again.
     bool quitPending = false;
 };

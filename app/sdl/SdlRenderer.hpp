@@ -62,6 +62,8 @@ public:
     void PrepareCovering(std::vector<std::string> paths);
     // Waits for the covering sprites being prepared, for tests and benchmarks to start from a steady state.
     void FinishPreparing();
+    // Whether covering sprites are still being prepared: each frame takes in one that is done.
+    bool IsPreparing() const { return sprites.IsPreparing(); }
 
     // SVG rasterisations of a sprite made while drawing a frame, the costly part of drawing it the first
     // time at a size; those made ahead on a worker are not counted.

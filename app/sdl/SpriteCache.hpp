@@ -72,6 +72,9 @@ public:
 
     // Each covering sprite's stand-in is this many times smaller in width and height.
     static constexpr int StandInDivisor = 4;
+    // Rasterisations are still to come (asked of the worker, put off past the first frame, or the full
+    // size of a stand-in still shown): a frame must follow to show them.
+    bool IsPreparing() const { return !pending.empty() || !awaited.empty() || deferred.has_value(); }
 
     // Sprite textures made so far.
     std::uint64_t Uploads() const { return uploads; }

@@ -16,6 +16,9 @@
 #include "platform/ui/UiInput.hpp"
 #include "platform/ui/UiTree.hpp"
 
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
 #include <emscripten.h>
 #include <exception>
 #include <iterator>
@@ -31,6 +34,7 @@ using namespace zeroin;
 EM_JS(void, zeroin_show_failure, (const char* text), { Module.zeroinShowFailure(UTF8ToString(text)); });
 EM_JS(void, zeroin_set_typing, (int typing), { Module.zeroinSetTyping(typing > 0); });
 EM_JS(void, zeroin_frame_drawn, (), { Module.zeroinFrameDrawn(); });
+EM_JS(void, zeroin_set_idle, (int idle), { Module.zeroinSetIdle(idle > 0); });
 // clang-format on
 
 struct WebGame {
@@ -38,16 +42,67 @@ struct WebGame {
     std::unique_ptr<sdl::SdlFrontEnd> frontEnd;
     platform::AssetDatabase assets;
     double lastFrameMs = -1.0;
+    // While idle the browser's animation frames are not asked for; the wake (an event, a reply, a timer)
+    // asks for the next one, and the time between the last frame and the wake is idle time.
+    bool idle = false;
+    double wokeAtMs = -1.0;
+    std::uintptr_t timer = 0;
     bool typing = false;
 };
 
 // The page lives as long as the game: nothing is destroyed before the browser drops it all.
 WebGame* game = nullptr;
 
-void RunFrame(void* /*unused*/) {
-    const double now = emscripten_get_now();
-    const double seconds = game->lastFrameMs < 0.0 ? 0.0 : (now - game->lastFrameMs) / 1000.0;
+// One frame of the browser at most: a step due sooner needs no timer.
+constexpr double BrowserFrameSeconds = 1.0 / 60.0;
+
+void Wake() {
+    if (game == nullptr || !game->idle) {
+        return;
+    }
+    game->idle = false;
+    game->wokeAtMs = emscripten_get_now();
+    zeroin_set_idle(0);
+    emscripten_resume_main_loop();
+}
+
+void WakeOnTimer(void* timer) {
+    if (game != nullptr && reinterpret_cast<std::uintptr_t>(timer) == game->timer) {
+        Wake();
+    }
+}
+
+// Stops asking for animation frames until the next step is due, or until an event or a reply wakes it.
+void SleepUntilDue() {
+    const double due = game->frontEnd->NextFrameDue();
+    if (due <= BrowserFrameSeconds || game->engine.GetApplication().IsQuitting()) {
+        return;
+    }
+    game->idle = true;
+    ++game->timer;
+    zeroin_set_idle(1);
+    emscripten_pause_main_loop();
+    if (!std::isinf(due)) {
+        emscripten_async_call(WakeOnTimer,
+                              reinterpret_cast<void*>(game->timer), // NOLINT(performance-no-int-to-ptr)
+                              static_cast<int>(std::ceil(due * 1000.0)));
+    }
+}
+
+// The frame's duration; the idle time before a wake is passed to the engine as such.
+double FrameSeconds(double now) {
+    double seconds = game->lastFrameMs < 0.0 ? 0.0 : (now - game->lastFrameMs) / 1000.0;
+    if (game->wokeAtMs >= 0.0 && game->lastFrameMs >= 0.0) {
+        game->engine.PassIdleTime((game->wokeAtMs - game->lastFrameMs) / 1000.0);
+        seconds = (now - game->wokeAtMs) / 1000.0;
+    }
+    game->wokeAtMs = -1.0;
     game->lastFrameMs = now;
+    return std::max(0.0, seconds);
+}
+
+void RunFrame(void* /*unused*/) {
+    const double seconds = FrameSeconds(emscripten_get_now());
     try {
         game->frontEnd->Frame(static_cast<float>(seconds));
     } catch (const std::exception& failure) {
@@ -61,7 +116,9 @@ void RunFrame(void* /*unused*/) {
     zeroin_frame_drawn();
     if (game->engine.GetApplication().IsQuitting()) {
         emscripten_cancel_main_loop();
+        return;
     }
+    SleepUntilDue();
 }
 
 } // namespace
@@ -73,6 +130,7 @@ EMSCRIPTEN_KEEPALIVE void zeroin_page_visible(int visible) {
     if (game == nullptr) {
         return;
     }
+    Wake();
     auto& application = game->engine.GetApplication();
     application.NotifyFocus(visible != 0);
     application.NotifyPause(visible == 0);
@@ -82,6 +140,7 @@ EMSCRIPTEN_KEEPALIVE void zeroin_page_visible(int visible) {
 
 EMSCRIPTEN_KEEPALIVE void zeroin_page_closing() {
     if (game != nullptr) {
+        Wake();
         game->engine.GetApplication().Quit();
     }
 }
@@ -140,6 +199,7 @@ EMSCRIPTEN_KEEPALIVE void zeroin_share_done(int copied, int downloaded) {
                              ? "Text copied to the clipboard."
                              : "Text copied to the clipboard. The picture is in your downloads.";
     game->engine.GetApplication().PostNotice(notice);
+    Wake();
 }
 
 // What the page found of the browser's storage, in the game's words: 0 full, 1 refused, 2 kept by
@@ -152,15 +212,26 @@ EMSCRIPTEN_KEEPALIVE void zeroin_storage_notice(int what) {
     };
     if (game != nullptr && what >= 0 && what < static_cast<int>(std::size(notices))) {
         game->engine.GetApplication().PostNotice(notices[what]);
+        Wake();
     }
 }
 
 EMSCRIPTEN_KEEPALIVE void zeroin_text_typed(const char* text) {
+    Wake();
     platform::UiInput::Type(text);
+}
+
+// The browser's prefers-reduced-motion changed: applied at once, unless the player chose in the menu.
+EMSCRIPTEN_KEEPALIVE void zeroin_reduced_motion(int reduce) {
+    if (game != nullptr) {
+        Wake();
+        game->engine.GetApplication().SetPrefersReducedMotion(reduce != 0);
+    }
 }
 
 // 0 the back key, 1 backspace, 2 the next field.
 EMSCRIPTEN_KEEPALIVE void zeroin_key(int key) {
+    Wake();
     switch (key) {
     case 0:
         platform::UiInput::Back();
@@ -187,10 +258,11 @@ int main() {
         options.assets = folder;
         options.fonts = "/fonts";
         game->frontEnd = std::make_unique<sdl::SdlFrontEnd>(game->engine, options);
+        game->frontEnd->SetWakeHandler(Wake);
         application.SetClipboard(std::make_unique<web::BrowserClipboard>());
         application.SetUrlOpener(std::make_unique<web::BrowserUrlOpener>());
         application.SetHaptics(std::make_unique<web::BrowserHaptics>());
-        // FIXME: asked once at start; a change of the browser's setting waits for a reload.
+        // At start; the page reports each change after (zeroin_reduced_motion).
         application.SetPrefersReducedMotion(web::BrowserPrefersReducedMotion());
         game->engine.SetAudio(std::make_unique<sdl::SdlAudio>(folder / "sounds"));
         LoadGameAssets(game->assets, folder);

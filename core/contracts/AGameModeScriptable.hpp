@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/CustomScriptableObject.hpp"
+#include "platform/engine/Component.hpp"
 
 #include <cstddef>
 #include <cstdint>
@@ -30,6 +31,8 @@ public:
     virtual void DeInit() {}
     virtual void Start() {}
     virtual void Update() {}
+    // Seconds until Update next changes the play by itself: 0 while its clock runs.
+    virtual double NextChangeIn() const { return platform::Component::NoChangeDue; }
 
     // A tap on the tile at that place of the row (0 is the first); the first tap of a play starts it.
     // False when the play takes no tap there (a used tile, a play over).

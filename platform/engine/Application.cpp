@@ -41,6 +41,9 @@ Subscription Application::OnFocus(StateHandler handler) {
 Subscription Application::AddQuitHook(QuitHook hook) {
     return Add(&Listeners::quit, std::move(hook));
 }
+Subscription Application::OnReducedMotion(StateHandler handler) {
+    return Add(&Listeners::reducedMotion, std::move(handler));
+}
 
 void Application::Notify(std::vector<Entry<StateHandler>> Listeners::*list, const char* where, bool value) {
     // A copy: a handler may subscribe or unsubscribe while the others are told.
@@ -55,6 +58,14 @@ void Application::NotifyPause(bool paused) {
 }
 void Application::NotifyFocus(bool focused) {
     Notify(&Listeners::focus, "application focus", focused);
+}
+
+void Application::SetPrefersReducedMotion(bool value) {
+    if (value == prefersReducedMotion) {
+        return;
+    }
+    prefersReducedMotion = value;
+    Notify(&Listeners::reducedMotion, "reduced motion", value);
 }
 
 bool Application::Quit() {

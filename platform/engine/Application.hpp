@@ -35,6 +35,8 @@ public:
     [[nodiscard]] Subscription OnPause(StateHandler handler);
     [[nodiscard]] Subscription OnFocus(StateHandler handler);
     [[nodiscard]] Subscription AddQuitHook(QuitHook hook);
+    // Each change of the system's wish for reduced motion (PrefersReducedMotion), with the new wish.
+    [[nodiscard]] Subscription OnReducedMotion(StateHandler handler);
 
     // Tell the subscribers, in the order they subscribed; a failing handler is logged and the rest still run.
     void NotifyPause(bool paused);
@@ -83,7 +85,8 @@ public:
     // The system asks for as little motion as may be (the browser's prefers-reduced-motion, the desktop's
     // --reduced-motion); the player's own choice in the menu goes before it.
     bool PrefersReducedMotion() const { return prefersReducedMotion; }
-    void SetPrefersReducedMotion(bool value) { prefersReducedMotion = value; }
+    // Tells the OnReducedMotion subscribers when the wish changes.
+    void SetPrefersReducedMotion(bool value);
 
     // A short message for the player, in English as the string tables key it: where a share went, or
     // that progress is not being kept. The game's notice shows the latest; each post shows it again.
@@ -103,6 +106,7 @@ private:
         std::uint64_t nextId = 1;
         std::vector<Entry<StateHandler>> pause;
         std::vector<Entry<StateHandler>> focus;
+        std::vector<Entry<StateHandler>> reducedMotion;
         std::vector<Entry<QuitHook>> quit;
     };
 

@@ -2,6 +2,7 @@
 
 #include "platform/engine/Routine.hpp"
 
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -28,6 +29,14 @@ public:
     RoutineHandle StartRoutine(Routine routine);
     void StopRoutine(const RoutineHandle& routine);
     void StopAllRoutines();
+
+    // What NextChangeIn answers when nothing changes until something else happens (input, a reply, a
+    // routine, another component).
+    static constexpr double NoChangeDue = std::numeric_limits<double>::infinity();
+    // Seconds of game time until this component's per-frame step next changes something by itself (a
+    // timer, an animation): 0 for the next frame. The engine sleeps until the earliest of these while
+    // nothing else is due, so a step that polls only what others change answers NoChangeDue.
+    virtual double NextChangeIn() const { return NoChangeDue; }
 
 protected:
     virtual void OnEnable() {}

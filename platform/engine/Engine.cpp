@@ -76,7 +76,7 @@ void Engine::Step(float frameDuration) {
     deltaTime = std::clamp(frameDuration, 0.0F, MaxFrameDuration);
     time += deltaTime;
     ++frameCount;
-    mainThread->Drain();
+    stepRanWork = mainThread->Drain() > 0 || !startQueue.empty();
     RunFirstFrameSteps();
     RunPerFrameSteps();
     Guarded("ads", [this] { ads->Update(deltaTime); });
@@ -87,6 +87,43 @@ void Engine::Step(float frameDuration) {
     application.WritePendingCaptures();
     ResumeEndOfFrameWaiters();
     Purge();
+}
+
+double Engine::NextStepDue() const {
+    if (stepRanWork || !startQueue.empty() || !endOfFrameWaiters.empty() || mainThread->HasPending()) {
+        return 0.0;
+    }
+    double due = NextComponentChange();
+    for (const auto& state : frameWaiters) {
+        if (state->finished) {
+            continue;
+        }
+        const auto* seconds = std::get_if<WaitSeconds>(&state->wait);
+        if (seconds == nullptr) {
+            return 0.0; // the next frame, or a condition that only a step can test
+        }
+        due = std::min(due, std::max(0.0, state->resumeAt - time));
+    }
+    return due;
+}
+
+double Engine::NextComponentChange() const {
+    double due = Component::NoChangeDue;
+    for (const auto& object : objects) {
+        for (const auto& component : object->components) {
+            if (component->live && !object->destroyed) {
+                // One whose answer fails is stepped at the frame rate.
+                double next = 0.0;
+                Guarded("NextChangeIn", [&] { next = component->NextChangeIn(); });
+                due = std::min(due, std::max(0.0, next));
+            }
+        }
+    }
+    return due;
+}
+
+void Engine::PassIdleTime(double seconds) {
+    time += std::max(0.0, seconds);
 }
 
 void Engine::RunFirstFrameSteps() {
@@ -273,6 +310,7 @@ void Engine::Resume(const std::shared_ptr<RoutineState>& state) {
     if (state->finished) {
         return;
     }
+    stepRanWork = true;
     state->running = true;
     state->handle.resume();
     state->running = false;

@@ -33,6 +33,14 @@ public:
     // One frame: first-frame steps, per-frame steps, routines waiting for the next frame, for seconds or
     // for a condition, rendering, routines waiting for the end of the frame.
     void Step(float frameDuration);
+    // Seconds of game time until the next step can change anything: 0 when the next frame must run (a
+    // first-frame step, a reply waiting, a routine waiting for a frame, the end of a frame or a condition,
+    // a component animating, or a routine that ran in the last step); the earliest routine's wait for
+    // seconds or component's own change; Component::NoChangeDue when only input or a reply can.
+    double NextStepDue() const;
+    // Time that passed while the loop slept with no step due: game time, so that waits for seconds and
+    // animations count it, but no frame, so that no frame's duration (a play's clock) takes it in.
+    void PassIdleTime(double seconds);
 
     float DeltaTime() const { return deltaTime; }
     double Time() const { return time; }
@@ -82,6 +90,7 @@ private:
     void ResumeFrameWaiters();
     void ResumeEndOfFrameWaiters();
     void Purge();
+    double NextComponentChange() const;
 
     float deltaTime = 0.0F;
     double time = 0.0;
@@ -100,6 +109,9 @@ private:
     std::shared_ptr<MainThreadQueue> mainThread;
     Engine* previous = nullptr;
     bool purgePending = false;
+    // Whether the last step ran anything that may call for another frame: a reply, a first-frame step
+    // or a routine.
+    bool stepRanWork = false;
 };
 
 } // namespace zeroin::platform

@@ -7,8 +7,25 @@
 namespace zeroin::platform {
 
 void MainThreadQueue::Post(std::function<void()> call) {
+    std::function<void()> wakeLoop;
+    {
+        const std::lock_guard lock(mutex);
+        pending.push_back(std::move(call));
+        wakeLoop = wake;
+    }
+    if (wakeLoop) {
+        wakeLoop();
+    }
+}
+
+void MainThreadQueue::SetWake(std::function<void()> value) {
     const std::lock_guard lock(mutex);
-    pending.push_back(std::move(call));
+    wake = std::move(value);
+}
+
+bool MainThreadQueue::HasPending() const {
+    const std::lock_guard lock(mutex);
+    return !pending.empty();
 }
 
 std::size_t MainThreadQueue::Drain() {

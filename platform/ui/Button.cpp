@@ -1,5 +1,7 @@
 #include "platform/ui/Button.hpp"
 
+#include "platform/engine/Engine.hpp"
+#include "platform/engine/EngineContext.hpp"
 #include "platform/ui/UiTree.hpp"
 
 namespace zeroin::platform {
@@ -9,6 +11,11 @@ void Button::ClickEvent::Invoke() const {
     for (const auto& listener : snapshot) {
         listener();
     }
+}
+
+double Button::NextChangeIn() const {
+    const auto& engine = EngineContext::Current().RunningEngine();
+    return Pressed(engine.Time()) > 0.0F ? 0.0 : NoChangeDue;
 }
 
 float Button::Pressed(double now) const {

@@ -38,6 +38,8 @@ public:
     static constexpr double PressSeconds = 0.15;
     float Pressed(double now) const;
     void MarkPressed(double now) { pressedAt = now; }
+    // Every frame while the press is drawn.
+    double NextChangeIn() const override;
 
     // A back button is what the back key presses on the screen shown last.
     bool IsBackButton() const { return backButton; }

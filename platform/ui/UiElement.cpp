@@ -66,6 +66,13 @@ bool UiElement::IsHeld() const {
     return visible && Now() < transitionStart;
 }
 
+double UiElement::NextChangeIn() const {
+    if (!IsAnimating()) {
+        return NoChangeDue;
+    }
+    return std::max(0.0, transitionStart - Now());
+}
+
 float UiElement::Presence() const {
     const float target = visible ? 1.0F : 0.0F;
     const auto progress = static_cast<float>((Now() - transitionStart) / AnimationSeconds);

@@ -34,6 +34,8 @@ public:
     float Presence() const;
     float Scale() const;
     bool IsAnimating() const { return Presence() != (visible ? 1.0F : 0.0F); }
+    // A held show is due when its hold ends, and every frame of the fade.
+    double NextChangeIn() const override;
     // A modal element, while shown, takes the back key from everything under it.
     bool IsModal() const { return modal; }
     void SetModal(bool value) { modal = value; }

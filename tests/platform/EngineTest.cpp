@@ -1,6 +1,7 @@
 #include "platform/engine/Engine.hpp"
 
 #include "../support/GameFixture.hpp"
+#include "platform/engine/MainThreadQueue.hpp"
 
 #include <gtest/gtest.h>
 #include <stdexcept>
@@ -100,6 +101,72 @@ TEST(Engine, WaitsCountGameTimeAndConditions) {
     flag = true;
     engine.Step(0.01F);
     EXPECT_TRUE(conditionDone);
+}
+
+// A component whose own change is due at a set time of the engine's clock.
+class DueAt : public Component {
+public:
+    double at = Component::NoChangeDue;
+    double NextChangeIn() const override { return at - Owner().GetEngine().Time(); }
+};
+
+TEST(Engine, NextStepIsDueAtTheEarliestWaitOrComponentChangeAndNeverWhenNothingWaits) {
+    Engine engine;
+    engine.Step(0.016F);
+    engine.Step(0.016F);
+    EXPECT_EQ(engine.NextStepDue(), Component::NoChangeDue) << "an empty scene waits for input";
+
+    auto& host = engine.CreateObject("host").AddComponent<DueAt>();
+    EXPECT_EQ(engine.NextStepDue(), 0.0) << "its first-frame step";
+    engine.Step(0.016F);
+    EXPECT_EQ(engine.NextStepDue(), 0.0) << "a step that ran something is followed by a frame";
+    bool done = false;
+    host.StartRoutine(WaitSecondsThenMark(2.0F, done));
+    engine.Step(0.016F);
+    EXPECT_NEAR(engine.NextStepDue(), 2.0 - 0.016, 1e-6);
+
+    host.at = engine.Time() + 0.5;
+    EXPECT_NEAR(engine.NextStepDue(), 0.5, 1e-6) << "the component's change comes first";
+    host.at = Component::NoChangeDue;
+
+    // The sleep until the timer is game time, but no frame's: the step that follows is short.
+    engine.PassIdleTime(engine.NextStepDue());
+    EXPECT_EQ(engine.NextStepDue(), 0.0);
+    const auto frames = engine.FrameCount();
+    engine.Step(0.016F);
+    EXPECT_TRUE(done) << "the timer fires in the first step after the sleep";
+    EXPECT_FLOAT_EQ(engine.DeltaTime(), 0.016F);
+    EXPECT_EQ(engine.FrameCount(), frames + 1);
+    engine.Step(0.016F);
+    EXPECT_EQ(engine.NextStepDue(), Component::NoChangeDue);
+}
+
+TEST(Engine, NextStepIsDueAtOnceForFrameWaitsConditionsAndReplies) {
+    Engine engine;
+    auto& host = engine.CreateObject("host").AddComponent<DueAt>();
+    engine.Step(0.016F);
+    engine.Step(0.016F);
+    ASSERT_EQ(engine.NextStepDue(), Component::NoChangeDue);
+
+    bool flag = false;
+    host.StartRoutine([](bool& f) -> Routine { co_await WaitUntil{[&f] { return f; }}; }(flag));
+    engine.Step(0.016F);
+    engine.Step(0.016F);
+    EXPECT_EQ(engine.NextStepDue(), 0.0) << "a condition is tested every frame";
+    flag = true;
+    engine.Step(0.016F);
+    engine.Step(0.016F);
+    ASSERT_EQ(engine.NextStepDue(), Component::NoChangeDue);
+
+    int woken = 0;
+    engine.MainThread()->SetWake([&woken] { ++woken; });
+    bool replied = false;
+    engine.MainThread()->Post([&replied] { replied = true; });
+    EXPECT_EQ(woken, 1) << "the post wakes the sleeping loop";
+    EXPECT_EQ(engine.NextStepDue(), 0.0);
+    engine.Step(0.016F);
+    EXPECT_TRUE(replied);
+    engine.MainThread()->SetWake(nullptr);
 }
 
 TEST(Engine, RoutineAwaitsAnotherRoutine) {

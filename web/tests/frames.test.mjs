@@ -75,12 +75,20 @@ test('a still screen draws nothing and reads nothing back; a share reads the can
             }
             assert.equal(still.draw, 0, 'nothing is drawn');
             assert.equal(still.readback, 0, 'nothing is read back');
-            assert.ok(still.frames > 10, `the loop runs (${still.frames} frames)`);
+            // Idle means idle: no animation frame is stepped while nothing moves and no timer is due.
+            let idle = await overOneSecond(game);
+            for (let tries = 0; tries < 10 && idle.frames > 0; tries += 1) {
+                idle = await overOneSecond(game);
+            }
+            assert.equal(idle.frames, 0, 'the game sleeps');
+            assert.equal(await game.page.evaluate(() => window.zeroin.idle), true);
             assert.equal(await game.page.evaluate(() => window.webglCalls.readback || 0), 0,
                 'no frame so far was read back');
 
-            // A tap changes the screen: it is drawn again, and then holds still again.
+            // A tap changes the screen: the game wakes at once, draws it, and then holds still again.
+            const before = await game.frames();
             await game.tap('Game/Tutorial/Back');
+            assert.ok((await game.frames()) > before, 'the tap woke the game');
             await game.waitShown('Game/GameMenu/Share');
             await game.page.evaluate(() => {
                 window.open = () => null;

@@ -31,11 +31,25 @@ export class GamePage {
         return this.page.evaluate(() => window.zeroin.framesDrawn);
     }
 
-    // Waits for this many more frames to be drawn.
+    // Waits for this many more frames to be drawn, or for the game to sleep with nothing left to move.
     async waitFrames(count) {
         const from = await this.frames();
-        await this.page.waitForFunction((target) => window.zeroin.framesDrawn >= target, {timeout: 20000},
+        await this.page.waitForFunction(
+            (target) => window.zeroin.framesDrawn >= target || window.zeroin.idle, {timeout: 20000},
             from + count);
+    }
+
+    // Waits until the object's text is this one.
+    async waitText(path, text, timeout = 15000) {
+        const until = Date.now() + timeout;
+        let found = await this.text(path);
+        while (found !== text) {
+            if (Date.now() > until) {
+                throw new Error(`${path} reads "${found}", not "${text}"\n${this.messages.join('\n')}`);
+            }
+            await new Promise((resolve) => setTimeout(resolve, 50));
+            found = await this.text(path);
+        }
     }
 
     async probe(path) {

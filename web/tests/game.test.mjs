@@ -107,6 +107,43 @@ test('a browser set to German shows the German texts, broken into lines by the b
         }
     });
 
+// The browser's prefers-reduced-motion changed while the game runs is applied at once, as long as the
+// player has not chosen in the menu; the player's choice stands over it.
+test('reduced motion follows the browser setting as it changes, unless the player chose', {timeout: 120000},
+    async () => {
+        const profile = newProfile();
+        const browser = await launch(profile);
+        try {
+            const game = new GamePage(await browser.newPage());
+            const emulate = (value) =>
+                game.page.emulateMediaFeatures([{name: 'prefers-reduced-motion', value}]);
+            await game.open(server.url);
+            await game.waitShown('Game/Tutorial/Rules');
+            await game.tap('Game/Tutorial/Back');
+            await game.waitShown('Game/GameMenu/Settings');
+            await game.tap('Game/GameMenu/Settings');
+            await game.waitShown('Game/MainMenu/Motion');
+            const label = 'Game/MainMenu/Motion/Label';
+            assert.equal(await game.text(label), 'MOTION: FULL');
+
+            await emulate('reduce');
+            await game.waitText(label, 'MOTION: REDUCED');
+            await emulate('no-preference');
+            await game.waitText(label, 'MOTION: FULL');
+
+            // The player's choice: full motion kept although the browser asks for less.
+            await game.tap('Game/MainMenu/Motion');
+            await game.tap('Game/MainMenu/Motion');
+            await game.waitText(label, 'MOTION: FULL');
+            await emulate('reduce');
+            await game.waitFrames(5);
+            assert.equal(await game.text(label), 'MOTION: FULL');
+        } finally {
+            await browser.close();
+            profile.remove();
+        }
+    });
+
 // A phone's vibration motor, stubbed in the page: a completed set and a lost life buzz it, and with the
 // sound off nothing does. The browser's prefers-reduced-motion reaches the menu's switch.
 test('a set and a lost life vibrate a phone with the sound on, and reduced motion follows the browser',
