@@ -11,6 +11,7 @@
 #include "platform/device/UrlOpener.hpp"
 #include "platform/engine/AssetDatabase.hpp"
 #include "platform/engine/Engine.hpp"
+#include "platform/engine/EngineContext.hpp"
 #include "platform/ui/Button.hpp"
 #include "platform/ui/SceneFile.hpp"
 #include "platform/ui/Text.hpp"
@@ -49,6 +50,7 @@ private:
 class FrontEndFixture : public ::testing::Test {
 protected:
     static constexpr float Frame = 1.0F / 60.0F;
+    static constexpr std::uint32_t DealSeed = 20270102;
 
     // Makes the backend a test brings instead of the shipped ones, among the loaded assets.
     using MakeBackend = std::function<ABackendScriptable*(platform::AssetDatabase&)>;
@@ -59,6 +61,9 @@ protected:
                              const MakeBackend& makeBackend = {}) {
         setenv("SDL_VIDEODRIVER", "offscreen", 1);
         setenv("SDL_AUDIODRIVER", "dummy", 1);
+        // The same deals every run: what a test can tap, and what its taps do, depend on them (some sets
+        // cannot be overshot, their tiles adding up to no more than the target).
+        platform::EngineContext::Current().RandomSource().Seed(DealSeed);
         // Every test starts as a first launch, with a data folder of its own.
         const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
         dataFolder = std::filesystem::path(ZEROIN_SCREENSHOT_DIR) / "data" /
@@ -169,26 +174,51 @@ protected:
         return {};
     }
 
-    // Taps tiles until the target is overshot once: one bigger than what is left if there is one, else
-    // the biggest that does not land exactly on zero.
+    // Taps tiles until the target is overshot once, in an order that never lands on zero on the way
+    // (which would score a set instead), found among the tiles still to tap.
     void Overshoot() {
-        const int lives = game->LifeCount;
-        for (int taps = 0; taps < 64 && game->LifeCount == lives && game->TargetNumber.Value() >= 0; ++taps) {
-            const int left = game->TargetNumber.Value();
-            int pick = -1;
-            for (int i = 0; i < static_cast<int>(game->InputNumbers.Value()->size()); ++i) {
-                if (!Get<platform::Button>(Tile(i)).AcceptsInput() ||
-                    Get<platform::Button>(Tile(i)).OnClick.Count() == 0) {
-                    continue;
-                }
-                const auto score = [&](int n) { return n > left ? 1000 + n : (n == left ? -1 : n); };
-                if (pick == -1 || score(TileNumber(i)) > score(TileNumber(pick))) {
-                    pick = i;
-                }
+        std::vector<int> open;
+        for (int i = 0; i < static_cast<int>(game->InputNumbers.Value()->size()); ++i) {
+            const auto& button = Get<platform::Button>(Tile(i));
+            if (button.AcceptsInput() && button.OnClick.Count() > 0) {
+                open.push_back(i);
             }
-            ASSERT_NE(pick, -1);
-            Tap(Tile(pick));
         }
+        std::vector<int> order;
+        std::string tiles;
+        for (const int i : open) {
+            tiles += " " + std::to_string(TileNumber(i));
+        }
+        ASSERT_TRUE(OvershootingOrder(open, game->TargetNumber.Value(), order))
+            << "no taps of this set overshoot its target " << game->TargetNumber.Value()
+            << " without completing it; open tiles:" << tiles;
+        for (const int i : order) {
+            Tap(Tile(i));
+        }
+    }
+
+    // Appends to `order` taps of `open` tiles whose running total passes `left` without meeting it.
+    bool OvershootingOrder(const std::vector<int>& open, int left, std::vector<int>& order) {
+        for (const int i : open) {
+            if (TileNumber(i) > left) {
+                order.push_back(i);
+                return true;
+            }
+        }
+        for (std::size_t k = 0; k < open.size(); ++k) {
+            const int n = TileNumber(open[k]);
+            if (n <= 0 || n == left) {
+                continue;
+            }
+            std::vector<int> rest = open;
+            rest.erase(rest.begin() + static_cast<std::ptrdiff_t>(k));
+            order.push_back(open[k]);
+            if (OvershootingOrder(rest, left - n, order)) {
+                return true;
+            }
+            order.pop_back();
+        }
+        return false;
     }
 
     platform::SceneObject& Object(const std::string& path) {
