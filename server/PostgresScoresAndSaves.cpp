@@ -117,6 +117,32 @@ std::vector<std::size_t> LockOrder(const std::vector<BatchedWrite>& writes) {
     return order;
 }
 
+// Spends the tickets of the batch's scores (of live players) before any score is written: the outcome
+// of each write whose ticket could not be spent, which then writes nothing.
+std::vector<std::optional<WriteOutcome>> SpendBatchTickets(PostgresConnection& c,
+                                                           const std::vector<BatchedWrite>& writes,
+                                                           const std::unordered_set<std::int64_t>& live) {
+    std::vector<const TicketSpendRequest*> requests(writes.size(), nullptr);
+    bool any = false;
+    for (std::size_t i = 0; i < writes.size(); ++i) {
+        if (writes[i].ticket && live.contains(writes[i].playerId)) {
+            requests[i] = &*writes[i].ticket;
+            any = true;
+        }
+    }
+    std::vector<std::optional<WriteOutcome>> refused(writes.size());
+    if (!any) {
+        return refused;
+    }
+    const auto spent = SpendTicketsIn(c, requests);
+    for (std::size_t i = 0; i < writes.size(); ++i) {
+        if (requests[i] && spent[i].outcome != TicketSpend::Spent) {
+            refused[i] = RefusedSpend(spent[i].outcome);
+        }
+    }
+    return refused;
+}
+
 } // namespace
 
 void PostgresStorage::SaveData(std::int64_t playerId, const std::string& key, const std::string& data,
@@ -130,6 +156,7 @@ std::vector<WriteOutcome> PostgresStorage::WriteBatch(const std::vector<BatchedW
     auto outcomes = WithConnection(pool, [&](PostgresConnection& c) {
         return c.InTransaction([&] {
             const auto live = LockLiveAccounts(c, writes);
+            const auto refused = SpendBatchTickets(c, writes, live);
             std::vector<WriteOutcome> outcomes(writes.size(), WriteOutcome::AccountGone);
             std::vector<PostgresConnection::Statement> statements;
             // A score's write, its periods and its first statement.
@@ -137,6 +164,10 @@ std::vector<WriteOutcome> PostgresStorage::WriteBatch(const std::vector<BatchedW
             for (const auto i : LockOrder(writes)) {
                 const auto& write = writes[i];
                 if (!live.contains(write.playerId)) {
+                    continue;
+                }
+                if (refused[i]) {
+                    outcomes[i] = *refused[i];
                     continue;
                 }
                 if (write.kind == BatchedWrite::Kind::Save) {

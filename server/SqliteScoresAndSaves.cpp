@@ -62,6 +62,25 @@ void SqliteStorage::SaveData(std::int64_t playerId, const std::string& key, cons
     InTransaction(*c, [&] { SaveDataIn(*c, playerId, key, data, now, keepVersions); });
 }
 
+namespace {
+
+// One write of a batch, in its savepoint: a ticket that cannot be spent leaves nothing to roll back.
+WriteOutcome WriteOneIn(SqliteConnection& c, const BatchedWrite& write) {
+    if (write.kind == BatchedWrite::Kind::Save) {
+        SaveDataIn(c, write.playerId, write.key, write.data, write.now, write.keepVersions);
+        return WriteOutcome::Saved;
+    }
+    if (write.ticket) {
+        const auto spent = SpendTicketIn(c, *write.ticket);
+        if (spent.outcome != TicketSpend::Spent) {
+            return RefusedSpend(spent.outcome);
+        }
+    }
+    return SubmitScoreIn(c, write.board, write.playerId, write.score, write.now, write.play);
+}
+
+} // namespace
+
 std::vector<WriteOutcome> SqliteStorage::WriteBatch(const std::vector<BatchedWrite>& writes) {
     auto c = pool.Acquire();
     return InTransaction(*c, [&] {
@@ -70,13 +89,7 @@ std::vector<WriteOutcome> SqliteStorage::WriteBatch(const std::vector<BatchedWri
         for (const auto& write : writes) {
             c->Exec("SAVEPOINT write");
             try {
-                if (write.kind == BatchedWrite::Kind::Save) {
-                    SaveDataIn(*c, write.playerId, write.key, write.data, write.now, write.keepVersions);
-                    outcomes.push_back(WriteOutcome::Saved);
-                } else {
-                    outcomes.push_back(
-                        SubmitScoreIn(*c, write.board, write.playerId, write.score, write.now, write.play));
-                }
+                outcomes.push_back(WriteOneIn(*c, write));
             } catch (const AccountGone&) {
                 c->Exec("ROLLBACK TO write");
                 outcomes.push_back(WriteOutcome::AccountGone);

@@ -124,8 +124,8 @@ TEST_P(StoredPeriods, AScoreCountsInEveryPeriodAndANewPeriodStartsEmpty) {
     EXPECT_EQ(Ranks(Period::All, NextMonday), three);
     // Bob's 10 of next Monday is a new best of that week and day only.
     const std::vector<BatchedWrite> monday = {
-        {BatchedWrite::Kind::Score, bob, NextMonday, Code, 10, "", "", 0, ""},
-        {BatchedWrite::Kind::Score, ann, NextMonday, Code, 50, "", "", 0, ""}};
+        {BatchedWrite::Kind::Score, bob, NextMonday, Code, 10, "", "", 0, "", {}},
+        {BatchedWrite::Kind::Score, ann, NextMonday, Code, 50, "", "", 0, "", {}}};
     EXPECT_EQ(storage->WriteBatch(monday),
               (std::vector<WriteOutcome>{WriteOutcome::NewWeekBest, WriteOutcome::NewWeekBest}));
     EXPECT_EQ(Ranks(Period::Week, NextMonday), (std::vector<std::int64_t>{ann, bob}));
@@ -133,8 +133,8 @@ TEST_P(StoredPeriods, AScoreCountsInEveryPeriodAndANewPeriodStartsEmpty) {
     // Tuesday: Bob's 5 beats no row but his empty day's; a score that beats no row is no best at all.
     const auto tuesday = NextMonday + At(std::chrono::sys_days{}, hours{24});
     const std::vector<BatchedWrite> later = {
-        {BatchedWrite::Kind::Score, bob, tuesday, Code, 5, "", "", 0, ""},
-        {BatchedWrite::Kind::Score, bob, tuesday + 1, Code, 4, "", "", 0, ""}};
+        {BatchedWrite::Kind::Score, bob, tuesday, Code, 5, "", "", 0, "", {}},
+        {BatchedWrite::Kind::Score, bob, tuesday + 1, Code, 4, "", "", 0, "", {}}};
     EXPECT_EQ(storage->WriteBatch(later),
               (std::vector<WriteOutcome>{WriteOutcome::NewDayBest, WriteOutcome::NotBest}));
     EXPECT_EQ(Ranks(Period::Day, tuesday), std::vector<std::int64_t>{bob});
@@ -143,11 +143,47 @@ TEST_P(StoredPeriods, AScoreCountsInEveryPeriodAndANewPeriodStartsEmpty) {
 TEST_P(StoredPeriods, TheDailyBoardHasOnlyItsDay) {
     const auto ann = ids[0];
     const std::vector<BatchedWrite> daily = {
-        {BatchedWrite::Kind::Score, ann, Wednesday, "LEADERBOARD_DAILY", 12, "", "", 0, "{}"}};
+        {BatchedWrite::Kind::Score, ann, Wednesday, "LEADERBOARD_DAILY", 12, "", "", 0, "{}", {}}};
     EXPECT_EQ(storage->WriteBatch(daily), std::vector<WriteOutcome>{WriteOutcome::NewBest});
     EXPECT_FALSE(storage->KeptPlayOf(BoardPeriod{"LEADERBOARD_DAILY", Period::All, 0}, ann));
     EXPECT_TRUE(storage->KeptPlayOf(CurrentPeriod("LEADERBOARD_DAILY", Period::Day, Wednesday), ann));
     EXPECT_EQ(storage->ScoreChangesSince("LEADERBOARD_DAILY", 0).changes.size(), 0u);
+}
+
+// A score's ticket is spent in the score's own write: the first of two spends of one ticket in a batch
+// wins, and a score whose ticket cannot be spent stores nothing.
+TEST_P(StoredPeriods, AScoresTicketIsSpentInItsOwnWriteAndOnlyOnce) {
+    const auto ann = ids[0];
+    const auto bob = ids[1];
+    const auto cid = ids[2];
+    const auto hour = At(std::chrono::sys_days{}, hours{1});
+    storage->CreateTicket("ann-ticket", PlayTicket{ann, "Classic", 7, Wednesday + hour, "", false});
+    storage->CreateTicket("cid-ticket", PlayTicket{cid, "Classic", 9, Wednesday - 1, "", false});
+    const auto scored = [&](std::int64_t player, std::int64_t score, const std::string& hash,
+                            std::int64_t seed) {
+        BatchedWrite write;
+        write.playerId = player;
+        write.now = Wednesday;
+        write.board = Code;
+        write.score = score;
+        write.play = "{\"score\":" + std::to_string(score) + "}";
+        write.ticket = TicketSpendRequest{hash, player, "Classic", seed, Wednesday};
+        return write;
+    };
+    const std::vector<BatchedWrite> batch = {
+        scored(ann, 50, "ann-ticket", 7), scored(ann, 60, "ann-ticket", 7), scored(bob, 40, "bob-ticket", 8),
+        scored(cid, 30, "cid-ticket", 9), scored(bob, 45, "ann-ticket", 7)};
+    EXPECT_EQ(storage->WriteBatch(batch),
+              (std::vector<WriteOutcome>{WriteOutcome::NewBest, WriteOutcome::TicketUsed,
+                                         WriteOutcome::TicketUnknown, WriteOutcome::TicketExpired,
+                                         WriteOutcome::TicketUsed}));
+    for (const auto period : {Period::All, Period::Week, Period::Day}) {
+        EXPECT_EQ(Ranks(period, Wednesday), std::vector<std::int64_t>{ann});
+        EXPECT_EQ(storage->KeptPlayOf(CurrentPeriod(Code, period, Wednesday), ann)->play, "{\"score\":50}");
+    }
+    EXPECT_EQ(storage->WriteBatch({scored(ann, 70, "ann-ticket", 7)}),
+              std::vector<WriteOutcome>{WriteOutcome::TicketUsed});
+    EXPECT_EQ(storage->SpendTicket("ann-ticket", ann, "Classic", 7, Wednesday).outcome, TicketSpend::Used);
 }
 
 TEST_P(StoredPeriods, TheKeptPlayIsTheBestsAndOnlyANewBestReplacesIt) {
@@ -231,7 +267,7 @@ TEST_P(StoredPeriods, ALiveBoardDropsARemovedRowAndTakesThePlayerBack) {
     EXPECT_FALSE(board->EntryOf(ann));
     // Her all-time and week rows still hold the 50: the 45 is a best of the day alone.
     const std::vector<BatchedWrite> again = {
-        {BatchedWrite::Kind::Score, ann, Wednesday + 1, Code, 45, "", "", 0, "again"}};
+        {BatchedWrite::Kind::Score, ann, Wednesday + 1, Code, 45, "", "", 0, "again", {}}};
     ASSERT_EQ(storage->WriteBatch(again), std::vector<WriteOutcome>{WriteOutcome::NewDayBest});
     board->Committed({RankKey{45, Wednesday + 1, ann}});
     board->CatchUp();
