@@ -15,23 +15,48 @@ void SaveDataIn(SqliteConnection& c, std::int64_t playerId, const std::string& k
           {playerId, key, playerId, key, static_cast<std::int64_t>(keepVersions)});
 }
 
+// The record of one submission, kept once for all the rows it reaches, and the records the rows it
+// reached held before.
+struct PlayOfWrite {
+    const std::string& text;
+    std::int64_t id = 0;
+    std::vector<std::int64_t> replaced;
+};
+
 bool KeepBetterIn(SqliteConnection& c, const std::string& board, std::int64_t playerId, std::int64_t score,
-                  std::int64_t now, const std::string& play) {
+                  std::int64_t now, PlayOfWrite& play) {
     std::optional<RankKey> stored;
-    c.Query("SELECT score, reached_at FROM scores WHERE board = ? AND player_id = ?", {board, playerId},
-            [&](sqlite3_stmt* s) {
+    std::int64_t storedPlay = 0;
+    c.Query("SELECT score, reached_at, play_id FROM scores WHERE board = ? AND player_id = ?",
+            {board, playerId}, [&](sqlite3_stmt* s) {
                 stored = RankKey{sqlite3_column_int64(s, 0), sqlite3_column_int64(s, 1), playerId};
+                storedPlay = sqlite3_column_int64(s, 2);
             });
     const RankKey offered{score, now, playerId};
     if (stored && !RanksBefore(offered, *stored)) {
         return false;
     }
-    c.Run("INSERT INTO scores(board, player_id, score, reached_at, version, play) "
-          "VALUES(?, ?, ?, ?, ?, NULLIF(?, '')) "
+    if (!play.text.empty() && play.id == 0) {
+        c.Query("INSERT INTO plays(play) VALUES(?) RETURNING id", {play.text},
+                [&](sqlite3_stmt* s) { play.id = sqlite3_column_int64(s, 0); });
+    }
+    if (storedPlay != 0) {
+        play.replaced.push_back(storedPlay);
+    }
+    c.Run("INSERT INTO scores(board, player_id, score, reached_at, version, play_id) "
+          "VALUES(?, ?, ?, ?, ?, NULLIF(?, 0)) "
           "ON CONFLICT(board, player_id) DO UPDATE SET score = excluded.score, "
-          "reached_at = excluded.reached_at, version = excluded.version, play = excluded.play",
-          {board, playerId, score, now, NextVersion(c), play});
+          "reached_at = excluded.reached_at, version = excluded.version, play_id = excluded.play_id",
+          {board, playerId, score, now, NextVersion(c), play.id});
     return true;
+}
+
+// Drops the records that no row references any more.
+void DropUnreferencedPlays(SqliteConnection& c, const std::vector<std::int64_t>& ids) {
+    for (const auto id : ids) {
+        c.Run("DELETE FROM plays WHERE id = ? AND NOT EXISTS (SELECT 1 FROM scores WHERE play_id = ?)",
+              {id, id});
+    }
 }
 
 // The score in each period of the board that holds now.
@@ -40,9 +65,11 @@ WriteOutcome SubmitScoreIn(SqliteConnection& c, const std::string& board, std::i
     const auto periods = CurrentPeriods(board, now);
     std::vector<bool> improved;
     improved.reserve(periods.size());
+    PlayOfWrite kept{play, 0, {}};
     for (const auto& period : periods) {
-        improved.push_back(KeepBetterIn(c, StoredBoardName(period), playerId, score, now, play));
+        improved.push_back(KeepBetterIn(c, StoredBoardName(period), playerId, score, now, kept));
     }
+    DropUnreferencedPlays(c, kept.replaced);
     return OutcomeOf(periods, improved);
 }
 
@@ -159,8 +186,8 @@ std::int64_t SqliteStorage::CountBetter(const std::string& board, std::int64_t s
 std::optional<KeptPlay> SqliteStorage::KeptPlayOf(const BoardPeriod& where, std::int64_t playerId) {
     auto c = pool.Acquire();
     std::optional<KeptPlay> kept;
-    c->Query("SELECT board, player_id, score, reached_at, play FROM scores WHERE board = ? AND player_id = ? "
-             "AND play IS NOT NULL",
+    c->Query("SELECT s.board, s.player_id, s.score, s.reached_at, p.play FROM scores s "
+             "JOIN plays p ON p.id = s.play_id WHERE s.board = ? AND s.player_id = ?",
              {StoredBoardName(where), playerId}, [&](sqlite3_stmt* s) { kept = KeptPlayOfRow(s); });
     return kept;
 }
@@ -169,8 +196,9 @@ std::vector<KeptPlay> SqliteStorage::KeptPlaysAfter(const std::string& storedBoa
                                                     std::size_t limit) {
     auto c = pool.Acquire();
     std::vector<KeptPlay> page;
-    c->Query("SELECT board, player_id, score, reached_at, play FROM scores WHERE (board, player_id) > (?, ?) "
-             "AND play IS NOT NULL ORDER BY board, player_id LIMIT ?",
+    c->Query("SELECT s.board, s.player_id, s.score, s.reached_at, p.play FROM scores s "
+             "JOIN plays p ON p.id = s.play_id WHERE (s.board, s.player_id) > (?, ?) "
+             "ORDER BY s.board, s.player_id LIMIT ?",
              {storedBoard, playerId, static_cast<std::int64_t>(limit)},
              [&](sqlite3_stmt* s) { page.push_back(KeptPlayOfRow(s)); });
     return page;
@@ -181,8 +209,13 @@ bool SqliteStorage::RemoveScore(const BoardPeriod& where, std::int64_t playerId)
     const auto board = StoredBoardName(where);
     return InTransaction(*c, [&] {
         bool removed = false;
-        c->Query("DELETE FROM scores WHERE board = ? AND player_id = ? RETURNING 1", {board, playerId},
-                 [&](sqlite3_stmt*) { removed = true; });
+        std::vector<std::int64_t> play;
+        c->Query("DELETE FROM scores WHERE board = ? AND player_id = ? RETURNING play_id", {board, playerId},
+                 [&](sqlite3_stmt* s) {
+                     removed = true;
+                     play.push_back(sqlite3_column_int64(s, 0));
+                 });
+        DropUnreferencedPlays(*c, play);
         if (removed) {
             c->Run("INSERT INTO score_removals(version, board, player_id, row_only) VALUES(?, ?, ?, 1)",
                    {NextVersion(*c), board, playerId});
