@@ -2,6 +2,8 @@
 #include "server/SqliteConnection.hpp"
 #include "server/SqliteStorage.hpp"
 
+#include <algorithm>
+
 namespace zeroin::server {
 
 namespace {
@@ -19,29 +21,52 @@ void SaveDataIn(SqliteConnection& c, std::int64_t playerId, const std::string& k
 // reached held before.
 struct PlayOfWrite {
     const std::string& text;
+    // The stored names of the board's periods that hold the write's time.
+    std::vector<std::string> current;
     std::int64_t id = 0;
     std::vector<std::int64_t> replaced;
 };
 
+// Whether only rows of the current periods name the record. A row the write improves names `held`
+// with the key `held` was written with, so every such row improves too: `held` can take the new text
+// in place (one page rewritten, no row inserted or deleted, no index touched).
+bool OnlyCurrentRowsName(SqliteConnection& c, std::int64_t held, const std::vector<std::string>& current) {
+    bool only = true;
+    c.Query("SELECT board FROM scores WHERE play_id = ?", {held}, [&](sqlite3_stmt* s) {
+        only = only && std::find(current.begin(), current.end(), Text(s, 0)) != current.end();
+    });
+    return only;
+}
+
+// The id of the write's record, kept when the first row it improves (the widest) is written.
+void KeepPlayIn(SqliteConnection& c, PlayOfWrite& play, std::int64_t held) {
+    if (held != 0 && OnlyCurrentRowsName(c, held, play.current)) {
+        c.Run("UPDATE plays SET play = ? WHERE id = ?", {play.text, held});
+        play.id = held;
+        return;
+    }
+    c.Query("INSERT INTO plays(play) VALUES(?) RETURNING id", {play.text},
+            [&](sqlite3_stmt* s) { play.id = sqlite3_column_int64(s, 0); });
+}
+
 bool KeepBetterIn(SqliteConnection& c, const std::string& board, std::int64_t playerId, std::int64_t score,
                   std::int64_t now, PlayOfWrite& play) {
     std::optional<RankKey> stored;
-    std::int64_t storedPlay = 0;
+    std::int64_t held = 0;
     c.Query("SELECT score, reached_at, play_id FROM scores WHERE board = ? AND player_id = ?",
             {board, playerId}, [&](sqlite3_stmt* s) {
                 stored = RankKey{sqlite3_column_int64(s, 0), sqlite3_column_int64(s, 1), playerId};
-                storedPlay = sqlite3_column_int64(s, 2);
+                held = sqlite3_column_int64(s, 2);
             });
     const RankKey offered{score, now, playerId};
     if (stored && !RanksBefore(offered, *stored)) {
         return false;
     }
     if (!play.text.empty() && play.id == 0) {
-        c.Query("INSERT INTO plays(play) VALUES(?) RETURNING id", {play.text},
-                [&](sqlite3_stmt* s) { play.id = sqlite3_column_int64(s, 0); });
+        KeepPlayIn(c, play, held);
     }
-    if (storedPlay != 0) {
-        play.replaced.push_back(storedPlay);
+    if (held != 0 && held != play.id) {
+        play.replaced.push_back(held);
     }
     c.Run("INSERT INTO scores(board, player_id, score, reached_at, version, play_id) "
           "VALUES(?, ?, ?, ?, ?, NULLIF(?, 0)) "
@@ -65,9 +90,12 @@ WriteOutcome SubmitScoreIn(SqliteConnection& c, const std::string& board, std::i
     const auto periods = CurrentPeriods(board, now);
     std::vector<bool> improved;
     improved.reserve(periods.size());
-    PlayOfWrite kept{play, 0, {}};
+    PlayOfWrite kept{play, {}, 0, {}};
     for (const auto& period : periods) {
-        improved.push_back(KeepBetterIn(c, StoredBoardName(period), playerId, score, now, kept));
+        kept.current.push_back(StoredBoardName(period));
+    }
+    for (const auto& name : kept.current) {
+        improved.push_back(KeepBetterIn(c, name, playerId, score, now, kept));
     }
     DropUnreferencedPlays(c, kept.replaced);
     return OutcomeOf(periods, improved);

@@ -391,6 +391,12 @@ TEST_P(StoredPeriods, RecordsKeptInEveryPeriodsRowStayWatchableWhenKeptOnce) {
     EXPECT_EQ(upgraded->KeptPlayOf(CurrentPeriod(Code, Period::Week, Thursday), 1)->play, "{\"new\":1}");
     EXPECT_TRUE(upgraded->RemoveScore(CurrentPeriod(Code, Period::Day, Thursday), 1));
     EXPECT_EQ(StoredPlays(old), 2);
+    // Next Monday's best of every period: last week's rows still show the record they reached.
+    EXPECT_TRUE(upgraded->SubmitScore(Code, 1, 70, NextMonday, "{\"monday\":1}"));
+    EXPECT_EQ(upgraded->KeptPlayOf(CurrentPeriod(Code, Period::Week, Wednesday), 1)->play, "{\"new\":1}");
+    EXPECT_EQ(upgraded->KeptPlayOf(CurrentPeriod(Code, Period::Day, Wednesday), 1)->play, "{\"new\":1}");
+    EXPECT_EQ(upgraded->KeptPlayOf(CurrentPeriod(Code, Period::All, NextMonday), 1)->play, "{\"monday\":1}");
+    EXPECT_EQ(StoredPlays(old), 3);
     upgraded->DeleteAccount(1, Thursday);
     EXPECT_EQ(StoredPlays(old), 0);
 }
