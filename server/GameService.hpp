@@ -177,8 +177,9 @@ private:
                                      bool mayBlock, const Reply* later);
     // Spends the ticket in a transaction of its own (a daily's, or a refused play's), then answers.
     std::optional<Response> SpendThenAnswer(const std::string& code,
-                                            std::shared_ptr<const CheckedPlay> checked, std::int64_t playerId,
-                                            TicketSpendRequest spend, const Reply* later);
+                                            const std::shared_ptr<const CheckedPlay>& checked,
+                                            std::int64_t playerId, TicketSpendRequest spend,
+                                            const Reply* later);
     std::optional<Response> AfterSpend(const std::string& code, const CheckedPlay& play,
                                        std::int64_t playerId, const std::optional<SpentTicket>& spent,
                                        const Reply* later);

@@ -130,11 +130,11 @@ std::optional<Response> GameService::PostPlay(const std::string& code, const jso
         return RankScore(code, playerId, checked->replay.score, protocol::WritePlayRecordText(record),
                          json{{"verifiedScore", checked->replay.score}}, mayBlock, later, std::move(spend));
     }
-    return SpendThenAnswer(code, std::move(checked), playerId, std::move(spend), later);
+    return SpendThenAnswer(code, checked, playerId, std::move(spend), later);
 }
 
 std::optional<Response> GameService::SpendThenAnswer(const std::string& code,
-                                                     std::shared_ptr<const CheckedPlay> checked,
+                                                     const std::shared_ptr<const CheckedPlay>& checked,
                                                      std::int64_t playerId, TicketSpendRequest spend,
                                                      const Reply* later) {
     if (later) {
@@ -196,16 +196,8 @@ std::optional<Response> GameService::PostDailyScore(const std::string& code, con
         // The attempt ranks in its ticket's day, also when it is submitted after midnight.
         const auto dayStart = DayStart(ticket.day);
         const auto now = std::clamp(DailyNow(), dayStart, *PeriodEnd(Period::Day, dayStart) - 1);
-        auto committed = Write(BatchedWrite{BatchedWrite::Kind::Score,
-                                            playerId,
-                                            now,
-                                            code,
-                                            score,
-                                            "",
-                                            "",
-                                            0,
-                                            protocol::WritePlayRecordText(play.record),
-                                            {}},
+        auto committed = Write(BatchedWrite{BatchedWrite::Kind::Score, playerId, now, code, score, "", "", 0,
+                                            protocol::WritePlayRecordText(play.record), std::nullopt},
                                true, nullptr, extra);
         if (!committed || committed->status != 200) {
             return committed;

@@ -36,16 +36,8 @@ std::optional<Response> GameService::Save(const json& attributes, std::int64_t p
         return Error(413, error::DataTooLarge,
                      "\"DATA\" is larger than " + std::to_string(config.limits.maxDataBytes) + " bytes");
     }
-    return Write(BatchedWrite{BatchedWrite::Kind::Save,
-                              playerId,
-                              NowMicros(),
-                              "",
-                              0,
-                              key,
-                              text,
-                              config.keepDataVersions,
-                              "",
-                              {}},
+    return Write(BatchedWrite{BatchedWrite::Kind::Save, playerId, NowMicros(), "", 0, key, text,
+                              config.keepDataVersions, "", std::nullopt},
                  mayBlock, later);
 }
 
