@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <limits>
 
 namespace zeroin::protocol {
@@ -153,8 +154,55 @@ PlayRecordRead ReadPlayRecordText(std::string_view text) {
     return ReadPlayRecord(value);
 }
 
+namespace {
+
+void AppendText(std::string& out, const std::string& text) {
+    out += Json(text).dump();
+}
+
+template <class Number> void AppendNumber(std::string& out, Number value) {
+    std::array<char, 24> digits{};
+    const auto end = std::to_chars(digits.data(), digits.data() + digits.size(), value).ptr;
+    out.append(digits.data(), end);
+}
+
+} // namespace
+
+// The text PlayRecordToJson(record).dump() gives (members in name order), written directly: the server
+// writes one for every verified play, and a document of hundreds of values is the slow way there.
 std::string WritePlayRecordText(const rules::PlayRecord& record) {
-    return PlayRecordToJson(record).dump();
+    std::string out;
+    out.reserve(160 + 16 * record.taps.size() + record.ticket.size());
+    out += "{\"boosters\":[";
+    for (std::size_t i = 0; i < record.boosters.size(); ++i) {
+        out += i == 0 ? "" : ",";
+        AppendText(out, record.boosters[i]);
+    }
+    out += "],\"game\":";
+    AppendText(out, record.gameVersion);
+    out += ",\"mode\":";
+    AppendText(out, record.mode);
+    out += record.offline ? ",\"offline\":true,\"score\":" : ",\"offline\":false,\"score\":";
+    AppendNumber(out, record.score);
+    out += ",\"seed\":";
+    AppendNumber(out, record.seed);
+    out += ",\"taps\":[";
+    for (std::size_t i = 0; i < record.taps.size(); ++i) {
+        out += i == 0 ? "[" : ",[";
+        AppendNumber(out, record.taps[i].place);
+        out += ',';
+        AppendNumber(out, record.taps[i].ms);
+        out += ']';
+    }
+    out += ']';
+    if (!record.ticket.empty()) {
+        out += ",\"ticket\":";
+        AppendText(out, record.ticket);
+    }
+    out += ",\"version\":";
+    AppendNumber(out, record.version);
+    out += '}';
+    return out;
 }
 
 } // namespace zeroin::protocol

@@ -26,6 +26,11 @@ Response WriteAnswer(std::optional<WriteOutcome> outcome, const json& extra) {
     case WriteOutcome::NewDayBest:
     case WriteOutcome::NotBest:
         break;
+    case WriteOutcome::TicketUnknown:
+    case WriteOutcome::TicketUsed:
+    case WriteOutcome::TicketExpired:
+    case WriteOutcome::TicketOtherPlay:
+        return *TicketRefusal(*RefusedSpendOf(*outcome));
     }
     json data = extra;
     data["newBest"] = *outcome == WriteOutcome::NewBest;

@@ -30,7 +30,8 @@ std::optional<Response> GameService::PostScore(const std::string& eventKey, cons
 
 std::optional<Response> GameService::RankScore(const std::string& code, std::int64_t playerId,
                                                std::int64_t score, std::string play, json extra,
-                                               bool mayBlock, const Reply* later) {
+                                               bool mayBlock, const Reply* later,
+                                               std::optional<TicketSpendRequest> ticket) {
     const auto now = NowMicros();
     // The narrowest period's row: a score that does not beat it beats no row of the board.
     const auto board = FindBoard(code, PeriodsOf(code).back(), now, mayBlock);
@@ -46,13 +47,14 @@ std::optional<Response> GameService::RankScore(const std::string& code, std::int
     } catch (const StorageError&) {
         // Redis is away: the database decides.
     }
-    if (stored && !RanksBefore(RankKey{score, now, playerId}, *stored)) {
+    // A ticket is spent whatever the score.
+    if (!ticket && stored && !RanksBefore(RankKey{score, now, playerId}, *stored)) {
         extra["newBest"] = false;
         return Json(200, {{"scriptData", std::move(extra)}});
     }
-    return Write(
-        BatchedWrite{BatchedWrite::Kind::Score, playerId, now, code, score, "", "", 0, std::move(play)},
-        mayBlock, later, extra);
+    return Write(BatchedWrite{BatchedWrite::Kind::Score, playerId, now, code, score, "", "", 0,
+                              std::move(play), std::move(ticket)},
+                 mayBlock, later, extra);
 }
 
 Period GameService::PeriodOf(const json& body, const std::string& code) {

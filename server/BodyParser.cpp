@@ -8,25 +8,29 @@ namespace {
 
 using nlohmann::json;
 
+// Builds the document while it checks the limits, in the one pass over the text: a limit is checked
+// before the value that breaks it is added, and the reading stops there.
 class LimitScanner : public nlohmann::json_sax<json> {
 public:
-    explicit LimitScanner(const Limits& limits) : limits(limits) {}
+    LimitScanner(const Limits& limits, json& document) : limits(limits), dom(document, false) {}
 
     BodyError error;
     bool failed = false;
 
-    bool null() override { return true; }
-    bool boolean(bool) override { return true; }
-    bool number_integer(number_integer_t) override { return true; }
-    bool number_unsigned(number_unsigned_t) override { return true; }
-    bool number_float(number_float_t, const string_t&) override { return true; }
-    bool string(string_t& value) override { return CheckString(value); }
-    bool binary(binary_t&) override { return true; }
-    bool start_object(std::size_t) override { return Enter(); }
-    bool key(string_t& value) override { return CheckString(value); }
-    bool end_object() override { return Leave(); }
-    bool start_array(std::size_t) override { return Enter(); }
-    bool end_array() override { return Leave(); }
+    bool null() override { return dom.null(); }
+    bool boolean(bool value) override { return dom.boolean(value); }
+    bool number_integer(number_integer_t value) override { return dom.number_integer(value); }
+    bool number_unsigned(number_unsigned_t value) override { return dom.number_unsigned(value); }
+    bool number_float(number_float_t value, const string_t& text) override {
+        return dom.number_float(value, text);
+    }
+    bool string(string_t& value) override { return CheckString(value) && dom.string(value); }
+    bool binary(binary_t& value) override { return dom.binary(value); }
+    bool start_object(std::size_t size) override { return Enter() && dom.start_object(size); }
+    bool key(string_t& value) override { return CheckString(value) && dom.key(value); }
+    bool end_object() override { return Leave() && dom.end_object(); }
+    bool start_array(std::size_t size) override { return Enter() && dom.start_array(size); }
+    bool end_array() override { return Leave() && dom.end_array(); }
     bool parse_error(std::size_t position, const std::string&,
                      const nlohmann::detail::exception& e) override {
         if (!failed) {
@@ -63,6 +67,7 @@ private:
     }
 
     const Limits& limits;
+    nlohmann::detail::json_sax_dom_parser<json> dom;
     std::size_t depth = 0;
 };
 
@@ -82,16 +87,12 @@ ParsedBody ParseBody(std::string_view body, const Limits& limits) {
                      "the body is not valid JSON (NUL byte at " + std::to_string(nul) + ")"};
         return out;
     }
-    LimitScanner scanner(limits);
+    LimitScanner scanner(limits, out.value);
     const bool scanned = json::sax_parse(body, &scanner, json::input_format_t::json, true);
     if (!scanned || scanner.failed) {
         out.error = scanner.failed ? scanner.error
                                    : BodyError{400, protocol::error::NotJson, "the body is not valid JSON"};
-        return out;
-    }
-    out.value = json::parse(body, nullptr, false);
-    if (out.value.is_discarded()) {
-        out.error = {400, protocol::error::NotJson, "the body is not valid JSON"};
+        out.value = json();
         return out;
     }
     if (!out.value.is_object()) {

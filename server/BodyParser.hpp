@@ -21,7 +21,7 @@ struct ParsedBody {
 };
 
 // Parses a request body as one JSON object within the configured limits on size, depth and string length.
-// The limits are checked while scanning, before any document is built.
+// The limits are checked in the same pass that builds the document, before each value is added.
 ParsedBody ParseBody(std::string_view body, const Limits& limits);
 
 } // namespace zeroin::server

@@ -17,13 +17,13 @@ constexpr const char* LoadEvent = "LOADJSONDATA_PLAYER";
 std::optional<Response> GameService::Event(const json& body, std::int64_t playerId, bool mayBlock,
                                            const Reply* later) {
     const auto& eventKey = StringField(body, "eventKey");
-    json attributes = json::object();
-    if (body.contains("attributes")) {
-        if (!body["attributes"].is_object()) {
-            throw FieldError{"attributes", "an object"};
-        }
-        attributes = body["attributes"];
+    // Read in place: a play's record is a tree of hundreds of values, not worth a copy.
+    static const json none = json::object();
+    const auto found = body.find("attributes");
+    if (found != body.end() && !found->is_object()) {
+        throw FieldError{"attributes", "an object"};
     }
+    const json& attributes = found != body.end() ? *found : none;
     if (attributes.size() > config.limits.maxAttributes) {
         return Error(400, error::TooManyAttributes,
                      "an event takes at most " + std::to_string(config.limits.maxAttributes) + " attributes");

@@ -52,6 +52,9 @@ struct Response {
 // Where the UTC day ("2027-01-02") starts, in microseconds since the Unix epoch.
 std::int64_t DayStart(const std::string& day);
 
+// The refusal of a play whose ticket could not be spent (PlayVerification.cpp); nothing for Spent.
+std::optional<Response> TicketRefusal(TicketSpend outcome);
+
 // A score event's play, read and replayed; its ticket is not spent yet.
 struct CheckedPlay {
     rules::PlayRecord record;
@@ -172,14 +175,21 @@ private:
     // through the ticket group commit, then ranked (or refused). Answered later when there is a later.
     std::optional<Response> PostPlay(const std::string& code, const json& attributes, std::int64_t playerId,
                                      bool mayBlock, const Reply* later);
+    // Spends the ticket in a transaction of its own (a daily's, or a refused play's), then answers.
+    std::optional<Response> SpendThenAnswer(const std::string& code,
+                                            const std::shared_ptr<const CheckedPlay>& checked,
+                                            std::int64_t playerId, TicketSpendRequest spend,
+                                            const Reply* later);
     std::optional<Response> AfterSpend(const std::string& code, const CheckedPlay& play,
                                        std::int64_t playerId, const std::optional<SpentTicket>& spent,
                                        const Reply* later);
     std::optional<Response> PostDailyScore(const std::string& code, const CheckedPlay& play,
                                            const PlayTicket& ticket, std::int64_t playerId);
     // BoardRequests.cpp: ranks a score on the board of this code (with its play's record, empty for none).
+    // With a ticket, the ticket is spent in the score's own transaction, also when the score is no best.
     std::optional<Response> RankScore(const std::string& code, std::int64_t playerId, std::int64_t score,
-                                      std::string play, json extra, bool mayBlock, const Reply* later);
+                                      std::string play, json extra, bool mayBlock, const Reply* later,
+                                      std::optional<TicketSpendRequest> ticket = std::nullopt);
     const LeaderboardConfig& SetupOf(const std::string& code) const;
     // The player's rank in the board's period, from the database; nothing without a row there.
     std::optional<std::int64_t> StoredRank(const BoardPeriod& where, std::int64_t playerId);

@@ -175,6 +175,36 @@ std::vector<Period> ImprovedPeriods(const std::string& board, WriteOutcome outco
     }
 }
 
+WriteOutcome RefusedSpend(TicketSpend why) {
+    switch (why) {
+    case TicketSpend::Used:
+        return WriteOutcome::TicketUsed;
+    case TicketSpend::Expired:
+        return WriteOutcome::TicketExpired;
+    case TicketSpend::OtherPlay:
+        return WriteOutcome::TicketOtherPlay;
+    case TicketSpend::Spent:
+    case TicketSpend::Unknown:
+        break;
+    }
+    return WriteOutcome::TicketUnknown;
+}
+
+std::optional<TicketSpend> RefusedSpendOf(WriteOutcome outcome) {
+    switch (outcome) {
+    case WriteOutcome::TicketUnknown:
+        return TicketSpend::Unknown;
+    case WriteOutcome::TicketUsed:
+        return TicketSpend::Used;
+    case WriteOutcome::TicketExpired:
+        return TicketSpend::Expired;
+    case WriteOutcome::TicketOtherPlay:
+        return TicketSpend::OtherPlay;
+    default:
+        return std::nullopt;
+    }
+}
+
 WriteOutcome OutcomeOf(const std::vector<BoardPeriod>& periods, const std::vector<bool>& improved) {
     for (std::size_t i = 0; i < periods.size() && i < improved.size(); ++i) {
         if (!improved[i]) {

@@ -24,23 +24,6 @@ Response Refused(std::string_view code, const std::string& message) {
     return Error(400, code, message);
 }
 
-std::optional<Response> TicketRefusal(const SpentTicket& spent) {
-    switch (spent.outcome) {
-    case TicketSpend::Spent:
-        return std::nullopt;
-    case TicketSpend::Unknown:
-        return Refused(error::TicketUnknown, "the server never issued this ticket, or it expired long ago");
-    case TicketSpend::Used:
-        return Refused(error::TicketUsed, "this ticket's play was submitted already");
-    case TicketSpend::Expired:
-        return Refused(error::TicketExpired, "this ticket has expired");
-    case TicketSpend::OtherPlay:
-        break;
-    }
-    return Refused(error::TicketOtherPlay,
-                   "this ticket was issued for another play: its player, mode or seed is not the record's");
-}
-
 // What can be told from the record alone, before its ticket is spent.
 std::optional<Response> RecordFault(const LeaderboardConfig& board, const rules::PlayRecord& record,
                                     const json& attributes) {
@@ -66,6 +49,24 @@ std::optional<Response> RecordFault(const LeaderboardConfig& board, const rules:
 }
 
 } // namespace
+
+std::optional<Response> TicketRefusal(TicketSpend outcome) {
+    switch (outcome) {
+    case TicketSpend::Spent:
+        return std::nullopt;
+    case TicketSpend::Unknown:
+        return Error(400, error::TicketUnknown,
+                     "the server never issued this ticket, or it expired long ago");
+    case TicketSpend::Used:
+        return Error(400, error::TicketUsed, "this ticket's play was submitted already");
+    case TicketSpend::Expired:
+        return Error(400, error::TicketExpired, "this ticket has expired");
+    case TicketSpend::OtherPlay:
+        break;
+    }
+    return Error(400, error::TicketOtherPlay,
+                 "this ticket was issued for another play: its player, mode or seed is not the record's");
+}
 
 const LeaderboardConfig& GameService::SetupOf(const std::string& code) const {
     for (const auto& setup : config.leaderboards) {
@@ -124,6 +125,18 @@ std::optional<Response> GameService::PostPlay(const std::string& code, const jso
     }
     TicketSpendRequest spend{Credentials::HashToken(record.ticket), playerId, record.mode, record.seed,
                              NowMicros()};
+    // A verified play off the daily board: its ticket is spent in the transaction that writes its score.
+    if (setup.mode != DailyMode && checked->replay.Verified()) {
+        return RankScore(code, playerId, checked->replay.score, protocol::WritePlayRecordText(record),
+                         json{{"verifiedScore", checked->replay.score}}, mayBlock, later, std::move(spend));
+    }
+    return SpendThenAnswer(code, checked, playerId, std::move(spend), later);
+}
+
+std::optional<Response> GameService::SpendThenAnswer(const std::string& code,
+                                                     const std::shared_ptr<const CheckedPlay>& checked,
+                                                     std::int64_t playerId, TicketSpendRequest spend,
+                                                     const Reply* later) {
     if (later) {
         tickets.Submit(std::move(spend), [this, code, checked, playerId,
                                           reply = *later](const std::optional<SpentTicket>& spent) {
@@ -153,7 +166,7 @@ std::optional<Response> GameService::AfterSpend(const std::string& code, const C
     if (!spent) {
         return Error(500, error::Internal, "the server could not complete the request; nothing was changed");
     }
-    if (auto refusal = TicketRefusal(*spent)) {
+    if (auto refusal = TicketRefusal(spent->outcome)) {
         return refusal;
     }
     // From here the ticket is spent whatever the replay found: a refused play cannot be tried again with
@@ -184,7 +197,7 @@ std::optional<Response> GameService::PostDailyScore(const std::string& code, con
         const auto dayStart = DayStart(ticket.day);
         const auto now = std::clamp(DailyNow(), dayStart, *PeriodEnd(Period::Day, dayStart) - 1);
         auto committed = Write(BatchedWrite{BatchedWrite::Kind::Score, playerId, now, code, score, "", "", 0,
-                                            protocol::WritePlayRecordText(play.record)},
+                                            protocol::WritePlayRecordText(play.record), std::nullopt},
                                true, nullptr, extra);
         if (!committed || committed->status != 200) {
             return committed;

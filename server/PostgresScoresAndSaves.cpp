@@ -18,19 +18,33 @@ constexpr const char* PruneSaves =
 // Keeps the better of the stored row and the offered one in one statement: the comparison runs on the
 // row as locked, so two transactions offering scores for the same player cannot both win. The account's
 // row is locked first, as every write of a player does and as a deletion does, so a deletion and a
-// writer cannot each hold a row the other waits for. Answers whether the account is there and whether
-// the score was kept.
+// writer cannot each hold a row the other waits for; the row itself is locked (held) before it is written,
+// so that the record it held is read as it is replaced. The row takes the record the write's first
+// statement kept ($5 true), or none. Answers whether the account is there, whether the score was kept
+// and which record the row held before (0 for none).
+// FIXME: a row another process inserts at the same moment is read as absent here: the record it held
+// is then left in plays, unreferenced.
 constexpr const char* KeepBetterScore =
     "WITH owner AS (SELECT id FROM accounts WHERE id = $2 FOR KEY SHARE), "
-    "kept AS (INSERT INTO scores(board, player_id, score, reached_at, version, play) "
-    "SELECT $1, id, $3, $4, nextval('score_version'), NULLIF($5, '') FROM owner "
+    "held AS (SELECT s.play_id FROM owner JOIN scores s ON s.board = $1 AND s.player_id = owner.id "
+    "FOR UPDATE OF s), "
+    "kept AS (INSERT INTO scores(board, player_id, score, reached_at, version, play_id) "
+    "SELECT $1, id, $3, $4, nextval('score_version'), "
+    "CASE WHEN $5::boolean THEN currval('plays_id_seq') END FROM owner "
+    "WHERE (SELECT COUNT(*) FROM held) >= 0 "
     "ON CONFLICT(board, player_id) DO UPDATE SET score = excluded.score, "
-    "reached_at = excluded.reached_at, version = excluded.version, play = excluded.play, "
+    "reached_at = excluded.reached_at, version = excluded.version, play_id = excluded.play_id, "
     "writer = pg_current_xact_id() "
     "WHERE excluded.score > scores.score OR "
     "(excluded.score = scores.score AND excluded.reached_at < scores.reached_at) "
     "RETURNING 1) "
-    "SELECT (SELECT COUNT(*) FROM owner), (SELECT COUNT(*) FROM kept)";
+    "SELECT (SELECT COUNT(*) FROM owner), (SELECT COUNT(*) FROM kept), "
+    "COALESCE((SELECT play_id FROM held), 0)";
+// A submission's record, kept once for every row it reaches.
+constexpr const char* InsertPlay = "INSERT INTO plays(play) VALUES($1) RETURNING id";
+constexpr const char* DropUnreferencedPlays =
+    "DELETE FROM plays p WHERE p.id = ANY($1::bigint[]) "
+    "AND NOT EXISTS (SELECT 1 FROM scores s WHERE s.play_id = p.id)";
 
 std::vector<PostgresConnection::Statement> SaveStatements(std::int64_t playerId, const std::string& key,
                                                           const std::string& data, std::int64_t now,
@@ -39,39 +53,73 @@ std::vector<PostgresConnection::Statement> SaveStatements(std::int64_t playerId,
             {PruneSaves, {S(playerId), key, S(keepVersions)}}};
 }
 
-// One statement per period of the board that holds now, widest first.
+// The record's statement (when there is one), then one per period of the board that holds now, widest
+// first.
 std::vector<PostgresConnection::Statement> ScoreStatements(const std::vector<BoardPeriod>& periods,
                                                            std::int64_t playerId, std::int64_t score,
                                                            std::int64_t now, const std::string& play) {
     std::vector<PostgresConnection::Statement> statements;
-    statements.reserve(periods.size());
+    statements.reserve(periods.size() + 1);
+    if (!play.empty()) {
+        statements.push_back({InsertPlay, {play}});
+    }
     for (const auto& period : periods) {
         statements.push_back(
-            {KeepBetterScore, {StoredBoardName(period), S(playerId), S(score), S(now), play}});
+            {KeepBetterScore,
+             {StoredBoardName(period), S(playerId), S(score), S(now), play.empty() ? "false" : "true"}});
     }
     return statements;
 }
 
-// The outcome of a score from the results of its statements, from `first` on.
-WriteOutcome ScoreOutcome(const std::vector<BoardPeriod>& periods, const std::vector<PostgresResult>& results,
-                          std::size_t first) {
+// Where a score's statements start in a pipeline's results.
+struct ScoreAt {
+    std::size_t write = 0;
+    std::vector<BoardPeriod> periods;
+    std::size_t first = 0;
+    bool play = false;
+};
+
+// The outcome of a score from the results of its statements; adds the records it left unreferenced
+// (those its rows held before, or its own when it reached no row) to `drop`.
+WriteOutcome ScoreOutcome(const ScoreAt& at, const std::vector<PostgresResult>& results,
+                          std::vector<std::int64_t>& drop) {
+    const auto periodsFrom = at.first + (at.play ? 1 : 0);
     std::vector<bool> improved;
-    improved.reserve(periods.size());
-    for (std::size_t i = 0; i < periods.size(); ++i) {
-        improved.push_back(results[first + i].Int(0, 1) > 0);
+    improved.reserve(at.periods.size());
+    for (std::size_t i = 0; i < at.periods.size(); ++i) {
+        const auto& r = results[periodsFrom + i];
+        improved.push_back(r.Int(0, 1) > 0);
+        if (improved.back() && r.Int(0, 2) != 0) {
+            drop.push_back(r.Int(0, 2));
+        }
     }
-    return OutcomeOf(periods, improved);
+    if (at.play && std::find(improved.begin(), improved.end(), true) == improved.end()) {
+        drop.push_back(results[at.first].Int(0, 0));
+    }
+    return OutcomeOf(at.periods, improved);
+}
+
+void DropPlays(PostgresConnection& c, std::vector<std::int64_t> ids) {
+    if (ids.empty()) {
+        return;
+    }
+    std::sort(ids.begin(), ids.end());
+    ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
+    c.Query(DropUnreferencedPlays, {BigintArray(ids)});
 }
 
 WriteOutcome SubmitScoreIn(PostgresConnection& c, const std::string& board, std::int64_t playerId,
                            std::int64_t score, std::int64_t now, const std::string& play) {
-    const auto periods = CurrentPeriods(board, now);
+    ScoreAt at{0, CurrentPeriods(board, now), 0, !play.empty()};
     return c.InTransaction([&] {
-        const auto results = c.Pipeline(ScoreStatements(periods, playerId, score, now, play));
-        if (results.front().Int(0, 0) == 0) {
+        const auto results = c.Pipeline(ScoreStatements(at.periods, playerId, score, now, play));
+        if (results[at.play ? 1 : 0].Int(0, 0) == 0) {
             throw AccountGone("PostgreSQL: the account is gone");
         }
-        return ScoreOutcome(periods, results, 0);
+        std::vector<std::int64_t> drop;
+        const auto outcome = ScoreOutcome(at, results, drop);
+        DropPlays(c, std::move(drop));
+        return outcome;
     });
 }
 
@@ -117,6 +165,32 @@ std::vector<std::size_t> LockOrder(const std::vector<BatchedWrite>& writes) {
     return order;
 }
 
+// Spends the tickets of the batch's scores (of live players) before any score is written: the outcome
+// of each write whose ticket could not be spent, which then writes nothing.
+std::vector<std::optional<WriteOutcome>> SpendBatchTickets(PostgresConnection& c,
+                                                           const std::vector<BatchedWrite>& writes,
+                                                           const std::unordered_set<std::int64_t>& live) {
+    std::vector<const TicketSpendRequest*> requests(writes.size(), nullptr);
+    bool any = false;
+    for (std::size_t i = 0; i < writes.size(); ++i) {
+        if (writes[i].ticket && live.contains(writes[i].playerId)) {
+            requests[i] = &*writes[i].ticket;
+            any = true;
+        }
+    }
+    std::vector<std::optional<WriteOutcome>> refused(writes.size());
+    if (!any) {
+        return refused;
+    }
+    const auto spent = SpendTicketsIn(c, requests);
+    for (std::size_t i = 0; i < writes.size(); ++i) {
+        if (requests[i] && spent[i].outcome != TicketSpend::Spent) {
+            refused[i] = RefusedSpend(spent[i].outcome);
+        }
+    }
+    return refused;
+}
+
 } // namespace
 
 void PostgresStorage::SaveData(std::int64_t playerId, const std::string& key, const std::string& data,
@@ -130,13 +204,17 @@ std::vector<WriteOutcome> PostgresStorage::WriteBatch(const std::vector<BatchedW
     auto outcomes = WithConnection(pool, [&](PostgresConnection& c) {
         return c.InTransaction([&] {
             const auto live = LockLiveAccounts(c, writes);
+            const auto refused = SpendBatchTickets(c, writes, live);
             std::vector<WriteOutcome> outcomes(writes.size(), WriteOutcome::AccountGone);
             std::vector<PostgresConnection::Statement> statements;
-            // A score's write, its periods and its first statement.
-            std::vector<std::tuple<std::size_t, std::vector<BoardPeriod>, std::size_t>> scores;
+            std::vector<ScoreAt> scores;
             for (const auto i : LockOrder(writes)) {
                 const auto& write = writes[i];
                 if (!live.contains(write.playerId)) {
+                    continue;
+                }
+                if (refused[i]) {
+                    outcomes[i] = *refused[i];
                     continue;
                 }
                 if (write.kind == BatchedWrite::Kind::Save) {
@@ -146,19 +224,21 @@ std::vector<WriteOutcome> PostgresStorage::WriteBatch(const std::vector<BatchedW
                     }
                     outcomes[i] = WriteOutcome::Saved;
                 } else {
-                    auto periods = CurrentPeriods(write.board, write.now);
-                    const auto first = statements.size();
+                    ScoreAt at{i, CurrentPeriods(write.board, write.now), statements.size(),
+                               !write.play.empty()};
                     for (auto& statement :
-                         ScoreStatements(periods, write.playerId, write.score, write.now, write.play)) {
+                         ScoreStatements(at.periods, write.playerId, write.score, write.now, write.play)) {
                         statements.push_back(std::move(statement));
                     }
-                    scores.emplace_back(i, std::move(periods), first);
+                    scores.push_back(std::move(at));
                 }
             }
             const auto results = c.Pipeline(statements);
-            for (const auto& [write, periods, first] : scores) {
-                outcomes[write] = ScoreOutcome(periods, results, first);
+            std::vector<std::int64_t> drop;
+            for (const auto& at : scores) {
+                outcomes[at.write] = ScoreOutcome(at, results, drop);
             }
+            DropPlays(c, std::move(drop));
             return outcomes;
         });
     });
@@ -249,8 +329,8 @@ std::int64_t PostgresStorage::CountBetter(const std::string& board, std::int64_t
 
 std::optional<KeptPlay> PostgresStorage::KeptPlayOf(const BoardPeriod& where, std::int64_t playerId) {
     return WithConnection(pool, [&](PostgresConnection& c) -> std::optional<KeptPlay> {
-        const auto r = c.Query("SELECT board, player_id, score, reached_at, play FROM scores "
-                               "WHERE board = $1 AND player_id = $2 AND play IS NOT NULL",
+        const auto r = c.Query("SELECT s.board, s.player_id, s.score, s.reached_at, p.play FROM scores s "
+                               "JOIN plays p ON p.id = s.play_id WHERE s.board = $1 AND s.player_id = $2",
                                {StoredBoardName(where), S(playerId)});
         if (r.Rows() == 0) {
             return std::nullopt;
@@ -262,9 +342,9 @@ std::optional<KeptPlay> PostgresStorage::KeptPlayOf(const BoardPeriod& where, st
 std::vector<KeptPlay> PostgresStorage::KeptPlaysAfter(const std::string& storedBoard, std::int64_t playerId,
                                                       std::size_t limit) {
     return WithConnection(pool, [&](PostgresConnection& c) {
-        const auto r = c.Query("SELECT board, player_id, score, reached_at, play FROM scores "
-                               "WHERE (board, player_id) > ($1, $2) AND play IS NOT NULL "
-                               "ORDER BY board, player_id LIMIT $3",
+        const auto r = c.Query("SELECT s.board, s.player_id, s.score, s.reached_at, p.play FROM scores s "
+                               "JOIN plays p ON p.id = s.play_id WHERE (s.board, s.player_id) > ($1, $2) "
+                               "ORDER BY s.board, s.player_id LIMIT $3",
                                {storedBoard, S(playerId), S(static_cast<std::int64_t>(limit))});
         std::vector<KeptPlay> page;
         page.reserve(static_cast<std::size_t>(r.Rows()));
@@ -278,12 +358,16 @@ std::vector<KeptPlay> PostgresStorage::KeptPlaysAfter(const std::string& storedB
 bool PostgresStorage::RemoveScore(const BoardPeriod& where, std::int64_t playerId) {
     const bool removed = WithConnection(pool, [&](PostgresConnection& c) {
         return c.InTransaction([&] {
-            const auto r = c.Query("WITH gone AS (DELETE FROM scores WHERE board = $1 AND player_id = $2 "
-                                   "RETURNING board, player_id) "
-                                   "INSERT INTO score_removals(version, board, player_id, row_only) "
-                                   "SELECT nextval('score_version'), board, player_id, TRUE FROM gone "
-                                   "RETURNING 1",
-                                   {StoredBoardName(where), S(playerId)});
+            const auto r =
+                c.Query("WITH gone AS (DELETE FROM scores WHERE board = $1 AND player_id = $2 "
+                        "RETURNING board, player_id, play_id), "
+                        "removal AS (INSERT INTO score_removals(version, board, player_id, row_only) "
+                        "SELECT nextval('score_version'), board, player_id, TRUE FROM gone) "
+                        "SELECT COALESCE(play_id, 0) FROM gone",
+                        {StoredBoardName(where), S(playerId)});
+            if (r.Rows() > 0 && r.Int(0, 0) != 0) {
+                DropPlays(c, {r.Int(0, 0)});
+            }
             return r.Rows() > 0;
         });
     });

@@ -103,6 +103,9 @@ void PostgresStorage::DeleteAccount(std::int64_t playerId, std::int64_t now) {
             c.Query("INSERT INTO score_removals(version, board, player_id) "
                     "SELECT nextval('score_version'), board, player_id FROM scores WHERE player_id = $1",
                     {S(playerId)});
+            // The rows go with the account; their records are the player's alone.
+            c.Query("DELETE FROM plays WHERE id IN (SELECT play_id FROM scores WHERE player_id = $1)",
+                    {S(playerId)});
             c.Query("DELETE FROM accounts WHERE id = $1", {S(playerId)});
             c.Query("INSERT INTO session_revocations(at, player_id) VALUES($1, $2)", {S(now), S(playerId)});
         });

@@ -79,4 +79,9 @@ private:
     std::chrono::steady_clock::time_point nextForcedMark{};
 };
 
+// Spends the tickets inside the caller's transaction (PostgresTickets.cpp), in one pipeline; a null
+// request is skipped (and answered Unknown). The outcomes in the requests' order.
+std::vector<SpentTicket> SpendTicketsIn(PostgresConnection& c,
+                                        const std::vector<const TicketSpendRequest*>& requests);
+
 } // namespace zeroin::server

@@ -2,7 +2,6 @@
 #include "server/PostgresStorage.hpp"
 
 #include <algorithm>
-#include <numeric>
 
 namespace zeroin::server {
 
@@ -24,52 +23,78 @@ PlayTicket PostgresStorage::CreateTicket(const std::string& ticketHash, const Pl
 
 namespace {
 
-SpentTicket SpendTicketIn(PostgresConnection& c, const std::string& ticketHash, std::int64_t playerId,
-                          const std::string& mode, std::int64_t seed, std::int64_t now) {
-    // The row lock makes a second concurrent spend re-read spent after the first commits.
-    const auto r = c.Query("UPDATE play_tickets SET spent = TRUE WHERE ticket_hash = $1 AND NOT spent "
-                           "AND expires_at > $2 AND player_id = $3 AND mode = $4 AND seed = $5 "
-                           "RETURNING day, ranked, expires_at",
-                           {ticketHash, S(now), S(playerId), mode, S(seed)});
-    if (r.Rows() == 1) {
-        return SpentTicket{TicketSpend::Spent,
-                           PlayTicket{playerId, mode, seed, r.Int(0, 2), r.Text(0, 0), r.Text(0, 1) == "t"}};
-    }
+// The row lock makes a second concurrent spend re-read spent after the first commits.
+constexpr const char* SpendStatement =
+    "UPDATE play_tickets SET spent = TRUE WHERE ticket_hash = $1 AND NOT spent AND expires_at > $2 "
+    "AND player_id = $3 AND mode = $4 AND seed = $5 RETURNING day, ranked, expires_at";
+
+PostgresConnection::Statement SpendOf(const TicketSpendRequest& r) {
+    return {SpendStatement, {r.ticketHash, S(r.now), S(r.playerId), r.mode, S(r.seed)}};
+}
+
+SpentTicket SpentOf(const TicketSpendRequest& r, const PostgresResult& spend) {
+    return SpentTicket{TicketSpend::Spent, PlayTicket{r.playerId, r.mode, r.seed, spend.Int(0, 2),
+                                                      spend.Text(0, 0), spend.Text(0, 1) == "t"}};
+}
+
+// Why a spend that changed no row could not spend its ticket.
+SpentTicket WhyNotSpent(PostgresConnection& c, const TicketSpendRequest& r) {
     const auto why =
-        c.Query("SELECT spent, expires_at FROM play_tickets WHERE ticket_hash = $1", {ticketHash});
+        c.Query("SELECT spent, expires_at FROM play_tickets WHERE ticket_hash = $1", {r.ticketHash});
     if (why.Rows() == 0) {
         return SpentTicket{};
     }
-    return SpentTicket{why.Text(0, 0) == "t"  ? TicketSpend::Used
-                       : why.Int(0, 1) <= now ? TicketSpend::Expired
-                                              : TicketSpend::OtherPlay,
+    return SpentTicket{why.Text(0, 0) == "t"    ? TicketSpend::Used
+                       : why.Int(0, 1) <= r.now ? TicketSpend::Expired
+                                                : TicketSpend::OtherPlay,
                        {}};
 }
 
 } // namespace
 
+std::vector<SpentTicket> SpendTicketsIn(PostgresConnection& c,
+                                        const std::vector<const TicketSpendRequest*>& requests) {
+    // In the tickets' order, so that two transactions lock shared rows in one order; one ticket's
+    // spends in the requests' order, so the first of them wins.
+    std::vector<std::size_t> order;
+    for (std::size_t i = 0; i < requests.size(); ++i) {
+        if (requests[i]) {
+            order.push_back(i);
+        }
+    }
+    std::stable_sort(order.begin(), order.end(),
+                     [&](auto a, auto b) { return requests[a]->ticketHash < requests[b]->ticketHash; });
+    std::vector<PostgresConnection::Statement> statements;
+    statements.reserve(order.size());
+    for (const auto i : order) {
+        statements.push_back(SpendOf(*requests[i]));
+    }
+    const auto results = c.Pipeline(statements);
+    std::vector<SpentTicket> spent(requests.size());
+    for (std::size_t k = 0; k < order.size(); ++k) {
+        const auto& r = *requests[order[k]];
+        spent[order[k]] = results[k].Rows() == 1 ? SpentOf(r, results[k]) : WhyNotSpent(c, r);
+    }
+    return spent;
+}
+
 SpentTicket PostgresStorage::SpendTicket(const std::string& ticketHash, std::int64_t playerId,
                                          const std::string& mode, std::int64_t seed, std::int64_t now) {
-    return WithConnection(
-        pool, [&](PostgresConnection& c) { return SpendTicketIn(c, ticketHash, playerId, mode, seed, now); });
+    const TicketSpendRequest request{ticketHash, playerId, mode, seed, now};
+    return WithConnection(pool, [&](PostgresConnection& c) {
+        const auto spend = c.Query(SpendStatement, SpendOf(request).values);
+        return spend.Rows() == 1 ? SpentOf(request, spend) : WhyNotSpent(c, request);
+    });
 }
 
 std::vector<SpentTicket> PostgresStorage::SpendTickets(const std::vector<TicketSpendRequest>& requests) {
-    return WithConnection(pool, [&](PostgresConnection& c) {
-        // In the tickets' order, so that two processes' batches lock shared rows in one order.
-        std::vector<std::size_t> order(requests.size());
-        std::iota(order.begin(), order.end(), std::size_t{0});
-        std::sort(order.begin(), order.end(),
-                  [&](auto a, auto b) { return requests[a].ticketHash < requests[b].ticketHash; });
-        return c.InTransaction([&] {
-            std::vector<SpentTicket> spent(requests.size());
-            for (const auto i : order) {
-                const auto& r = requests[i];
-                spent[i] = SpendTicketIn(c, r.ticketHash, r.playerId, r.mode, r.seed, r.now);
-            }
-            return spent;
-        });
-    });
+    std::vector<const TicketSpendRequest*> all;
+    all.reserve(requests.size());
+    for (const auto& r : requests) {
+        all.push_back(&r);
+    }
+    return WithConnection(
+        pool, [&](PostgresConnection& c) { return c.InTransaction([&] { return SpendTicketsIn(c, all); }); });
 }
 
 std::int64_t PostgresStorage::DailySeed(const std::string& day, std::int64_t candidate) {

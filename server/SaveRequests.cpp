@@ -37,7 +37,7 @@ std::optional<Response> GameService::Save(const json& attributes, std::int64_t p
                      "\"DATA\" is larger than " + std::to_string(config.limits.maxDataBytes) + " bytes");
     }
     return Write(BatchedWrite{BatchedWrite::Kind::Save, playerId, NowMicros(), "", 0, key, text,
-                              config.keepDataVersions, ""},
+                              config.keepDataVersions, "", std::nullopt},
                  mayBlock, later);
 }
 

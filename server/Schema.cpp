@@ -193,18 +193,44 @@ CREATE INDEX daily_attempts_claimed ON daily_attempts(first_ticket_expires_at);
 CREATE INDEX daily_attempts_player ON daily_attempts(player_id);
 )sql";
 
+// A submission's record is kept once, in plays, and referenced by the row of each period it improved:
+// a new best of the three periods writes its record once, not three times. The records already kept
+// move there, one for each row.
+constexpr std::string_view SqlitePlaysOnce = R"sql(
+CREATE TABLE plays(
+    id INTEGER PRIMARY KEY,
+    play TEXT NOT NULL);
+ALTER TABLE scores ADD COLUMN play_id INTEGER;
+INSERT INTO plays(id, play) SELECT rowid, play FROM scores WHERE play IS NOT NULL;
+UPDATE scores SET play_id = rowid WHERE play IS NOT NULL;
+ALTER TABLE scores DROP COLUMN play;
+CREATE INDEX scores_play ON scores(play_id) WHERE play_id IS NOT NULL;
+)sql";
+
+constexpr std::string_view PostgresPlaysOnce = R"sql(
+CREATE TABLE plays(
+    id BIGSERIAL PRIMARY KEY,
+    play TEXT NOT NULL);
+ALTER TABLE scores ADD COLUMN play_id BIGINT;
+UPDATE scores SET play_id = nextval('plays_id_seq') WHERE play IS NOT NULL;
+INSERT INTO plays(id, play) SELECT play_id, play FROM scores WHERE play_id IS NOT NULL;
+ALTER TABLE scores DROP COLUMN play;
+CREATE INDEX scores_play ON scores(play_id) WHERE play_id IS NOT NULL;
+)sql";
+
 } // namespace
 
 const std::vector<std::string_view>& SqliteMigrations() {
-    static const std::vector<std::string_view> migrations = {
-        SqliteFirstSchema, SqliteSignInChecks, SqliteSessionRevocations, SqliteKeptPlays, SqlitePlayTickets};
+    static const std::vector<std::string_view> migrations = {SqliteFirstSchema,        SqliteSignInChecks,
+                                                             SqliteSessionRevocations, SqliteKeptPlays,
+                                                             SqlitePlayTickets,        SqlitePlaysOnce};
     return migrations;
 }
 
 const std::vector<std::string_view>& PostgresMigrations() {
-    static const std::vector<std::string_view> migrations = {PostgresFirstSchema,        PostgresSignInChecks,
-                                                             PostgresSessionRevocations, PostgresScoreWriters,
-                                                             PostgresKeptPlays,          PostgresPlayTickets};
+    static const std::vector<std::string_view> migrations = {
+        PostgresFirstSchema, PostgresSignInChecks, PostgresSessionRevocations, PostgresScoreWriters,
+        PostgresKeptPlays,   PostgresPlayTickets,  PostgresPlaysOnce};
     return migrations;
 }
 

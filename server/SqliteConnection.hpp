@@ -106,4 +106,7 @@ template <typename Fn> auto InTransaction(SqliteConnection& c, Fn&& fn) {
 // Draws the next version of the scores' counter, inside the caller's transaction.
 std::int64_t NextVersion(SqliteConnection& c);
 
+// Spends the ticket inside the caller's transaction (SqliteTickets.cpp), or says why it cannot.
+SpentTicket SpendTicketIn(SqliteConnection& c, const TicketSpendRequest& request);
+
 } // namespace zeroin::server

@@ -2,6 +2,8 @@
 #include "server/SqliteConnection.hpp"
 #include "server/SqliteStorage.hpp"
 
+#include <algorithm>
+
 namespace zeroin::server {
 
 namespace {
@@ -15,23 +17,71 @@ void SaveDataIn(SqliteConnection& c, std::int64_t playerId, const std::string& k
           {playerId, key, playerId, key, static_cast<std::int64_t>(keepVersions)});
 }
 
+// The record of one submission, kept once for all the rows it reaches, and the records the rows it
+// reached held before.
+struct PlayOfWrite {
+    const std::string& text;
+    // The stored names of the board's periods that hold the write's time.
+    std::vector<std::string> current;
+    std::int64_t id = 0;
+    std::vector<std::int64_t> replaced;
+};
+
+// Whether only rows of the current periods name the record. A row the write improves names `held`
+// with the key `held` was written with, so every such row improves too: `held` can take the new text
+// in place (one page rewritten, no row inserted or deleted, no index touched).
+bool OnlyCurrentRowsName(SqliteConnection& c, std::int64_t held, const std::vector<std::string>& current) {
+    bool only = true;
+    c.Query("SELECT board FROM scores WHERE play_id = ?", {held}, [&](sqlite3_stmt* s) {
+        only = only && std::find(current.begin(), current.end(), Text(s, 0)) != current.end();
+    });
+    return only;
+}
+
+// The id of the write's record, kept when the first row it improves (the widest) is written.
+void KeepPlayIn(SqliteConnection& c, PlayOfWrite& play, std::int64_t held) {
+    if (held != 0 && OnlyCurrentRowsName(c, held, play.current)) {
+        c.Run("UPDATE plays SET play = ? WHERE id = ?", {play.text, held});
+        play.id = held;
+        return;
+    }
+    c.Query("INSERT INTO plays(play) VALUES(?) RETURNING id", {play.text},
+            [&](sqlite3_stmt* s) { play.id = sqlite3_column_int64(s, 0); });
+}
+
 bool KeepBetterIn(SqliteConnection& c, const std::string& board, std::int64_t playerId, std::int64_t score,
-                  std::int64_t now, const std::string& play) {
+                  std::int64_t now, PlayOfWrite& play) {
     std::optional<RankKey> stored;
-    c.Query("SELECT score, reached_at FROM scores WHERE board = ? AND player_id = ?", {board, playerId},
-            [&](sqlite3_stmt* s) {
+    std::int64_t held = 0;
+    c.Query("SELECT score, reached_at, play_id FROM scores WHERE board = ? AND player_id = ?",
+            {board, playerId}, [&](sqlite3_stmt* s) {
                 stored = RankKey{sqlite3_column_int64(s, 0), sqlite3_column_int64(s, 1), playerId};
+                held = sqlite3_column_int64(s, 2);
             });
     const RankKey offered{score, now, playerId};
     if (stored && !RanksBefore(offered, *stored)) {
         return false;
     }
-    c.Run("INSERT INTO scores(board, player_id, score, reached_at, version, play) "
-          "VALUES(?, ?, ?, ?, ?, NULLIF(?, '')) "
+    if (!play.text.empty() && play.id == 0) {
+        KeepPlayIn(c, play, held);
+    }
+    if (held != 0 && held != play.id) {
+        play.replaced.push_back(held);
+    }
+    c.Run("INSERT INTO scores(board, player_id, score, reached_at, version, play_id) "
+          "VALUES(?, ?, ?, ?, ?, NULLIF(?, 0)) "
           "ON CONFLICT(board, player_id) DO UPDATE SET score = excluded.score, "
-          "reached_at = excluded.reached_at, version = excluded.version, play = excluded.play",
-          {board, playerId, score, now, NextVersion(c), play});
+          "reached_at = excluded.reached_at, version = excluded.version, play_id = excluded.play_id",
+          {board, playerId, score, now, NextVersion(c), play.id});
     return true;
+}
+
+// Drops the records that no row references any more.
+void DropUnreferencedPlays(SqliteConnection& c, const std::vector<std::int64_t>& ids) {
+    for (const auto id : ids) {
+        c.Run("DELETE FROM plays WHERE id = ? AND NOT EXISTS (SELECT 1 FROM scores WHERE play_id = ?)",
+              {id, id});
+    }
 }
 
 // The score in each period of the board that holds now.
@@ -40,9 +90,14 @@ WriteOutcome SubmitScoreIn(SqliteConnection& c, const std::string& board, std::i
     const auto periods = CurrentPeriods(board, now);
     std::vector<bool> improved;
     improved.reserve(periods.size());
+    PlayOfWrite kept{play, {}, 0, {}};
     for (const auto& period : periods) {
-        improved.push_back(KeepBetterIn(c, StoredBoardName(period), playerId, score, now, play));
+        kept.current.push_back(StoredBoardName(period));
     }
+    for (const auto& name : kept.current) {
+        improved.push_back(KeepBetterIn(c, name, playerId, score, now, kept));
+    }
+    DropUnreferencedPlays(c, kept.replaced);
     return OutcomeOf(periods, improved);
 }
 
@@ -62,6 +117,25 @@ void SqliteStorage::SaveData(std::int64_t playerId, const std::string& key, cons
     InTransaction(*c, [&] { SaveDataIn(*c, playerId, key, data, now, keepVersions); });
 }
 
+namespace {
+
+// One write of a batch, in its savepoint: a ticket that cannot be spent leaves nothing to roll back.
+WriteOutcome WriteOneIn(SqliteConnection& c, const BatchedWrite& write) {
+    if (write.kind == BatchedWrite::Kind::Save) {
+        SaveDataIn(c, write.playerId, write.key, write.data, write.now, write.keepVersions);
+        return WriteOutcome::Saved;
+    }
+    if (write.ticket) {
+        const auto spent = SpendTicketIn(c, *write.ticket);
+        if (spent.outcome != TicketSpend::Spent) {
+            return RefusedSpend(spent.outcome);
+        }
+    }
+    return SubmitScoreIn(c, write.board, write.playerId, write.score, write.now, write.play);
+}
+
+} // namespace
+
 std::vector<WriteOutcome> SqliteStorage::WriteBatch(const std::vector<BatchedWrite>& writes) {
     auto c = pool.Acquire();
     return InTransaction(*c, [&] {
@@ -70,13 +144,7 @@ std::vector<WriteOutcome> SqliteStorage::WriteBatch(const std::vector<BatchedWri
         for (const auto& write : writes) {
             c->Exec("SAVEPOINT write");
             try {
-                if (write.kind == BatchedWrite::Kind::Save) {
-                    SaveDataIn(*c, write.playerId, write.key, write.data, write.now, write.keepVersions);
-                    outcomes.push_back(WriteOutcome::Saved);
-                } else {
-                    outcomes.push_back(
-                        SubmitScoreIn(*c, write.board, write.playerId, write.score, write.now, write.play));
-                }
+                outcomes.push_back(WriteOneIn(*c, write));
             } catch (const AccountGone&) {
                 c->Exec("ROLLBACK TO write");
                 outcomes.push_back(WriteOutcome::AccountGone);
@@ -146,8 +214,8 @@ std::int64_t SqliteStorage::CountBetter(const std::string& board, std::int64_t s
 std::optional<KeptPlay> SqliteStorage::KeptPlayOf(const BoardPeriod& where, std::int64_t playerId) {
     auto c = pool.Acquire();
     std::optional<KeptPlay> kept;
-    c->Query("SELECT board, player_id, score, reached_at, play FROM scores WHERE board = ? AND player_id = ? "
-             "AND play IS NOT NULL",
+    c->Query("SELECT s.board, s.player_id, s.score, s.reached_at, p.play FROM scores s "
+             "JOIN plays p ON p.id = s.play_id WHERE s.board = ? AND s.player_id = ?",
              {StoredBoardName(where), playerId}, [&](sqlite3_stmt* s) { kept = KeptPlayOfRow(s); });
     return kept;
 }
@@ -156,8 +224,9 @@ std::vector<KeptPlay> SqliteStorage::KeptPlaysAfter(const std::string& storedBoa
                                                     std::size_t limit) {
     auto c = pool.Acquire();
     std::vector<KeptPlay> page;
-    c->Query("SELECT board, player_id, score, reached_at, play FROM scores WHERE (board, player_id) > (?, ?) "
-             "AND play IS NOT NULL ORDER BY board, player_id LIMIT ?",
+    c->Query("SELECT s.board, s.player_id, s.score, s.reached_at, p.play FROM scores s "
+             "JOIN plays p ON p.id = s.play_id WHERE (s.board, s.player_id) > (?, ?) "
+             "ORDER BY s.board, s.player_id LIMIT ?",
              {storedBoard, playerId, static_cast<std::int64_t>(limit)},
              [&](sqlite3_stmt* s) { page.push_back(KeptPlayOfRow(s)); });
     return page;
@@ -168,8 +237,13 @@ bool SqliteStorage::RemoveScore(const BoardPeriod& where, std::int64_t playerId)
     const auto board = StoredBoardName(where);
     return InTransaction(*c, [&] {
         bool removed = false;
-        c->Query("DELETE FROM scores WHERE board = ? AND player_id = ? RETURNING 1", {board, playerId},
-                 [&](sqlite3_stmt*) { removed = true; });
+        std::vector<std::int64_t> play;
+        c->Query("DELETE FROM scores WHERE board = ? AND player_id = ? RETURNING play_id", {board, playerId},
+                 [&](sqlite3_stmt* s) {
+                     removed = true;
+                     play.push_back(sqlite3_column_int64(s, 0));
+                 });
+        DropUnreferencedPlays(*c, play);
         if (removed) {
             c->Run("INSERT INTO score_removals(version, board, player_id, row_only) VALUES(?, ?, ?, 1)",
                    {NextVersion(*c), board, playerId});

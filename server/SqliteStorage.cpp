@@ -98,6 +98,8 @@ void SqliteStorage::DeleteAccount(std::int64_t playerId, std::int64_t now) {
             c->Run("INSERT INTO score_removals(version, board, player_id) VALUES(?, ?, ?)",
                    {NextVersion(*c), board, playerId});
         }
+        // The rows go with the account; their records are the player's alone.
+        c->Run("DELETE FROM plays WHERE id IN (SELECT play_id FROM scores WHERE player_id = ?)", {playerId});
         c->Run("DELETE FROM accounts WHERE id = ?", {playerId});
         c->Run("INSERT INTO session_revocations(at, player_id) VALUES(?, ?)", {now, playerId});
     });

@@ -23,35 +23,31 @@ PlayTicket SqliteStorage::CreateTicket(const std::string& ticketHash, const Play
     });
 }
 
-namespace {
-
-SpentTicket SpendTicketIn(SqliteConnection* c, const std::string& ticketHash, std::int64_t playerId,
-                          const std::string& mode, std::int64_t seed, std::int64_t now) {
+SpentTicket SpendTicketIn(SqliteConnection& c, const TicketSpendRequest& r) {
     SpentTicket spent;
-    c->Query("UPDATE play_tickets SET spent = 1 WHERE ticket_hash = ? AND spent = 0 AND expires_at > ? "
-             "AND player_id = ? AND mode = ? AND seed = ? RETURNING day, ranked, expires_at",
-             {ticketHash, now, playerId, mode, seed}, [&](sqlite3_stmt* s) {
-                 spent = {TicketSpend::Spent, PlayTicket{playerId, mode, seed, sqlite3_column_int64(s, 2),
-                                                         Text(s, 0), sqlite3_column_int64(s, 1) != 0}};
-             });
+    c.Query("UPDATE play_tickets SET spent = 1 WHERE ticket_hash = ? AND spent = 0 AND expires_at > ? "
+            "AND player_id = ? AND mode = ? AND seed = ? RETURNING day, ranked, expires_at",
+            {r.ticketHash, r.now, r.playerId, r.mode, r.seed}, [&](sqlite3_stmt* s) {
+                spent = {TicketSpend::Spent,
+                         PlayTicket{r.playerId, r.mode, r.seed, sqlite3_column_int64(s, 2), Text(s, 0),
+                                    sqlite3_column_int64(s, 1) != 0}};
+            });
     if (spent.outcome == TicketSpend::Spent) {
         return spent;
     }
-    c->Query("SELECT spent, expires_at FROM play_tickets WHERE ticket_hash = ?", {ticketHash},
-             [&](sqlite3_stmt* s) {
-                 spent.outcome = sqlite3_column_int64(s, 0) != 0     ? TicketSpend::Used
-                                 : sqlite3_column_int64(s, 1) <= now ? TicketSpend::Expired
-                                                                     : TicketSpend::OtherPlay;
-             });
+    c.Query("SELECT spent, expires_at FROM play_tickets WHERE ticket_hash = ?", {r.ticketHash},
+            [&](sqlite3_stmt* s) {
+                spent.outcome = sqlite3_column_int64(s, 0) != 0       ? TicketSpend::Used
+                                : sqlite3_column_int64(s, 1) <= r.now ? TicketSpend::Expired
+                                                                      : TicketSpend::OtherPlay;
+            });
     return spent;
 }
-
-} // namespace
 
 SpentTicket SqliteStorage::SpendTicket(const std::string& ticketHash, std::int64_t playerId,
                                        const std::string& mode, std::int64_t seed, std::int64_t now) {
     auto c = pool.Acquire();
-    return SpendTicketIn(&*c, ticketHash, playerId, mode, seed, now);
+    return SpendTicketIn(*c, TicketSpendRequest{ticketHash, playerId, mode, seed, now});
 }
 
 std::vector<SpentTicket> SqliteStorage::SpendTickets(const std::vector<TicketSpendRequest>& requests) {
@@ -60,7 +56,7 @@ std::vector<SpentTicket> SqliteStorage::SpendTickets(const std::vector<TicketSpe
         std::vector<SpentTicket> spent;
         spent.reserve(requests.size());
         for (const auto& r : requests) {
-            spent.push_back(SpendTicketIn(&*c, r.ticketHash, r.playerId, r.mode, r.seed, r.now));
+            spent.push_back(SpendTicketIn(*c, r));
         }
         return spent;
     });

@@ -63,6 +63,34 @@ struct Revocation {
     std::int64_t playerId = 0;
 };
 
+// A seed the server dealt for one play: spent by the first submission of a play of it.
+struct PlayTicket {
+    std::int64_t playerId = 0;
+    std::string mode;
+    std::int64_t seed = 0;
+    std::int64_t expiresAt = 0;
+    // A daily ticket's UTC day ("2027-01-02"), and whether it was the player's first ticket of that day:
+    // the one attempt the day's board ranks.
+    std::string day;
+    bool ranked = false;
+};
+
+enum class TicketSpend { Spent, Unknown, Used, Expired, OtherPlay };
+
+struct TicketSpendRequest {
+    std::string ticketHash;
+    std::int64_t playerId = 0;
+    std::string mode;
+    std::int64_t seed = 0;
+    std::int64_t now = 0;
+};
+
+struct SpentTicket {
+    TicketSpend outcome = TicketSpend::Unknown;
+    // With Spent: the ticket as it was issued.
+    PlayTicket ticket;
+};
+
 // One write of a group commit: a score submission or a save.
 struct BatchedWrite {
     enum class Kind { Score, Save };
@@ -79,13 +107,33 @@ struct BatchedWrite {
     int keepVersions = 0;
     // The record of the play that reached the score (JSON text, kept as it is), or empty for none.
     std::string play;
+    // The ticket of a verified play, spent first in the write's own savepoint: a ticket that cannot be
+    // spent stores nothing, and the write's outcome says why.
+    std::optional<TicketSpendRequest> ticket;
 };
 
 // A score's outcome names the widest of its board's periods whose row it improved (a score that beats
 // a wider period's row beats the narrower ones' too): NewBest for the board's widest period (all time;
 // the day on a board that has only the day), NewWeekBest for the week and the day, NewDayBest for the
 // day alone.
-enum class WriteOutcome { Saved, NewBest, NewWeekBest, NewDayBest, NotBest, AccountGone };
+// A score whose ticket could not be spent has the outcome of its refusal (Ticket...).
+enum class WriteOutcome {
+    Saved,
+    NewBest,
+    NewWeekBest,
+    NewDayBest,
+    NotBest,
+    AccountGone,
+    TicketUnknown,
+    TicketUsed,
+    TicketExpired,
+    TicketOtherPlay
+};
+
+// The outcome of a write whose ticket was not spent for this reason (not Spent).
+WriteOutcome RefusedSpend(TicketSpend why);
+// The reason of a Ticket... outcome; nothing for the others.
+std::optional<TicketSpend> RefusedSpendOf(WriteOutcome outcome);
 
 inline bool ImprovedAny(WriteOutcome outcome) {
     return outcome == WriteOutcome::NewBest || outcome == WriteOutcome::NewWeekBest ||
@@ -116,34 +164,6 @@ struct DataVersion {
     std::int64_t version = 0;
     std::int64_t savedAt = 0;
     std::string data;
-};
-
-// A seed the server dealt for one play: spent by the first submission of a play of it.
-struct PlayTicket {
-    std::int64_t playerId = 0;
-    std::string mode;
-    std::int64_t seed = 0;
-    std::int64_t expiresAt = 0;
-    // A daily ticket's UTC day ("2027-01-02"), and whether it was the player's first ticket of that day:
-    // the one attempt the day's board ranks.
-    std::string day;
-    bool ranked = false;
-};
-
-enum class TicketSpend { Spent, Unknown, Used, Expired, OtherPlay };
-
-struct TicketSpendRequest {
-    std::string ticketHash;
-    std::int64_t playerId = 0;
-    std::string mode;
-    std::int64_t seed = 0;
-    std::int64_t now = 0;
-};
-
-struct SpentTicket {
-    TicketSpend outcome = TicketSpend::Unknown;
-    // With Spent: the ticket as it was issued.
-    PlayTicket ticket;
 };
 
 // How long a revocation is kept: far longer than any process takes to see it.

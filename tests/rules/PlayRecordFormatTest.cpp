@@ -1,6 +1,7 @@
 #include "protocol/PlayRecordFormat.hpp"
 
 #include "RecordedPlays.hpp"
+#include "protocol/PlayRecordJson.hpp"
 
 #include <gtest/gtest.h>
 
@@ -20,6 +21,18 @@ TEST(PlayRecordFormat, ARecordReadsBackAsWritten) {
     EXPECT_EQ(read.record->taps.back().ms, record.taps.back().ms);
     EXPECT_EQ(read.record->ticket, "t-123");
     EXPECT_EQ(WritePlayRecordText(*read.record), text);
+}
+
+// The text is written directly, as the JSON document of the record would print it.
+TEST(PlayRecordFormat, TheTextIsTheDocumentsText) {
+    auto withTicket = testing::PlayWell("Classic", 4021, 300, 1000, {"Extra Time", "Extra Life"});
+    withTicket.ticket = "a\"b\\c\u00e9";
+    withTicket.gameVersion = "0.1.0-\xc3\xa9";
+    auto offline = testing::PlayWell("Survival", 7, 450, 200);
+    offline.offline = true;
+    for (const auto& record : {withTicket, offline, rules::PlayRecord{}}) {
+        EXPECT_EQ(WritePlayRecordText(record), PlayRecordToJson(record).dump());
+    }
 }
 
 TEST(PlayRecordFormat, MalformedRecordsNameWhatIsWrong) {

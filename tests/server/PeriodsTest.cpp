@@ -124,8 +124,8 @@ TEST_P(StoredPeriods, AScoreCountsInEveryPeriodAndANewPeriodStartsEmpty) {
     EXPECT_EQ(Ranks(Period::All, NextMonday), three);
     // Bob's 10 of next Monday is a new best of that week and day only.
     const std::vector<BatchedWrite> monday = {
-        {BatchedWrite::Kind::Score, bob, NextMonday, Code, 10, "", "", 0, ""},
-        {BatchedWrite::Kind::Score, ann, NextMonday, Code, 50, "", "", 0, ""}};
+        {BatchedWrite::Kind::Score, bob, NextMonday, Code, 10, "", "", 0, "", {}},
+        {BatchedWrite::Kind::Score, ann, NextMonday, Code, 50, "", "", 0, "", {}}};
     EXPECT_EQ(storage->WriteBatch(monday),
               (std::vector<WriteOutcome>{WriteOutcome::NewWeekBest, WriteOutcome::NewWeekBest}));
     EXPECT_EQ(Ranks(Period::Week, NextMonday), (std::vector<std::int64_t>{ann, bob}));
@@ -133,8 +133,8 @@ TEST_P(StoredPeriods, AScoreCountsInEveryPeriodAndANewPeriodStartsEmpty) {
     // Tuesday: Bob's 5 beats no row but his empty day's; a score that beats no row is no best at all.
     const auto tuesday = NextMonday + At(std::chrono::sys_days{}, hours{24});
     const std::vector<BatchedWrite> later = {
-        {BatchedWrite::Kind::Score, bob, tuesday, Code, 5, "", "", 0, ""},
-        {BatchedWrite::Kind::Score, bob, tuesday + 1, Code, 4, "", "", 0, ""}};
+        {BatchedWrite::Kind::Score, bob, tuesday, Code, 5, "", "", 0, "", {}},
+        {BatchedWrite::Kind::Score, bob, tuesday + 1, Code, 4, "", "", 0, "", {}}};
     EXPECT_EQ(storage->WriteBatch(later),
               (std::vector<WriteOutcome>{WriteOutcome::NewDayBest, WriteOutcome::NotBest}));
     EXPECT_EQ(Ranks(Period::Day, tuesday), std::vector<std::int64_t>{bob});
@@ -143,11 +143,47 @@ TEST_P(StoredPeriods, AScoreCountsInEveryPeriodAndANewPeriodStartsEmpty) {
 TEST_P(StoredPeriods, TheDailyBoardHasOnlyItsDay) {
     const auto ann = ids[0];
     const std::vector<BatchedWrite> daily = {
-        {BatchedWrite::Kind::Score, ann, Wednesday, "LEADERBOARD_DAILY", 12, "", "", 0, "{}"}};
+        {BatchedWrite::Kind::Score, ann, Wednesday, "LEADERBOARD_DAILY", 12, "", "", 0, "{}", {}}};
     EXPECT_EQ(storage->WriteBatch(daily), std::vector<WriteOutcome>{WriteOutcome::NewBest});
     EXPECT_FALSE(storage->KeptPlayOf(BoardPeriod{"LEADERBOARD_DAILY", Period::All, 0}, ann));
     EXPECT_TRUE(storage->KeptPlayOf(CurrentPeriod("LEADERBOARD_DAILY", Period::Day, Wednesday), ann));
     EXPECT_EQ(storage->ScoreChangesSince("LEADERBOARD_DAILY", 0).changes.size(), 0u);
+}
+
+// A score's ticket is spent in the score's own write: the first of two spends of one ticket in a batch
+// wins, and a score whose ticket cannot be spent stores nothing.
+TEST_P(StoredPeriods, AScoresTicketIsSpentInItsOwnWriteAndOnlyOnce) {
+    const auto ann = ids[0];
+    const auto bob = ids[1];
+    const auto cid = ids[2];
+    const auto hour = At(std::chrono::sys_days{}, hours{1});
+    storage->CreateTicket("ann-ticket", PlayTicket{ann, "Classic", 7, Wednesday + hour, "", false});
+    storage->CreateTicket("cid-ticket", PlayTicket{cid, "Classic", 9, Wednesday - 1, "", false});
+    const auto scored = [&](std::int64_t player, std::int64_t score, const std::string& hash,
+                            std::int64_t seed) {
+        BatchedWrite write;
+        write.playerId = player;
+        write.now = Wednesday;
+        write.board = Code;
+        write.score = score;
+        write.play = "{\"score\":" + std::to_string(score) + "}";
+        write.ticket = TicketSpendRequest{hash, player, "Classic", seed, Wednesday};
+        return write;
+    };
+    const std::vector<BatchedWrite> batch = {
+        scored(ann, 50, "ann-ticket", 7), scored(ann, 60, "ann-ticket", 7), scored(bob, 40, "bob-ticket", 8),
+        scored(cid, 30, "cid-ticket", 9), scored(bob, 45, "ann-ticket", 7)};
+    EXPECT_EQ(storage->WriteBatch(batch),
+              (std::vector<WriteOutcome>{WriteOutcome::NewBest, WriteOutcome::TicketUsed,
+                                         WriteOutcome::TicketUnknown, WriteOutcome::TicketExpired,
+                                         WriteOutcome::TicketUsed}));
+    for (const auto period : {Period::All, Period::Week, Period::Day}) {
+        EXPECT_EQ(Ranks(period, Wednesday), std::vector<std::int64_t>{ann});
+        EXPECT_EQ(storage->KeptPlayOf(CurrentPeriod(Code, period, Wednesday), ann)->play, "{\"score\":50}");
+    }
+    EXPECT_EQ(storage->WriteBatch({scored(ann, 70, "ann-ticket", 7)}),
+              std::vector<WriteOutcome>{WriteOutcome::TicketUsed});
+    EXPECT_EQ(storage->SpendTicket("ann-ticket", ann, "Classic", 7, Wednesday).outcome, TicketSpend::Used);
 }
 
 TEST_P(StoredPeriods, TheKeptPlayIsTheBestsAndOnlyANewBestReplacesIt) {
@@ -231,7 +267,7 @@ TEST_P(StoredPeriods, ALiveBoardDropsARemovedRowAndTakesThePlayerBack) {
     EXPECT_FALSE(board->EntryOf(ann));
     // Her all-time and week rows still hold the 50: the 45 is a best of the day alone.
     const std::vector<BatchedWrite> again = {
-        {BatchedWrite::Kind::Score, ann, Wednesday + 1, Code, 45, "", "", 0, "again"}};
+        {BatchedWrite::Kind::Score, ann, Wednesday + 1, Code, 45, "", "", 0, "again", {}}};
     ASSERT_EQ(storage->WriteBatch(again), std::vector<WriteOutcome>{WriteOutcome::NewDayBest});
     board->Committed({RankKey{45, Wednesday + 1, ann}});
     board->CatchUp();
@@ -239,39 +275,61 @@ TEST_P(StoredPeriods, ALiveBoardDropsARemovedRowAndTakesThePlayerBack) {
     EXPECT_EQ(board->EntryOf(ann)->rank, 1);
 }
 
-// A database as it was before periods and kept plays: every migration but the last, an account with a
-// best on each board and a deleted account's removal.
-void MakeOldDatabase(const TestDatabase& database) {
+// A database of the first `steps` migrations with the given rows, its score counter at `versions`.
+void MakeOldDatabase(const TestDatabase& database, std::size_t steps, const std::string& rows,
+                     std::int64_t versions) {
     const auto& url = database.Url();
-    const std::string rows =
-        "INSERT INTO accounts(email, password_hash, display_name, created_at) "
-        "VALUES('old@example.com', 'x', 'Old', 1);"
-        "INSERT INTO scores(board, player_id, score, reached_at, version) "
-        "VALUES('LEADERBOARD_CLASSIC', 1, 77, 5, 1), ('LEADERBOARD_SURVIVAL', 1, 9, 6, 2);"
-        "INSERT INTO score_removals(version, board, player_id) "
-        "VALUES(3, 'LEADERBOARD_CLASSIC', 2);";
-    if (url.rfind("sqlite:", 0) == 0) {
+    const auto sqlite = url.rfind("sqlite:", 0) == 0;
+    const auto& migrations = sqlite ? SqliteMigrations() : PostgresMigrations();
+    std::string sql = "CREATE TABLE schema_version(version INTEGER NOT NULL);";
+    for (std::size_t i = 0; i < steps; ++i) {
+        sql +=
+            std::string(migrations[i]) + "INSERT INTO schema_version VALUES(" + std::to_string(i + 1) + ");";
+    }
+    sql += rows;
+    if (sqlite) {
+        sql += "UPDATE counters SET value = " + std::to_string(versions) + " WHERE name = 'score_version';";
         sqlite3* db = nullptr;
         ASSERT_EQ(sqlite3_open(url.substr(7).c_str(), &db), SQLITE_OK);
-        std::string sql = "CREATE TABLE schema_version(version INTEGER NOT NULL);";
-        const auto& migrations = SqliteMigrations();
-        for (std::size_t i = 0; i + 1 < migrations.size(); ++i) {
-            sql += std::string(migrations[i]) + "INSERT INTO schema_version VALUES(" + std::to_string(i + 1) +
-                   ");";
-        }
-        sql += rows + "UPDATE counters SET value = 3 WHERE name = 'score_version';";
         EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
         sqlite3_close(db);
         return;
     }
     PostgresConnection c(url);
-    std::string sql = "CREATE TABLE schema_version(version INTEGER NOT NULL);";
-    const auto& migrations = PostgresMigrations();
-    for (std::size_t i = 0; i + 1 < migrations.size(); ++i) {
-        sql +=
-            std::string(migrations[i]) + "INSERT INTO schema_version VALUES(" + std::to_string(i + 1) + ");";
+    c.Exec((sql + "SELECT setval('score_version', " + std::to_string(versions) + ");").c_str());
+}
+
+std::size_t MigrationCount(const TestDatabase& database) {
+    return database.Url().rfind("sqlite:", 0) == 0 ? SqliteMigrations().size() : PostgresMigrations().size();
+}
+
+// How many records the database keeps.
+std::int64_t StoredPlays(const TestDatabase& database) {
+    const auto& url = database.Url();
+    if (url.rfind("sqlite:", 0) != 0) {
+        return PostgresConnection(url).Query("SELECT COUNT(*) FROM plays").Int(0, 0);
     }
-    c.Exec((sql + rows + "SELECT setval('score_version', 3);").c_str());
+    sqlite3* db = nullptr;
+    EXPECT_EQ(sqlite3_open(url.substr(7).c_str(), &db), SQLITE_OK);
+    sqlite3_stmt* statement = nullptr;
+    sqlite3_prepare_v2(db, "SELECT COUNT(*) FROM plays", -1, &statement, nullptr);
+    const auto count = sqlite3_step(statement) == SQLITE_ROW ? sqlite3_column_int64(statement, 0) : -1;
+    sqlite3_finalize(statement);
+    sqlite3_close(db);
+    return count;
+}
+
+// A database as it was before periods and kept plays: an account with a best on each board and a
+// deleted account's removal.
+void MakeOldDatabase(const TestDatabase& database) {
+    MakeOldDatabase(database, MigrationCount(database) - 2,
+                    "INSERT INTO accounts(email, password_hash, display_name, created_at) "
+                    "VALUES('old@example.com', 'x', 'Old', 1);"
+                    "INSERT INTO scores(board, player_id, score, reached_at, version) "
+                    "VALUES('LEADERBOARD_CLASSIC', 1, 77, 5, 1), ('LEADERBOARD_SURVIVAL', 1, 9, 6, 2);"
+                    "INSERT INTO score_removals(version, board, player_id) "
+                    "VALUES(3, 'LEADERBOARD_CLASSIC', 2);",
+                    3);
 }
 
 TEST_P(StoredPeriods, AnOldDatabaseUpgradesInPlaceAndItsRowsRankAllTime) {
@@ -293,6 +351,54 @@ TEST_P(StoredPeriods, AnOldDatabaseUpgradesInPlaceAndItsRowsRankAllTime) {
     EXPECT_FALSE(upgraded->SubmitScore(Code, 1, 70, Wednesday, "low"));
     EXPECT_TRUE(upgraded->SubmitScore(Code, 1, 80, Wednesday + 1, "high"));
     EXPECT_EQ(upgraded->KeptPlayOf(BoardPeriod{Code, Period::All, 0}, 1)->play, "high");
+}
+
+// Rows that kept their record in each period's row (three copies of one record) still show and walk
+// it once the records are kept once; a new best replaces them and its record is kept once.
+TEST_P(StoredPeriods, RecordsKeptInEveryPeriodsRowStayWatchableWhenKeptOnce) {
+    TestDatabase old{GetParam()};
+    std::string rows = "INSERT INTO accounts(email, password_hash, display_name, created_at) "
+                       "VALUES('old@example.com', 'x', 'Old', 1);"
+                       "INSERT INTO scores(board, player_id, score, reached_at, version, play) VALUES";
+    std::int64_t version = 0;
+    for (const auto period : {Period::All, Period::Week, Period::Day}) {
+        rows += "('" + StoredBoardName(CurrentPeriod(Code, period, Wednesday)) + "', 1, 50, " +
+                std::to_string(Wednesday) + ", " + std::to_string(++version) + ", '{\"kept\":1}'), ";
+    }
+    rows += "('LEADERBOARD_SURVIVAL', 1, 9, 6, 4, '{\"kept\":2}');";
+    MakeOldDatabase(old, MigrationCount(old) - 1, rows, 4);
+    auto upgraded = OpenStorage(old.Url());
+    upgraded->Migrate();
+    for (const auto period : {Period::All, Period::Week, Period::Day}) {
+        const auto kept = upgraded->KeptPlayOf(CurrentPeriod(Code, period, Wednesday), 1);
+        ASSERT_TRUE(kept) << PeriodName(period);
+        EXPECT_EQ(kept->play, "{\"kept\":1}");
+        EXPECT_EQ(kept->score, 50);
+    }
+    std::vector<std::string> walked;
+    upgraded->ForEachKeptPlay([&](const KeptPlay& kept) { walked.push_back(kept.play); });
+    EXPECT_EQ(walked.size(), 4u);
+
+    // A new best of every period: its record once, the old copies gone.
+    EXPECT_TRUE(upgraded->SubmitScore(Code, 1, 60, Wednesday + 1, "{\"new\":1}"));
+    for (const auto period : {Period::All, Period::Week, Period::Day}) {
+        EXPECT_EQ(upgraded->KeptPlayOf(CurrentPeriod(Code, period, Wednesday), 1)->play, "{\"new\":1}");
+    }
+    EXPECT_EQ(StoredPlays(old), 2);
+    // A best of the next day alone keeps its own; the week and all time still show the one before.
+    EXPECT_FALSE(upgraded->SubmitScore(Code, 1, 10, Thursday, "{\"day\":1}")); // no all-time best
+    EXPECT_EQ(StoredPlays(old), 3);
+    EXPECT_EQ(upgraded->KeptPlayOf(CurrentPeriod(Code, Period::Week, Thursday), 1)->play, "{\"new\":1}");
+    EXPECT_TRUE(upgraded->RemoveScore(CurrentPeriod(Code, Period::Day, Thursday), 1));
+    EXPECT_EQ(StoredPlays(old), 2);
+    // Next Monday's best of every period: last week's rows still show the record they reached.
+    EXPECT_TRUE(upgraded->SubmitScore(Code, 1, 70, NextMonday, "{\"monday\":1}"));
+    EXPECT_EQ(upgraded->KeptPlayOf(CurrentPeriod(Code, Period::Week, Wednesday), 1)->play, "{\"new\":1}");
+    EXPECT_EQ(upgraded->KeptPlayOf(CurrentPeriod(Code, Period::Day, Wednesday), 1)->play, "{\"new\":1}");
+    EXPECT_EQ(upgraded->KeptPlayOf(CurrentPeriod(Code, Period::All, NextMonday), 1)->play, "{\"monday\":1}");
+    EXPECT_EQ(StoredPlays(old), 3);
+    upgraded->DeleteAccount(1, Thursday);
+    EXPECT_EQ(StoredPlays(old), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Databases, StoredPeriods,

@@ -61,7 +61,7 @@ TEST_F(WriteGateTest, WritesOutsideARequestAreEachDecidedAlone) {
     ASSERT_TRUE(id);
     EXPECT_EQ(gate.Running(), 0);
     const std::vector<BatchedWrite> save = {
-        {BatchedWrite::Kind::Save, *id, 2, "", 0, "K", "{\"n\":1}", 5, ""}};
+        {BatchedWrite::Kind::Save, *id, 2, "", 0, "K", "{\"n\":1}", 5, "", {}}};
     EXPECT_EQ(storage.WriteBatch(save).size(), 1u);
     gate.Close();
     EXPECT_THROW(storage.WriteBatch(save), StorageError);
