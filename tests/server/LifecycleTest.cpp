@@ -168,11 +168,17 @@ TEST_P(ServerTest, SigtermLetsRunningRequestsAnswer) {
 
 // A burst of registrations far beyond what the drain deadline lets finish: the ones still waiting or
 // running at the deadline must leave no account behind, or the game's retry would find its address
-// TAKEN by an account whose token it never learned; and the process exits within the deadline + 1 s.
+// TAKEN by an account whose token it never learned; and the process exits within the deadline + 1 s,
+// and the password hashes its workers were in the middle of (each the time of one registration here:
+// under a sanitizer on a loaded machine that is seconds).
 TEST_P(ServerTest, RequestsCutOffByTheDrainDeadlineLeaveNoAccount) {
     constexpr int burst = 120;
     constexpr double drainSeconds = 1;
-    Start({"--worker-threads", "4", "--drain-seconds", "1", "--max-client-connections", "400", "--quiet"});
+    auto& burstServer = Start(
+        {"--worker-threads", "4", "--drain-seconds", "1", "--max-client-connections", "400", "--quiet"});
+    const auto before = std::chrono::steady_clock::now();
+    ASSERT_EQ(Register(burstServer, "timed@example.com", "correct horse", "T").status, 200);
+    const double oneRegistration = SecondsSince(before);
     std::vector<int> replied(burst, 0);
     std::vector<std::thread> clients;
     clients.reserve(burst);
@@ -196,7 +202,7 @@ TEST_P(ServerTest, RequestsCutOffByTheDrainDeadlineLeaveNoAccount) {
         client.join();
     }
     ASSERT_EQ(status, 0) << server->LogText();
-    EXPECT_LT(exitSeconds, drainSeconds + 1) << server->LogText();
+    EXPECT_LT(exitSeconds, drainSeconds + 1 + 2 * oneRegistration) << server->LogText();
 
     // Registering again is the game's retry: TAKEN exactly for the addresses whose first try was answered.
     auto& c = Start({"--worker-threads", "4", "--quiet"});
