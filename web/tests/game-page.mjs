@@ -134,8 +134,11 @@ export async function solution(game) {
 
 // Taps tiles until the target is overshot: one bigger than what is left if there is one, else the
 // biggest that does not land exactly on zero.
-export async function overshoot(game) {
-    for (let taps = 0; taps < 64; taps += 1) {
+// While no tile takes taps (a set being dealt, a lost life's remainder on show) it waits in real time:
+// a page asleep until its next timer draws no frames to wait for.
+export async function overshoot(game, timeout = 30000) {
+    const until = Date.now() + timeout;
+    for (let taps = 0; taps < 64 && Date.now() < until;) {
         if (await game.shown('Game/Results/Continue')) {
             return;
         }
@@ -155,10 +158,11 @@ export async function overshoot(game) {
             }
         }
         if (pick === -1) {
-            await game.waitFrames(5);
+            await new Promise((resolve) => setTimeout(resolve, 50));
             continue;
         }
         await game.tap(tile(pick));
+        taps += 1;
     }
-    throw new Error('the play did not end');
+    throw new Error(`the play did not end\n${game.messages.join('\n')}`);
 }
